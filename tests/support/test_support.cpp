@@ -1,0 +1,31 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tovik::test {
+
+QString outputPath(const QString& fileName)
+{
+    QString folder = qEnvironmentVariable("TOVIK_TEST_OUTPUT");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + QStringLiteral("/test-output");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(fileName);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace tovik::test
