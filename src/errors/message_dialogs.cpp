@@ -1,7 +1,6 @@
 #include "errors/message_dialogs.h"
 
 #include <QTextStream>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -13,8 +12,7 @@ namespace {
 // there is one, else it takes its default answer.
 class TerminalDialogs final : public DialogService {
 public:
-    bool show(const MessageRequest& request) override
-    {
+    bool show(const MessageRequest& request) override {
         QTextStream err(stderr);
         QString text = request.text;
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -35,14 +33,12 @@ public:
 
 } // namespace
 
-DialogService& DialogService::fallback()
-{
+DialogService& DialogService::fallback() {
     static TerminalDialogs dialogs;
     return dialogs;
 }
 
-QString Titulo_Aviso(const QString& caption, MessageKind kind)
-{
+QString Titulo_Aviso(const QString& caption, MessageKind kind) {
     if (!caption.isEmpty())
         return caption;
     switch (kind) {
@@ -59,8 +55,7 @@ QString Titulo_Aviso(const QString& caption, MessageKind kind)
 }
 
 bool Mostrar_Dialogo_Aviso(const QString& caption, const QString& text, bool defaultIsOther,
-                           int fontGrowth, ButtonSet buttons, MessageKind kind)
-{
+                           int fontGrowth, ButtonSet buttons, MessageKind kind) {
     MessageRequest request;
     request.caption = Titulo_Aviso(caption, kind);
     request.text = text;
@@ -71,19 +66,16 @@ bool Mostrar_Dialogo_Aviso(const QString& caption, const QString& text, bool def
     return Service<DialogService>::get().show(request);
 }
 
-void Mostrar_Aviso(const QString& caption, const QString& text, MessageKind kind, int fontGrowth)
-{
+void Mostrar_Aviso(const QString& caption, const QString& text, MessageKind kind, int fontGrowth) {
     Mostrar_Dialogo_Aviso(caption, text, false, fontGrowth, ButtonSet::AcceptOnly, kind);
 }
 
 bool Pedir_Confirmacion(const QString& caption, const QString& text, bool defaultIsOther,
-                        int fontGrowth, ButtonSet buttons, MessageKind kind)
-{
+                        int fontGrowth, ButtonSet buttons, MessageKind kind) {
     return Mostrar_Dialogo_Aviso(caption, text, defaultIsOther, fontGrowth, buttons, kind);
 }
 
-bool ScriptedDialogs::show(const MessageRequest& request)
-{
+bool ScriptedDialogs::show(const MessageRequest& request) {
     m_requests.append(request);
     // A notice has one button, and even Esc answers it with that button.
     if (request.buttons == ButtonSet::AcceptOnly)
@@ -93,8 +85,7 @@ bool ScriptedDialogs::show(const MessageRequest& request)
     return m_answers.takeFirst();
 }
 
-QStringList ScriptedDialogs::texts() const
-{
+QStringList ScriptedDialogs::texts() const {
     QStringList result;
     for (const MessageRequest& request : m_requests)
         result.append(request.text);

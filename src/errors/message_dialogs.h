@@ -56,7 +56,10 @@ public:
     QStringList texts() const;
     int count() const { return static_cast<int>(m_requests.size()); }
     const MessageRequest& last() const { return m_requests.last(); }
-    void clear() { m_requests.clear(); m_answers.clear(); }
+    void clear() {
+        m_requests.clear();
+        m_answers.clear();
+    }
 
 private:
     QList<MessageRequest> m_requests;

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 // The program's built-in constants: the pieces the built-in keys are built from, and the texts

@@ -9,8 +9,7 @@ namespace tovik {
 
 namespace {
 
-bool keyAccepted(QByteArrayView key)
-{
+bool keyAccepted(QByteArrayView key) {
     // 2 to 16 bytes: the length minus 2, taken unsigned, is below 15.
     return static_cast<std::size_t>(key.size() - 2) < 15u;
 }
@@ -19,8 +18,7 @@ const QString kBadKeyText = QStringLiteral("El tamaño de la clave encriptadora 
 
 } // namespace
 
-QByteArray Encripta(QByteArrayView text, QByteArrayView key)
-{
+QByteArray Encripta(QByteArrayView text, QByteArrayView key) {
     if (!keyAccepted(key)) {
         Mostrar_Aviso(QStringLiteral("Encripta"), kBadKeyText, MessageKind::Warning);
         return {};
@@ -28,8 +26,7 @@ QByteArray Encripta(QByteArrayView text, QByteArrayView key)
     return twofishEncipher(text, key);
 }
 
-QByteArray Desencripta(QByteArrayView text, QByteArrayView key)
-{
+QByteArray Desencripta(QByteArrayView text, QByteArrayView key) {
     if (!keyAccepted(key)) {
         Mostrar_Aviso(QStringLiteral("Desencripta"), kBadKeyText, MessageKind::Warning);
         return {};
@@ -37,28 +34,24 @@ QByteArray Desencripta(QByteArrayView text, QByteArrayView key)
     return twofishDecipher(text, key);
 }
 
-Result<QByteArray> encipherText(QStringView text, QByteArrayView key)
-{
+Result<QByteArray> encipherText(QStringView text, QByteArrayView key) {
     Result<QByteArray> bytes = cp1252::encode(text);
     if (!bytes)
         return bytes.failure();
     return Encripta(*bytes, key);
 }
 
-QByteArray Clave_Datos()
-{
+QByteArray Clave_Datos() {
     const QByteArray text = builtinValue(BuiltinValue::DataKeyText);
     return Encripta(text.mid(9, 14), builtinValue(BuiltinValue::KeyBuildingKey));
 }
 
-QByteArray Clave_Memoria()
-{
+QByteArray Clave_Memoria() {
     return Encripta(builtinValue(BuiltinValue::MemoryKeyConstant),
                     builtinValue(BuiltinValue::KeyBuildingKey));
 }
 
-QByteArray Clave_Textos()
-{
+QByteArray Clave_Textos() {
     const QByteArray text = builtinValue(BuiltinValue::TextKeyText);
     return Encripta(text.mid(17, 12), builtinValue(BuiltinValue::TextKeyKey));
 }

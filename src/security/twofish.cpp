@@ -7,10 +7,11 @@
 
 namespace tovik {
 
-TwofishContext::~TwofishContext() { burn(); }
+TwofishContext::~TwofishContext() {
+    burn();
+}
 
-Result<void> TwofishContext::init(QByteArrayView key, const Block* iv)
-{
+Result<void> TwofishContext::init(QByteArrayView key, const Block* iv) {
     burn();
     const auto length = static_cast<std::size_t>(key.size());
     if (length < 1 || length > TWOFISH_MAX_KEY_SIZE)
@@ -36,17 +37,17 @@ Result<void> TwofishContext::init(QByteArrayView key, const Block* iv)
     return {};
 }
 
-TwofishContext::Block TwofishContext::encryptBlock(const Block& in) const
-{
+TwofishContext::Block TwofishContext::encryptBlock(const Block& in) const {
     Block out;
     twofish_encrypt(&m_ctx, BlockSize, out.data(), in.data());
     return out;
 }
 
-std::uint8_t TwofishContext::feedbackByte() const { return encryptBlock(m_lastBlock)[0]; }
+std::uint8_t TwofishContext::feedbackByte() const {
+    return encryptBlock(m_lastBlock)[0];
+}
 
-void TwofishContext::encryptCfb8(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
-{
+void TwofishContext::encryptCfb8(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t cipherByte = in[i] ^ feedbackByte();
         std::shift_left(m_lastBlock.begin(), m_lastBlock.end(), 1);
@@ -55,8 +56,7 @@ void TwofishContext::encryptCfb8(const std::uint8_t* in, std::uint8_t* out, std:
     }
 }
 
-void TwofishContext::decryptCfb8(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
-{
+void TwofishContext::decryptCfb8(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t cipherByte = in[i]; // read before out[i] may overwrite it
         const std::uint8_t plainByte = cipherByte ^ feedbackByte();
@@ -66,8 +66,7 @@ void TwofishContext::decryptCfb8(const std::uint8_t* in, std::uint8_t* out, std:
     }
 }
 
-void TwofishContext::burn()
-{
+void TwofishContext::burn() {
     secureFill(&m_ctx, sizeof m_ctx, 0xFF);
     secureFill(m_initBlock.data(), m_initBlock.size(), 0xFF);
     secureFill(m_lastBlock.data(), m_lastBlock.size(), 0xFF);
@@ -79,8 +78,7 @@ namespace {
 
 enum class Direction { Encipher, Decipher };
 
-QByteArray oneShot(QByteArrayView text, QByteArrayView key, Direction direction)
-{
+QByteArray oneShot(QByteArrayView text, QByteArrayView key, Direction direction) {
     QByteArray out(text.size(), Qt::Uninitialized);
     if (text.isEmpty())
         return out;
@@ -101,13 +99,11 @@ QByteArray oneShot(QByteArrayView text, QByteArrayView key, Direction direction)
 
 } // namespace
 
-QByteArray twofishEncipher(QByteArrayView text, QByteArrayView key)
-{
+QByteArray twofishEncipher(QByteArrayView text, QByteArrayView key) {
     return oneShot(text, key, Direction::Encipher);
 }
 
-QByteArray twofishDecipher(QByteArrayView text, QByteArrayView key)
-{
+QByteArray twofishDecipher(QByteArrayView text, QByteArrayView key) {
     return oneShot(text, key, Direction::Decipher);
 }
 

@@ -3,12 +3,10 @@
 #include "util/result.h"
 
 #include <QByteArray>
-
 #include <array>
 #include <cstdint>
-#include <span>
-
 #include <nettle/twofish.h>
+#include <span>
 
 namespace tovik {
 

@@ -7,8 +7,8 @@
 
 namespace tovik {
 
-PlaceholderWindow::PlaceholderWindow(QWidget* parent) : QMainWindow(parent)
-{
+PlaceholderWindow::PlaceholderWindow(QWidget* parent)
+    : QMainWindow(parent) {
     setObjectName(QStringLiteral("FormPrincipal"));
     setWindowTitle(Titulo_Programa());
     auto* central = new QWidget(this);

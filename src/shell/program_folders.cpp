@@ -14,24 +14,25 @@ namespace tovik {
 namespace {
 
 // The two process-wide folder texts; set once at start (tests set them per case).
-QString& programFolder()
-{
+QString& programFolder() {
     static QString folder;
     return folder;
 }
 
-QString& dataFolder()
-{
+QString& dataFolder() {
     static QString folder;
     return folder;
 }
 
-QString clean(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
+QString clean(const QString& path) {
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
 
-bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
+bool isFolder(const QString& path) {
+    return QFileInfo(path).isDir();
+}
 
-QString firstExistingFolder(const QStringList& candidates, const QString& otherwise)
-{
+QString firstExistingFolder(const QStringList& candidates, const QString& otherwise) {
     for (const QString& candidate : candidates) {
         if (isFolder(candidate))
             return clean(candidate);
@@ -40,8 +41,7 @@ QString firstExistingFolder(const QStringList& candidates, const QString& otherw
 }
 
 // The temporary folders lie on the data drive unless the program runs from a removable one.
-QString temporaryBase()
-{
+QString temporaryBase() {
     if (Tipo_Unidad(Directorio_Programa()) == DriveType::Removable)
         return Directorio_Aplicacion_Usuario();
     return Directorio_Datos_Programa();
@@ -49,38 +49,35 @@ QString temporaryBase()
 
 } // namespace
 
-QString Nombre_Ejecutable(bool withExtension)
-{
+QString Nombre_Ejecutable(bool withExtension) {
     Q_UNUSED(withExtension); // Linux executables carry no extension
     return QString::fromLatin1(kExecutableBaseName);
 }
 
-QString Nombre_Fichero_Programa(const QString& suffix)
-{
+QString Nombre_Fichero_Programa(const QString& suffix) {
     return Capitalizar(Minusculas(Nombre_Ejecutable(false) + suffix));
 }
 
-QString Directorio_Programa()
-{
+QString Directorio_Programa() {
     if (programFolder().isEmpty())
         return clean(QCoreApplication::applicationDirPath());
     return programFolder();
 }
 
-void setDirectorioPrograma(const QString& folder) { programFolder() = clean(folder); }
+void setDirectorioPrograma(const QString& folder) {
+    programFolder() = clean(folder);
+}
 
-QString Directorio_Aplicacion_Usuario()
-{
+QString Directorio_Aplicacion_Usuario() {
     QString name = Nombre_Programa();
     name.remove(QLatin1Char(' '));
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(base).filePath(Nombre_Fabricante() + QLatin1Char('/') + name +
-                               QStringLiteral("_Eng"))
+    return QDir(base)
+        .filePath(Nombre_Fabricante() + QLatin1Char('/') + name + QStringLiteral("_Eng"))
         .trimmed();
 }
 
-QString Elegir_Directorio_Datos(const QStringList& arguments)
-{
+QString Elegir_Directorio_Datos(const QStringList& arguments) {
     const QString program = Directorio_Programa();
     const QString marker = QDir(program).filePath(Nombre_Ejecutable(false) + QStringLiteral(".pt"));
     if (QFileInfo::exists(marker))
@@ -92,38 +89,42 @@ QString Elegir_Directorio_Datos(const QStringList& arguments)
     return Directorio_Aplicacion_Usuario();
 }
 
-QString Directorio_Datos_Programa()
-{
+QString Directorio_Datos_Programa() {
     if (dataFolder().isEmpty())
         return Directorio_Programa();
     return dataFolder();
 }
 
-void setDirectorioDatosPrograma(const QString& folder) { dataFolder() = clean(folder); }
+void setDirectorioDatosPrograma(const QString& folder) {
+    dataFolder() = clean(folder);
+}
 
-QString Directorio_Bases_Datos() { return clean(Directorio_Datos_Programa() + "/Datos"); }
+QString Directorio_Bases_Datos() {
+    return clean(Directorio_Datos_Programa() + "/Datos");
+}
 
-QString Directorio_Temporal() { return clean(temporaryBase() + "/Temp"); }
+QString Directorio_Temporal() {
+    return clean(temporaryBase() + "/Temp");
+}
 
-QString Directorio_Datos_Temporales() { return clean(temporaryBase() + "/DatosTemp"); }
+QString Directorio_Datos_Temporales() {
+    return clean(temporaryBase() + "/DatosTemp");
+}
 
-QString Directorio_Recursos_Compartidos()
-{
+QString Directorio_Recursos_Compartidos() {
     const QString beside = Directorio_Programa() + QStringLiteral("/../Shared");
-    const QString installed = QStringLiteral("/usr/share/") + Nombre_Fabricante().toLower() +
-                              QStringLiteral("/Shared");
+    const QString installed =
+        QStringLiteral("/usr/share/") + Nombre_Fabricante().toLower() + QStringLiteral("/Shared");
     return firstExistingFolder({beside, installed}, clean(QStringLiteral(".")));
 }
 
-QString Directorio_Iconos()
-{
+QString Directorio_Iconos() {
     return firstExistingFolder({Directorio_Programa() + QStringLiteral("/Icons"),
                                 Directorio_Recursos_Compartidos() + QStringLiteral("/Icons")},
                                Directorio_Programa());
 }
 
-QString Directorio_Skins()
-{
+QString Directorio_Skins() {
     return firstExistingFolder({Directorio_Programa() + QStringLiteral("/Skins"),
                                 Directorio_Recursos_Compartidos() + QStringLiteral("/Skins")},
                                Directorio_Programa());

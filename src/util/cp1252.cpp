@@ -15,15 +15,13 @@ constexpr std::array<char16_t, 32> kHighControls = {
 
 } // namespace
 
-QChar toUnicode(unsigned char byte)
-{
+QChar toUnicode(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F)
         return QChar(kHighControls[byte - 0x80]);
     return QChar(char16_t(byte));
 }
 
-std::optional<unsigned char> fromUnicode(QChar ch)
-{
+std::optional<unsigned char> fromUnicode(QChar ch) {
     const char16_t u = ch.unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
         return static_cast<unsigned char>(u);
@@ -34,8 +32,7 @@ std::optional<unsigned char> fromUnicode(QChar ch)
     return std::nullopt;
 }
 
-QString decode(QByteArrayView bytes)
-{
+QString decode(QByteArrayView bytes) {
     QString text;
     text.reserve(bytes.size());
     for (const char b : bytes)
@@ -43,8 +40,7 @@ QString decode(QByteArrayView bytes)
     return text;
 }
 
-Result<QByteArray> encode(QStringView text)
-{
+Result<QByteArray> encode(QStringView text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar ch : text) {
@@ -63,8 +59,7 @@ Result<QByteArray> encode(QStringView text)
     return bytes;
 }
 
-QByteArray encodeLossy(QStringView text)
-{
+QByteArray encodeLossy(QStringView text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar ch : text)

@@ -6,15 +6,14 @@ namespace tovik {
 
 namespace {
 
-DateFormats& processFormats()
-{
-    static DateFormats formats = normalisedFormats(QLocale::system().dateFormat(QLocale::ShortFormat),
-                                                   QLocale::system().timeFormat(QLocale::ShortFormat));
+DateFormats& processFormats() {
+    static DateFormats formats =
+        normalisedFormats(QLocale::system().dateFormat(QLocale::ShortFormat),
+                          QLocale::system().timeFormat(QLocale::ShortFormat));
     return formats;
 }
 
-QString doubledHour(QString format)
-{
+QString doubledHour(QString format) {
     const int hourLetters = format.count(QLatin1Char('h'), Qt::CaseInsensitive);
     if (hourLetters >= 2)
         return format;
@@ -32,33 +31,39 @@ QString doubledHour(QString format)
 
 } // namespace
 
-DateFormats normalisedFormats(const QString& systemShortDate, const QString& systemShortTime)
-{
+DateFormats normalisedFormats(const QString& systemShortDate, const QString& systemShortTime) {
     DateFormats formats;
     const QString upper = systemShortDate.toUpper();
     const int month = upper.indexOf(QLatin1Char('M'));
     const int day = upper.indexOf(QLatin1Char('D'));
     formats.monthFirst = month >= 0 && (day < 0 || month < day);
-    formats.shortDate = formats.monthFirst ? QStringLiteral("MM/dd/yyyy")
-                                           : QStringLiteral("dd/MM/yyyy");
+    formats.shortDate =
+        formats.monthFirst ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy");
     formats.shortTime = doubledHour(systemShortTime);
     formats.longTime = formats.shortTime;
     return formats;
 }
 
-void Normalizar_Formato_Fecha()
-{
+void Normalizar_Formato_Fecha() {
     const QLocale locale = QLocale::system();
     processFormats() = normalisedFormats(locale.dateFormat(QLocale::ShortFormat),
                                          locale.timeFormat(QLocale::ShortFormat));
 }
 
-const DateFormats& formatosFecha() { return processFormats(); }
+const DateFormats& formatosFecha() {
+    return processFormats();
+}
 
-void setFormatosFecha(const DateFormats& formats) { processFormats() = formats; }
+void setFormatosFecha(const DateFormats& formats) {
+    processFormats() = formats;
+}
 
-QString Texto_Fecha_Corta(const QDate& date) { return date.toString(formatosFecha().shortDate); }
+QString Texto_Fecha_Corta(const QDate& date) {
+    return date.toString(formatosFecha().shortDate);
+}
 
-QString Texto_Hora_Larga(const QTime& time) { return time.toString(formatosFecha().longTime); }
+QString Texto_Hora_Larga(const QTime& time) {
+    return time.toString(formatosFecha().longTime);
+}
 
 } // namespace tovik

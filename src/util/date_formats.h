@@ -23,7 +23,7 @@ void Normalizar_Formato_Fecha();
 const DateFormats& formatosFecha();
 void setFormatosFecha(const DateFormats& formats); // tests
 
-QString Texto_Fecha_Corta(const QDate& date);      // in the short date format
-QString Texto_Hora_Larga(const QTime& time);       // in the long time format
+QString Texto_Fecha_Corta(const QDate& date); // in the short date format
+QString Texto_Hora_Larga(const QTime& time);  // in the long time format
 
 } // namespace tovik

@@ -11,8 +11,7 @@ namespace tovik {
 namespace {
 
 // "/dev/sdb1" -> "sdb", "/dev/nvme0n1p2" -> "nvme0n1", "/dev/mmcblk0p1" -> "mmcblk0".
-QString blockDeviceName(const QString& device)
-{
+QString blockDeviceName(const QString& device) {
     QString name = QFileInfo(device).fileName();
     static const QRegularExpression partitionSuffix(QStringLiteral("^(.*\\d)p\\d+$|^(\\D+)\\d+$"));
     const QRegularExpressionMatch m = partitionSuffix.match(name);
@@ -21,8 +20,7 @@ QString blockDeviceName(const QString& device)
     return name;
 }
 
-bool sysfsSaysRemovable(const QString& block)
-{
+bool sysfsSaysRemovable(const QString& block) {
     QFile flag(QStringLiteral("/sys/block/%1/removable").arg(block));
     if (flag.open(QIODevice::ReadOnly) && flag.readAll().trimmed() == "1")
         return true;
@@ -32,8 +30,7 @@ bool sysfsSaysRemovable(const QString& block)
 
 } // namespace
 
-DriveType Tipo_Unidad(const QString& path)
-{
+DriveType Tipo_Unidad(const QString& path) {
     const QStorageInfo storage(path);
     if (!storage.isValid())
         return DriveType::Unknown;

@@ -2,15 +2,13 @@
 
 namespace tovik {
 
-void secureFill(void* data, std::size_t size, unsigned char value)
-{
+void secureFill(void* data, std::size_t size, unsigned char value) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
     for (std::size_t i = 0; i < size; ++i)
         p[i] = value;
 }
 
-void wipe(QByteArray& bytes)
-{
+void wipe(QByteArray& bytes) {
     if (!bytes.isDetached()) {
         bytes.clear();
         return;
@@ -19,8 +17,7 @@ void wipe(QByteArray& bytes)
     bytes.clear();
 }
 
-void wipe(QString& text)
-{
+void wipe(QString& text) {
     if (!text.isDetached()) {
         text.clear();
         return;
@@ -29,8 +26,7 @@ void wipe(QString& text)
     text.clear();
 }
 
-bool constantTimeEquals(QByteArrayView a, QByteArrayView b)
-{
+bool constantTimeEquals(QByteArrayView a, QByteArrayView b) {
     if (a.size() != b.size())
         return false;
     unsigned char difference = 0;

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstddef>
 
 // Overwriting memory that held a secret, in a way the optimiser may not drop.

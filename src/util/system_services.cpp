@@ -1,7 +1,6 @@
 #include "util/system_services.h"
 
 #include <QSysInfo>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -16,8 +15,7 @@ public:
 
 class SystemHostInfo final : public HostInfo {
 public:
-    QString userName() const override
-    {
+    QString userName() const override {
         // getpwuid_r keeps the answer in our buffer instead of a static one.
         passwd entry{};
         passwd* found = nullptr;
@@ -46,26 +44,22 @@ private:
 
 } // namespace
 
-Clock& Clock::fallback()
-{
+Clock& Clock::fallback() {
     static SystemClock clock;
     return clock;
 }
 
-HostInfo& HostInfo::fallback()
-{
+HostInfo& HostInfo::fallback() {
     static SystemHostInfo info;
     return info;
 }
 
-ShellOpener& ShellOpener::fallback()
-{
+ShellOpener& ShellOpener::fallback() {
     static NoShellOpener opener;
     return opener;
 }
 
-CursorDisplay& CursorDisplay::fallback()
-{
+CursorDisplay& CursorDisplay::fallback() {
     static NoCursorDisplay display;
     return display;
 }

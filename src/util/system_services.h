@@ -45,6 +45,8 @@ public:
     static CursorDisplay& fallback();
 };
 
-inline QDateTime currentDateTime() { return Service<Clock>::get().now(); }
+inline QDateTime currentDateTime() {
+    return Service<Clock>::get().now();
+}
 
 } // namespace tovik

@@ -8,8 +8,7 @@ constexpr char16_t kSmallAccents[] = u"áéíñóú";
 constexpr char16_t kCapitalAccents[] = u"ÁÉÍÑÓÚ";
 constexpr int kAccentCount = 6;
 
-QChar toCapital(QChar ch)
-{
+QChar toCapital(QChar ch) {
     const char16_t u = ch.unicode();
     if (u >= u'a' && u <= u'z')
         return QChar(char16_t(u - 32));
@@ -20,8 +19,7 @@ QChar toCapital(QChar ch)
     return ch;
 }
 
-QChar toSmall(QChar ch)
-{
+QChar toSmall(QChar ch) {
     const char16_t u = ch.unicode();
     if (u >= u'A' && u <= u'Z')
         return QChar(char16_t(u + 32));
@@ -33,8 +31,7 @@ QChar toSmall(QChar ch)
 }
 
 template <class Map>
-QString mapEach(QStringView text, Map map)
-{
+QString mapEach(QStringView text, Map map) {
     QString result;
     result.reserve(text.size());
     for (const QChar ch : text)
@@ -44,12 +41,15 @@ QString mapEach(QStringView text, Map map)
 
 } // namespace
 
-QString Mayusculas(QStringView text) { return mapEach(text, toCapital); }
+QString Mayusculas(QStringView text) {
+    return mapEach(text, toCapital);
+}
 
-QString Minusculas(QStringView text) { return mapEach(text, toSmall); }
+QString Minusculas(QStringView text) {
+    return mapEach(text, toSmall);
+}
 
-QString Capitalizar(QStringView text)
-{
+QString Capitalizar(QStringView text) {
     if (text.isEmpty())
         return {};
     return toCapital(text.front()) + text.mid(1).toString();

@@ -5,8 +5,7 @@
 
 namespace tovik::test {
 
-QString outputPath(const QString& fileName)
-{
+QString outputPath(const QString& fileName) {
     QString folder = qEnvironmentVariable("TOVIK_TEST_OUTPUT");
     if (folder.isEmpty())
         folder = QDir::currentPath() + QStringLiteral("/test-output");
@@ -14,18 +13,17 @@ QString outputPath(const QString& fileName)
     return QDir(folder).filePath(fileName);
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
+bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 } // namespace tovik::test

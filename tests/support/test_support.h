@@ -11,9 +11,7 @@ namespace tovik::test {
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(QDateTime now = QDateTime(QDate(2018, 9, 24), QTime(10, 30, 15)))
-        : m_now(std::move(now))
-    {
-    }
+        : m_now(std::move(now)) {}
     QDateTime now() const override { return m_now; }
     void set(const QDateTime& now) { m_now = now; }
     void advanceSeconds(qint64 seconds) { m_now = m_now.addSecs(seconds); }

@@ -1,0 +1,105 @@
+#include "cli/cli_app.h"
+
+#include "cli/command_generate.h"
+#include "security/builtin_values.h"
+#include "shell/program_folders.h"
+
+#include <QCommandLineParser>
+#include <functional>
+
+namespace tovik::cli {
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* summary;
+    std::function<int(const QStringList&, Streams)> run;
+};
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> list = {
+        {"generate", "Print one random password.", runGenerate},
+    };
+    return list;
+}
+
+QString usage() {
+    QString text =
+        QStringLiteral(
+            "Usage: tovik-cli [--data DIR] COMMAND [OPTIONS]\n"
+            "\n"
+            "The command line of %1: the same data as the desktop program.\n"
+            "\n"
+            "Global options:\n"
+            "  --data DIR     The program data folder (options, error log, the \"Datos\" folder).\n"
+            "  -h, --help     Show this help; COMMAND --help shows a command's options.\n"
+            "  -v, --version  Show the version.\n"
+            "\n"
+            "Commands:\n")
+            .arg(Nombre_Programa());
+    for (const Command& command : commands())
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromLatin1(command.name), -12)
+                    .arg(QString::fromLatin1(command.summary));
+    text += QStringLiteral("\nExit codes: 0 done, 1 failed, 2 bad usage, 3 wrong password.\n");
+    return text;
+}
+
+const Command* findCommand(const QString& name) {
+    for (const Command& command : commands()) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int run(const QStringList& arguments, Streams streams) {
+    // Global options stand before the command; everything after it belongs to the command.
+    int at = 1;
+    QString dataFolder;
+    while (at < arguments.size() && arguments.at(at).startsWith(QLatin1Char('-'))) {
+        const QString option = arguments.at(at);
+        if (option == QStringLiteral("-h") || option == QStringLiteral("--help")) {
+            streams.out << usage();
+            return ExitOk;
+        }
+        if (option == QStringLiteral("-v") || option == QStringLiteral("--version")) {
+            streams.out << "tovik-cli " << Version_Programa() << " (" << Nombre_Programa() << ")"
+                        << Qt::endl;
+            return ExitOk;
+        }
+        if (option == QStringLiteral("--data") || option.startsWith(QStringLiteral("--data="))) {
+            if (option.contains(QLatin1Char('='))) {
+                dataFolder = option.section(QLatin1Char('='), 1);
+            } else if (++at < arguments.size()) {
+                dataFolder = arguments.at(at);
+            }
+            if (dataFolder.isEmpty()) {
+                streams.err << "tovik-cli: --data needs a folder." << Qt::endl;
+                return ExitUsage;
+            }
+            ++at;
+            continue;
+        }
+        streams.err << "tovik-cli: unknown option \"" << option << "\". Try tovik-cli --help."
+                    << Qt::endl;
+        return ExitUsage;
+    }
+    if (at >= arguments.size()) {
+        streams.err << usage();
+        return ExitUsage;
+    }
+    const Command* command = findCommand(arguments.at(at));
+    if (!command) {
+        streams.err << "tovik-cli: unknown command \"" << arguments.at(at)
+                    << "\". Try tovik-cli --help." << Qt::endl;
+        return ExitUsage;
+    }
+    setDirectorioDatosPrograma(dataFolder.isEmpty() ? Elegir_Directorio_Datos({}) : dataFolder);
+    return command->run(arguments.mid(at), streams);
+}
+
+} // namespace tovik::cli
