@@ -22,8 +22,8 @@ enum class BuiltinValue {
     VendorName,        // enciphered under the text key
     VersionText,       // enciphered under the text key
     WebAddress,        // enciphered under the text key
-    TablePassword,     // enciphered under the data key
-    AuxTablePassword,  // enciphered under the data key
+    TablePassword,     // 25 characters, enciphered under the data key
+    AuxTablePassword,  // 9 characters, enciphered under the data key
 };
 
 QString builtinValueName(BuiltinValue value);

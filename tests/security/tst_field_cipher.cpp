@@ -123,8 +123,8 @@ void TestFieldCipher::builtinValuesArePinned_data() {
     QTest::newRow("Clave_Datos") << Clave_Datos() << QByteArray("386f7ec8b01ce028");
     QTest::newRow("Clave_Memoria") << Clave_Memoria() << QByteArray("2b840331beafdb37");
     QTest::newRow("Clave_Textos") << Clave_Textos() << QByteArray("cf99ab041b9a5859");
-    QTest::newRow("Password_Tablas") << Password_Tablas() << QByteArray("6ce4596a90fa87e2");
-    QTest::newRow("Password_Tablas_Aux") << Password_Tablas_Aux() << QByteArray("280aeb32572881dd");
+    QTest::newRow("Password_Tablas") << Password_Tablas() << QByteArray("ecb4da6293db72f6");
+    QTest::newRow("Password_Tablas_Aux") << Password_Tablas_Aux() << QByteArray("dec287e2bca45fad");
 }
 
 void TestFieldCipher::builtinValuesArePinned() {
@@ -139,8 +139,8 @@ void TestFieldCipher::builtinTexts() {
     QCOMPARE(Version_Programa(), QStringLiteral("1.60"));
     QCOMPARE(Titulo_Programa(), QStringLiteral("Tovik Passwords 1.60"));
     QVERIFY(Direccion_Web().startsWith(QStringLiteral("https://")));
-    QCOMPARE(Password_Tablas().size(), 16);
-    QCOMPARE(Password_Tablas_Aux().size(), 16);
+    QCOMPARE(Password_Tablas().size(), 25);
+    QCOMPARE(Password_Tablas_Aux().size(), 9);
     QVERIFY(Password_Tablas() != Password_Tablas_Aux());
 }
 
