@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 #include <utility>
 #include <variant>
@@ -18,8 +17,10 @@ struct Failure {
 template <class T = void>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : m_state(std::move(value)) {}
-    Result(Failure failure) : m_state(std::move(failure)) {}
+    Result(T value)
+        : m_state(std::move(value)) {}
+    Result(Failure failure)
+        : m_state(std::move(failure)) {}
 
     bool ok() const { return std::holds_alternative<T>(m_state); }
     explicit operator bool() const { return ok(); }
@@ -28,7 +29,9 @@ public:
     T& value() & { return std::get<T>(m_state); }
     T&& value() && { return std::get<T>(std::move(m_state)); }
     const T& operator*() const& { return value(); }
+    T& operator*() & { return value(); }
     const T* operator->() const { return &value(); }
+    T* operator->() { return &value(); }
 
     const Failure& failure() const { return std::get<Failure>(m_state); }
     QString message() const { return ok() ? QString() : failure().message; }
@@ -41,7 +44,8 @@ template <>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Failure failure) : m_failure(std::move(failure)) {}
+    Result(Failure failure)
+        : m_failure(std::move(failure)) {}
 
     bool ok() const { return !m_failure.has_value(); }
     explicit operator bool() const { return ok(); }
@@ -52,6 +56,8 @@ private:
     std::optional<Failure> m_failure;
 };
 
-inline Failure fail(QString message, int code = 0) { return Failure{std::move(message), code}; }
+inline Failure fail(QString message, int code = 0) {
+    return Failure{std::move(message), code};
+}
 
 } // namespace tovik

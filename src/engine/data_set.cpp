@@ -1,0 +1,817 @@
+#include "engine/data_set.h"
+
+#include "engine/database.h"
+#include "engine/engine_codes.h"
+#include "engine/sql_dialect.h"
+
+#include <QDateTime>
+
+namespace tovik::engine {
+
+namespace {
+
+bool isMemoryTable(const QString& table) {
+    return table.startsWith(QStringLiteral("main."));
+}
+
+QString qualified(const QString& table) {
+    if (isMemoryTable(table))
+        return QStringLiteral("main.") + sqlIdentifier(table.mid(5));
+    return sqlIdentifier(table) + QLatin1Char('.') + sqlIdentifier(table);
+}
+
+FieldType typeFromDeclaration(const char* declared) {
+    const QString type = QString::fromLatin1(declared ? declared : "").toUpper();
+    if (type.contains(QStringLiteral("INT")))
+        return FieldType::Integer;
+    if (type.contains(QStringLiteral("BLOB")))
+        return FieldType::Blob;
+    if (type.contains(QStringLiteral("REAL")) || type.contains(QStringLiteral("FLOA")) ||
+        type.contains(QStringLiteral("DOUB")) || type.contains(QStringLiteral("NUM")))
+        return FieldType::Float;
+    return FieldType::Memo;
+}
+
+FieldDef definitionOf(const Field& field) {
+    return FieldDef{field.name, field.type, field.size, field.displayLabel, false};
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    return a == b;
+}
+
+bool matches(const QVariant& actual, const QVariant& wanted, LocateOptions options) {
+    if (wanted.isNull() || !wanted.isValid())
+        return actual.isNull();
+    if (actual.isNull())
+        return false;
+    const int type = wanted.typeId();
+    if (type == QMetaType::QString || actual.typeId() == QMetaType::QString) {
+        const QString a = actual.toString();
+        const QString w = wanted.toString();
+        const Qt::CaseSensitivity cs =
+            options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        return options.partialKey ? a.startsWith(w, cs) : a.compare(w, cs) == 0;
+    }
+    if (type == QMetaType::Bool)
+        return actual.toBool() == wanted.toBool();
+    if (type == QMetaType::Double || actual.typeId() == QMetaType::Double)
+        return actual.toDouble() == wanted.toDouble();
+    if (type == QMetaType::QDateTime)
+        return actual.toDateTime() == wanted.toDateTime();
+    return actual.toLongLong() == wanted.toLongLong();
+}
+
+} // namespace
+
+DataSet::DataSet(Database& database)
+    : m_database(&database) {
+    database.enrol(this);
+}
+
+DataSet::~DataSet() {
+    close();
+    if (m_database)
+        m_database->leave(this);
+}
+
+Session& DataSet::session() const {
+    return m_database->session();
+}
+
+Result<void> DataSet::open() {
+    if (isOpen())
+        return {};
+    if (!m_database)
+        return fail(QStringLiteral("The data set has no database."), kFolderError);
+    if (auto connected = m_database->open(); !connected)
+        return connected;
+    if (auto prepared = prepareOpen(); !prepared)
+        return prepared;
+    if (auto attached = attachTables(); !attached)
+        return attached;
+
+    const QString table = liveTable();
+    if (!table.isEmpty() && !isMemoryTable(table)) {
+        if (auto held = session().acquireOpen(table, exclusive); !held)
+            return held;
+        m_openTable = table;
+    }
+    m_fields.clear();
+    if (auto loaded = load(); !loaded) {
+        close();
+        return loaded;
+    }
+    m_state = DataSetState::Browse;
+    setCurrent(m_rows.empty() ? -1 : 0);
+    return {};
+}
+
+void DataSet::close() {
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        cancel();
+    // No virtual call here: close() also runs from the destructor.
+    if (!m_openTable.isEmpty()) {
+        session().releaseOpen(m_openTable);
+        m_openTable.clear();
+    }
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_lookupValues.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    m_state = DataSetState::Inactive;
+}
+
+Result<void> DataSet::attachTables() {
+    for (const QString& table : tablesNeeded()) {
+        if (auto attached = m_database->attach(table); !attached)
+            return attached;
+    }
+    for (const Field& field : m_extraFields) {
+        if (field.kind != FieldKind::Lookup)
+            continue;
+        if (auto attached = m_database->attach(field.lookupTable); !attached)
+            return attached;
+    }
+    const QString table = liveTable();
+    m_liveSchema = TableSchema();
+    if (table.isEmpty())
+        return {};
+    if (!isMemoryTable(table)) {
+        Result<TableSchema> schema = session().schemaOf(table);
+        if (!schema)
+            return schema.failure();
+        m_liveSchema = std::move(schema.value());
+    }
+    return {};
+}
+
+Result<void> DataSet::load() {
+    Result<QString> sql = selectSql();
+    if (!sql)
+        return sql.failure();
+    QString text = *sql;
+    if (m_filtered && !m_filter.trimmed().isEmpty()) {
+        Result<QString> condition = translateCondition(m_filter);
+        if (!condition)
+            return condition.failure();
+        text = QStringLiteral("SELECT * FROM (%1) WHERE (%2)").arg(text, *condition);
+    }
+    Result<sqlite3*> db = session().connection();
+    if (!db)
+        return db.failure();
+    Result<Statement> statement = Statement::prepare(*db, text);
+    if (!statement)
+        return statement.failure();
+
+    const int columns = statement->columnCount();
+    if (m_fields.isEmpty()) {
+        QList<Column> described;
+        for (int c = 0; c < columns; ++c) {
+            const char* origin = sqlite3_column_table_name(statement->handle(), c);
+            described.append(
+                Column{statement->columnName(c), QString::fromUtf8(origin ? origin : "")});
+        }
+        if (auto built = buildFields(described); !built)
+            return built;
+        // Declared types of columns that no table of ours describes.
+        for (int f = 0; f < m_fields.size(); ++f) {
+            const int c = m_columnOfField.at(f);
+            if (c >= 0 && m_fields[f].type == FieldType::Memo && !liveSchema())
+                m_fields[f].type =
+                    typeFromDeclaration(sqlite3_column_decltype(statement->handle(), c));
+        }
+    }
+
+    std::vector<QVariantList> rows;
+    int rc;
+    while ((rc = statement->step()) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(statement->column(c));
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        return sqliteFailure(*db, rc, QStringLiteral("The rows could not be read:"));
+    m_rows = std::move(rows);
+    return loadLookups();
+}
+
+QString DataSet::idFieldName() const {
+    // Data fields come first, one per result column, so the column is also the field index.
+    return m_idColumn >= 0 ? m_fields.at(m_idColumn).name : QString();
+}
+
+const TableSchema* DataSet::liveSchema() const {
+    return m_liveSchema.fields.isEmpty() ? nullptr : &m_liveSchema;
+}
+
+Result<void> DataSet::buildFields(const QList<Column>& columns) {
+    m_fields.clear();
+    m_columnOfField.clear();
+    m_idColumn = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        const Column& column = columns.at(c);
+        Field field;
+        field.name = column.name;
+        field.type = FieldType::Memo;
+        const TableSchema* schema = nullptr;
+        TableSchema originSchema;
+        if (!column.originTable.isEmpty() && session().isAttached(column.originTable)) {
+            if (Result<TableSchema> s = session().schemaOf(column.originTable))
+                originSchema = std::move(s.value());
+            schema = &originSchema;
+        } else if (liveSchema()) {
+            schema = liveSchema();
+        }
+        if (schema) {
+            if (const FieldDef* def = schema->field(column.name)) {
+                field.type = def->type;
+                field.size = def->size;
+                field.displayLabel = def->displayLabel;
+            }
+        }
+        if (field.type == FieldType::AutoInc ||
+            (m_idColumn < 0 && column.name.compare(QStringLiteral("Id"), Qt::CaseInsensitive) == 0))
+            m_idColumn = c;
+        m_fields.append(field);
+        m_columnOfField.append(c);
+    }
+    for (const Field& extra : m_extraFields) {
+        m_fields.append(extra);
+        m_columnOfField.append(-1);
+    }
+    for (Field& field : m_fields) {
+        const auto label = m_labels.constFind(field.name.toLower());
+        if (label != m_labels.constEnd())
+            field.displayLabel = *label;
+    }
+    return {};
+}
+
+Result<void> DataSet::loadLookups() {
+    m_lookupValues.clear();
+    Result<sqlite3*> db = session().connection();
+    if (!db)
+        return db.failure();
+    for (const Field& field : m_extraFields) {
+        if (field.kind != FieldKind::Lookup)
+            continue;
+        Result<Statement> statement = Statement::prepare(
+            *db, QStringLiteral("SELECT %1, %2 FROM %3")
+                     .arg(sqlIdentifier(field.lookupKeyField),
+                          sqlIdentifier(field.lookupResultField), qualified(field.lookupTable)));
+        if (!statement)
+            return statement.failure();
+        QHash<QString, QVariant> values;
+        while (statement->step() == SQLITE_ROW)
+            values.insert(statement->column(0).toString(), statement->column(1));
+        m_lookupValues.insert(field.name, values);
+    }
+    return {};
+}
+
+Result<void> DataSet::refresh() {
+    if (!isOpen())
+        return {};
+    if (m_state != DataSetState::Browse)
+        cancel();
+    const Bookmark mark = bookmark();
+    const int at = m_current;
+    if (auto loaded = load(); !loaded)
+        return loaded;
+    if (!gotoBookmark(mark))
+        setCurrent(m_rows.empty() ? -1 : std::clamp(at, 0, recordCount() - 1));
+    return {};
+}
+
+Result<int> DataSet::recordCountUnfiltered() {
+    Result<QString> sql = selectSql();
+    if (!sql)
+        return sql.failure();
+    Result<sqlite3*> db = session().connection();
+    if (!db)
+        return db.failure();
+    Result<QVariant> count = queryValue(*db, QStringLiteral("SELECT count(*) FROM (%1)").arg(*sql),
+                                        {}, QStringLiteral("The records could not be counted:"));
+    if (!count)
+        return count.failure();
+    return count->toInt();
+}
+
+void DataSet::addLookupField(Field field) {
+    field.kind = FieldKind::Lookup;
+    field.readOnly = true;
+    m_extraFields.append(std::move(field));
+}
+
+void DataSet::addCalculatedField(Field field) {
+    field.kind = FieldKind::Calculated;
+    field.readOnly = true;
+    m_extraFields.append(std::move(field));
+}
+
+void DataSet::setDisplayLabel(const QString& field, const QString& label) {
+    m_labels.insert(field.toLower(), label);
+    for (Field& f : m_fields) {
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            f.displayLabel = label;
+    }
+}
+
+int DataSet::fieldIndex(QStringView name) const {
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const Field* DataSet::field(QStringView name) const {
+    const int at = fieldIndex(name);
+    return at < 0 ? nullptr : &m_fields.at(at);
+}
+
+void DataSet::setCurrent(int row) {
+    m_current = row;
+    m_bof = m_eof = m_rows.empty();
+    if (afterScroll && isOpen())
+        afterScroll(*this);
+}
+
+void DataSet::first() {
+    setCurrent(m_rows.empty() ? -1 : 0);
+    m_bof = true;
+}
+
+void DataSet::last() {
+    setCurrent(recordCount() - 1);
+    m_eof = true;
+}
+
+void DataSet::next() {
+    if (m_current + 1 >= recordCount()) {
+        m_eof = true;
+        return;
+    }
+    setCurrent(m_current + 1);
+}
+
+void DataSet::prior() {
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    setCurrent(m_current - 1);
+}
+
+bool DataSet::moveTo(int row) {
+    if (row < 0 || row >= recordCount())
+        return false;
+    setCurrent(row);
+    return true;
+}
+
+QVariant DataSet::value(QStringView name) const {
+    const int at = fieldIndex(name);
+    return at < 0 ? QVariant() : value(at);
+}
+
+QVariant DataSet::value(int fieldIndex) const {
+    if (fieldIndex < 0 || fieldIndex >= m_fields.size())
+        return {};
+    const Field& f = m_fields.at(fieldIndex);
+    if (f.kind == FieldKind::Lookup) {
+        const QVariant key = value(f.keyField);
+        return key.isNull()
+                   ? QVariant()
+                   : fromStorage(f.type, m_lookupValues.value(f.name).value(key.toString()));
+    }
+    if (f.kind == FieldKind::Calculated)
+        return calculate ? calculate(*this, f.name) : QVariant();
+    const int column = m_columnOfField.at(fieldIndex);
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return fromStorage(f.type, m_buffer.value(column));
+    if (m_current < 0)
+        return {};
+    return fromStorage(f.type, m_rows[static_cast<std::size_t>(m_current)].value(column));
+}
+
+QVariant DataSet::valueAt(int row, int fieldIndex) const {
+    if (row < 0 || row >= recordCount() || fieldIndex < 0 || fieldIndex >= m_fields.size())
+        return {};
+    const Field& f = m_fields.at(fieldIndex);
+    const int column = m_columnOfField.at(fieldIndex);
+    if (column >= 0)
+        return fromStorage(f.type, m_rows[static_cast<std::size_t>(row)].value(column));
+    if (f.kind == FieldKind::Lookup) {
+        const QVariant key = valueAt(row, this->fieldIndex(f.keyField));
+        return key.isNull()
+                   ? QVariant()
+                   : fromStorage(f.type, m_lookupValues.value(f.name).value(key.toString()));
+    }
+    return {}; // a calculated field is computed for the current row only
+}
+
+QString DataSet::text(QStringView name) const {
+    const Field* f = field(name);
+    if (!f)
+        return {};
+    const QVariant v = value(name);
+    return f->getText ? f->getText(v) : v.toString();
+}
+
+Result<void> DataSet::setValue(QStringView name, const QVariant& value) {
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return fail(QStringLiteral("The data set is not being edited."), kNoWriteAccess);
+    const int at = fieldIndex(name);
+    if (at < 0)
+        return fail(QStringLiteral("The field %1 does not exist.").arg(name), kSqlError);
+    const Field& f = m_fields.at(at);
+    if (f.kind != FieldKind::Data || f.readOnly)
+        return fail(QStringLiteral("The field %1 cannot be changed.").arg(name), kNoWriteAccess);
+    m_buffer[m_columnOfField.at(at)] = toStorage(definitionOf(f), value);
+    return {};
+}
+
+qint64 DataSet::idOf(int row) const {
+    if (m_idColumn < 0 || row < 0 || row >= recordCount())
+        return 0;
+    return m_rows[static_cast<std::size_t>(row)].value(m_idColumn).toLongLong();
+}
+
+Bookmark DataSet::bookmark() const {
+    if (m_current < 0)
+        return 0;
+    return m_idColumn >= 0 ? idOf(m_current) : m_current + 1;
+}
+
+bool DataSet::gotoBookmark(Bookmark mark) {
+    if (mark == 0)
+        return false;
+    if (m_idColumn < 0)
+        return moveTo(static_cast<int>(mark - 1));
+    for (int row = 0; row < recordCount(); ++row) {
+        if (idOf(row) == mark) {
+            setCurrent(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.isEmpty() || names.size() != values.size() || !isOpen())
+        return false;
+    QList<int> indexes;
+    for (const QString& name : names) {
+        const int at = fieldIndex(name.trimmed());
+        if (at < 0)
+            return false;
+        indexes.append(at);
+    }
+    const DataSetState saved = m_state;
+    for (int row = 0; row < recordCount(); ++row) {
+        bool all = true;
+        for (int i = 0; i < indexes.size() && all; ++i) {
+            const int column = m_columnOfField.at(indexes.at(i));
+            const QVariant actual =
+                column >= 0 ? fromStorage(m_fields.at(indexes.at(i)).type,
+                                          m_rows[static_cast<std::size_t>(row)].value(column))
+                            : QVariant();
+            all = matches(actual, values.at(i), options);
+        }
+        if (all) {
+            Q_UNUSED(saved);
+            setCurrent(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+Result<void> DataSet::handle(const std::function<ErrorAction(DataSet&, const Failure&)>& event,
+                             const Failure& failure, bool& retry) {
+    retry = false;
+    if (!event)
+        return failure;
+    switch (event(*this, failure)) {
+    case ErrorAction::Retry:
+        retry = true;
+        return {};
+    case ErrorAction::Abort:
+        return Failure{failure.message, kAborted};
+    case ErrorAction::Fail:
+        break;
+    }
+    return failure;
+}
+
+Result<void> DataSet::lockCurrent() {
+    const QString table = liveTable();
+    if (isMemoryTable(table))
+        return {};
+    TableLockFile* locks = session().lockFile(table);
+    if (!locks)
+        return fail(QStringLiteral("The lock file of the table %1 cannot be used.").arg(table),
+                    kFolderError);
+    const qint64 id = idOf(m_current);
+    if (auto locked = locks->lockRecord(id); !locked)
+        return locked;
+    m_lockedId = id;
+    m_lockedTable = table;
+    return {};
+}
+
+void DataSet::unlockCurrent() {
+    if (m_lockedId == 0)
+        return;
+    if (TableLockFile* locks = session().lockFile(m_lockedTable))
+        locks->unlockRecord(m_lockedId);
+    m_lockedId = 0;
+    m_lockedTable.clear();
+}
+
+Result<QVariantList> DataSet::readStoredRow(qint64 id) {
+    Result<sqlite3*> db = session().connection();
+    if (!db)
+        return db.failure();
+    const QString idField = idFieldName();
+    QStringList columns;
+    for (int f = 0; f < m_fields.size(); ++f) {
+        if (m_columnOfField.at(f) >= 0)
+            columns.append(sqlIdentifier(m_fields.at(f).name));
+    }
+    Result<Statement> statement = Statement::prepare(
+        *db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                 .arg(columns.join(", "), qualified(liveTable()), sqlIdentifier(idField)));
+    if (!statement)
+        return statement.failure();
+    statement->bind(1, id);
+    const int rc = statement->step();
+    if (rc == SQLITE_DONE)
+        return QVariantList();
+    if (rc != SQLITE_ROW)
+        return sqliteFailure(*db, rc, QStringLiteral("The record could not be read:"));
+    QVariantList row;
+    for (int c = 0; c < statement->columnCount(); ++c)
+        row.append(statement->column(c));
+    return row;
+}
+
+bool DataSet::sameRow(const QVariantList& stored, const QVariantList& cached) const {
+    if (stored.size() != cached.size())
+        return false;
+    for (int c = 0; c < stored.size(); ++c) {
+        if (!sameValue(stored.at(c), cached.at(c)))
+            return false;
+    }
+    return true;
+}
+
+Result<void> DataSet::edit() {
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return {};
+    if (m_state != DataSetState::Browse || m_current < 0)
+        return fail(QStringLiteral("There is no record to edit."), kRecordNotFound);
+    if (!isLive() || m_idColumn < 0)
+        return fail(QStringLiteral("This result cannot be changed: it is not live."),
+                    kNoWriteAccess);
+    for (;;) {
+        Result<void> step = lockCurrent();
+        if (step) {
+            // Strict change detection: the row must still be what the user is looking at.
+            Result<QVariantList> stored = readStoredRow(idOf(m_current));
+            if (!stored)
+                step = stored.failure();
+            else if (!sameRow(*stored, m_rows[static_cast<std::size_t>(m_current)]))
+                step = fail(QStringLiteral("The record has been changed or deleted by another "
+                                           "user since it was read."),
+                            kRecordChangedOrDeleted);
+            if (!step)
+                unlockCurrent();
+        }
+        if (step)
+            break;
+        bool retry = false;
+        if (auto handled = handle(onEditError, step.failure(), retry); !handled)
+            return handled;
+        if (!retry)
+            return step;
+    }
+    m_original = m_rows[static_cast<std::size_t>(m_current)];
+    m_buffer = m_original;
+    m_state = DataSetState::Edit;
+    return {};
+}
+
+Result<void> DataSet::insert() {
+    if (m_state != DataSetState::Browse)
+        return fail(QStringLiteral("Post or cancel the current changes first."), kNoWriteAccess);
+    if (!isLive())
+        return fail(QStringLiteral("This result cannot be changed: it is not live."),
+                    kNoWriteAccess);
+    const int columns = static_cast<int>(m_columnOfField.size() - m_extraFields.size());
+    if (copyOnAppend && m_current >= 0) {
+        m_buffer = m_rows[static_cast<std::size_t>(m_current)];
+        if (m_idColumn >= 0)
+            m_buffer[m_idColumn] = QVariant();
+    } else {
+        m_buffer = QVariantList(columns);
+    }
+    m_original.clear();
+    m_state = DataSetState::Insert;
+    return {};
+}
+
+Result<void> DataSet::writeRow() {
+    Result<sqlite3*> db = session().connection();
+    if (!db)
+        return db.failure();
+    const QString what = QStringLiteral("The record could not be written:");
+    if (auto begun = execute(*db, QStringLiteral("BEGIN IMMEDIATE"), what); !begun)
+        return begun;
+    auto rollback = [&] { execute(*db, QStringLiteral("ROLLBACK"), what).ok(); };
+
+    QStringList names;
+    QVariantList values;
+    const bool inserting = m_state == DataSetState::Insert;
+    for (int f = 0; f < m_fields.size(); ++f) {
+        const int column = m_columnOfField.at(f);
+        if (column < 0 || column == m_idColumn)
+            continue;
+        if (liveSchema() && !liveSchema()->field(m_fields.at(f).name))
+            continue; // a column of the result that the table does not have
+        if (inserting ? m_buffer.at(column).isNull()
+                      : sameValue(m_buffer.at(column), m_original.at(column)))
+            continue;
+        names.append(sqlIdentifier(m_fields.at(f).name));
+        values.append(m_buffer.at(column));
+    }
+
+    Result<void> written;
+    if (inserting) {
+        const QString sql =
+            names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified(liveTable()))
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(qualified(liveTable()), names.join(", "),
+                           QStringList(names.size(), QStringLiteral("?")).join(", "));
+        Result<Statement> statement = Statement::prepare(*db, sql);
+        if (!statement) {
+            rollback();
+            return statement.failure();
+        }
+        for (int i = 0; i < values.size(); ++i)
+            statement->bind(i + 1, values.at(i));
+        written = statement->run(what);
+        if (written)
+            m_lastInsertId = sqlite3_last_insert_rowid(*db);
+    } else {
+        const qint64 id = idOf(m_current);
+        Result<QVariantList> stored = readStoredRow(id);
+        if (!stored || stored->isEmpty() || !sameRow(*stored, m_original)) {
+            rollback();
+            if (!stored)
+                return stored.failure();
+            return fail(QStringLiteral("The record has been changed or deleted by another user "
+                                       "since it was read."),
+                        kRecordChangedOrDeleted);
+        }
+        if (!names.isEmpty()) {
+            QStringList assignments;
+            for (const QString& name : names)
+                assignments.append(name + QStringLiteral(" = ?"));
+            Result<Statement> statement =
+                Statement::prepare(*db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                            .arg(qualified(liveTable()), assignments.join(", "),
+                                                 sqlIdentifier(idFieldName())));
+            if (!statement) {
+                rollback();
+                return statement.failure();
+            }
+            for (int i = 0; i < values.size(); ++i)
+                statement->bind(i + 1, values.at(i));
+            statement->bind(static_cast<int>(values.size()) + 1, id);
+            written = statement->run(what);
+        }
+    }
+    if (!written) {
+        rollback();
+        return written;
+    }
+    return execute(*db, QStringLiteral("COMMIT"), what);
+}
+
+Result<void> DataSet::post() {
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return {};
+    if (beforePost) {
+        if (auto allowed = beforePost(*this); !allowed)
+            return allowed;
+    }
+    for (;;) {
+        const Result<void> written = writeRow();
+        if (written)
+            break;
+        bool retry = false;
+        if (auto handled = handle(onPostError, written.failure(), retry); !handled)
+            return handled;
+        if (!retry)
+            return written;
+    }
+    const bool inserted = m_state == DataSetState::Insert;
+    const qint64 id = inserted ? m_lastInsertId : idOf(m_current);
+    unlockCurrent();
+    m_state = DataSetState::Browse;
+    m_buffer.clear();
+    m_original.clear();
+
+    Result<QVariantList> stored =
+        m_idColumn >= 0 ? readStoredRow(id) : Result<QVariantList>(QVariantList());
+    if (stored && !stored->isEmpty()) {
+        if (inserted) {
+            m_rows.push_back(*stored);
+            setCurrent(recordCount() - 1);
+        } else {
+            m_rows[static_cast<std::size_t>(m_current)] = *stored;
+        }
+    } else if (auto reloaded = refresh(); !reloaded) {
+        return reloaded;
+    }
+    if (afterPost)
+        afterPost(*this);
+    return {};
+}
+
+void DataSet::cancel() {
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    unlockCurrent();
+    m_buffer.clear();
+    m_original.clear();
+    m_state = DataSetState::Browse;
+}
+
+Result<void> DataSet::remove() {
+    if (m_state != DataSetState::Browse || m_current < 0)
+        return fail(QStringLiteral("There is no record to delete."), kRecordNotFound);
+    if (!isLive() || m_idColumn < 0)
+        return fail(QStringLiteral("This result cannot be changed: it is not live."),
+                    kNoWriteAccess);
+    if (beforeDelete) {
+        if (auto allowed = beforeDelete(*this); !allowed)
+            return allowed;
+    }
+    Result<sqlite3*> db = session().connection();
+    if (!db)
+        return db.failure();
+    for (;;) {
+        Result<void> step = lockCurrent();
+        if (step) {
+            const qint64 id = idOf(m_current);
+            Result<QVariantList> stored = readStoredRow(id);
+            if (!stored)
+                step = stored.failure();
+            else if (!sameRow(*stored, m_rows[static_cast<std::size_t>(m_current)]))
+                step = fail(QStringLiteral("The record has been changed or deleted by another "
+                                           "user since it was read."),
+                            kRecordChangedOrDeleted);
+            if (step) {
+                Result<Statement> statement = Statement::prepare(
+                    *db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                             .arg(qualified(liveTable()), sqlIdentifier(idFieldName())));
+                if (!statement) {
+                    step = statement.failure();
+                } else {
+                    statement->bind(1, id);
+                    step = statement->run(QStringLiteral("The record could not be deleted:"));
+                }
+            }
+            unlockCurrent();
+        }
+        if (step)
+            break;
+        bool retry = false;
+        if (auto handled = handle(onDeleteError, step.failure(), retry); !handled)
+            return handled;
+        if (!retry)
+            return step;
+    }
+    m_rows.erase(m_rows.begin() + m_current);
+    setCurrent(m_rows.empty() ? -1 : std::min(m_current, recordCount() - 1));
+    if (afterDelete)
+        afterDelete(*this);
+    return {};
+}
+
+} // namespace tovik::engine

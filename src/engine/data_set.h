@@ -1,0 +1,196 @@
+#pragma once
+
+#include "engine/table_schema.h"
+#include "util/result.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// A data set: the rows of a table or a query, a current row, and the browse / edit / insert
+// states through which rows are changed. Rows are read whole when the data set opens (so no read
+// lock is held on the file while the user browses) and written back one at a time, under the
+// record lock of the table and with strict change detection.
+namespace tovik::engine {
+
+class Database;
+class Session;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// What an error event answers: give up quietly, try again, or let the failure through.
+enum class ErrorAction { Fail, Abort, Retry };
+
+// The code of a failure that an error event chose to drop quietly.
+inline constexpr int kAborted = -1;
+
+enum class FieldKind { Data, Lookup, Calculated };
+
+struct Field {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;
+    QString displayLabel;
+    FieldKind kind = FieldKind::Data;
+    bool readOnly = false;
+    // Lookup: the value of resultField in lookupTable where lookupKeyField equals keyField here.
+    QString lookupTable;
+    QString keyField;
+    QString lookupKeyField;
+    QString lookupResultField;
+    // Display text instead of the value (grids, exports); empty for the value's own text.
+    std::function<QString(const QVariant&)> getText;
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;
+};
+
+using Bookmark = qint64; // the row's Id; 0 = none
+
+class DataSet {
+public:
+    explicit DataSet(Database& database);
+    virtual ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    QString objectName;
+
+    // Events.
+    std::function<Result<void>(DataSet&)> beforePost;
+    std::function<void(DataSet&)> afterPost;
+    std::function<Result<void>(DataSet&)> beforeDelete;
+    std::function<void(DataSet&)> afterDelete;
+    std::function<void(DataSet&)> afterScroll;
+    std::function<ErrorAction(DataSet&, const Failure&)> onEditError;
+    std::function<ErrorAction(DataSet&, const Failure&)> onDeleteError;
+    std::function<ErrorAction(DataSet&, const Failure&)> onPostError;
+    std::function<QVariant(const DataSet&, const QString& field)> calculate;
+
+    Database* database() const { return m_database; }
+    Session& session() const;
+
+    Result<void> open();
+    void close();
+    bool isOpen() const { return m_state != DataSetState::Inactive; }
+    DataSetState state() const { return m_state; }
+    Result<void> refresh(); // reads the rows again, keeping the current row when it still exists
+
+    bool exclusive = false;
+    bool copyOnAppend = false;
+
+    // Filters by expression text, such as "pFuncion = 12" or "fPrueba <> True".
+    void setFilter(const QString& expression) { m_filter = expression; }
+    const QString& filter() const { return m_filter; }
+    void setFiltered(bool filtered) { m_filtered = filtered; }
+    bool filtered() const { return m_filtered; }
+
+    // Lookup and calculated fields are added before the data set opens.
+    void addLookupField(Field field);
+    void addCalculatedField(Field field);
+    void setDisplayLabel(const QString& field, const QString& label);
+
+    const QList<Field>& fields() const { return m_fields; }
+    int fieldIndex(QStringView name) const;
+    bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
+    const Field* field(QStringView name) const;
+
+    // Navigation.
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    Result<int> recordCountUnfiltered();
+    bool isEmpty() const { return m_rows.empty(); }
+    int recNo() const { return m_current; } // 0-based; -1 when empty
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool moveTo(int row);
+
+    // The value of a field of the current row (or of the edit buffer while editing).
+    QVariant value(QStringView name) const;
+    QVariant value(int fieldIndex) const;
+    QVariant valueAt(int row, int fieldIndex) const;
+    QString text(QStringView name) const; // through the field's getText when it has one
+    Result<void> setValue(QStringView name, const QVariant& value);
+
+    // Changes.
+    virtual bool isLive() const = 0;
+    Result<void> edit();
+    Result<void> insert();
+    Result<void> append() { return insert(); }
+    Result<void> post();
+    void cancel();
+    Result<void> remove();
+    // The Id of the row last inserted by this data set.
+    qint64 lastInsertId() const { return m_lastInsertId; }
+
+    bool locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark mark);
+
+    // The table whose rows a live data set changes.
+    virtual QString liveTable() const = 0;
+
+protected:
+    // The SELECT that reads the rows (already in SQLite's dialect) and the tables it needs.
+    virtual Result<QString> selectSql() = 0;
+    virtual QStringList tablesNeeded() const = 0;
+    virtual Result<void> prepareOpen() { return {}; }
+
+private:
+    friend class Database;
+
+    struct Column {
+        QString name;
+        QString originTable;
+    };
+
+    Result<void> load();
+    Result<void> attachTables();
+    Result<void> buildFields(const QList<Column>& columns);
+    Result<void> loadLookups();
+    Result<void> lockCurrent();
+    void unlockCurrent();
+    Result<QVariantList> readStoredRow(qint64 id);
+    bool sameRow(const QVariantList& stored, const QVariantList& cached) const;
+    Result<void> writeRow();
+    Result<void> handle(const std::function<ErrorAction(DataSet&, const Failure&)>& event,
+                        const Failure& failure, bool& retry);
+    void setCurrent(int row);
+    qint64 idOf(int row) const;
+    const TableSchema* liveSchema() const;
+    QString idFieldName() const;
+
+    Database* m_database;
+    DataSetState m_state = DataSetState::Inactive;
+    QString m_filter;
+    bool m_filtered = false;
+
+    QList<Field> m_fields;
+    QList<int> m_columnOfField; // the result column of each data field, -1 for the others
+    QList<Field> m_extraFields; // lookup and calculated fields asked for before open
+    QHash<QString, QString> m_labels;
+    QHash<QString, QHash<QString, QVariant>> m_lookupValues; // field -> key text -> value
+    int m_idColumn = -1;
+    TableSchema m_liveSchema;
+
+    std::vector<QVariantList> m_rows; // values as stored, one list per row
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+
+    QVariantList m_buffer;
+    QVariantList m_original;
+    qint64 m_lockedId = 0;
+    QString m_lockedTable;
+    qint64 m_lastInsertId = 0;
+    QString m_openTable; // the table this data set holds open
+};
+
+} // namespace tovik::engine
