@@ -1,22 +1,70 @@
+#include "errors/error_reporter.h"
+#include "errors/message_dialogs.h"
+#include "errors/widget_dialogs.h"
+#include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "shell/application.h"
 #include "shell/placeholder_window.h"
 #include "shell/program_folders.h"
+#include "util/application_cursor_display.h"
+#include "util/date_formats.h"
+#include "util/desktop_shell_opener.h"
 
-#include <QApplication>
 #include <QDir>
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tovik-passwords"));
-    QApplication::setApplicationDisplayName(tovik::Nombre_Programa());
-    QApplication::setApplicationVersion(tovik::Version_Programa());
+using namespace tovik;
 
-    const QString dataFolder = tovik::Elegir_Directorio_Datos(QApplication::arguments().mid(1));
+namespace {
+
+// Reads the options; false when they come from a newer version of the program, whose data this
+// one must not touch.
+bool readOptions()
+{
+    bool upgraded = false;
+    bool obsolete = false;
+    if (auto read = Leer_Opciones(upgraded, obsolete); !read)
+        Tratar_Fallo(read.failure(), QStringLiteral("The program options could not be saved."));
+    if (!obsolete)
+        return true;
+    Mostrar_Aviso(Titulo_Programa(),
+                  QStringLiteral("Warning: you are running an obsolete version of the program."
+                                 "\r\rTo maintain the data integrity you must run version %1 or "
+                                 "later.")
+                      .arg(Version_Programa().left(4)),
+                  MessageKind::Warning);
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("tovik-passwords"));
+    Application::setApplicationDisplayName(Nombre_Programa());
+    Application::setApplicationVersion(Version_Programa());
+
+    WidgetDialogs dialogs;
+    ScopedService<DialogService> dialogScope(dialogs);
+    ApplicationCursorDisplay cursor;
+    ScopedService<CursorDisplay> cursorScope(cursor);
+    DesktopShellOpener opener;
+    ScopedService<ShellOpener> openerScope(opener);
+    Configurar_Excepciones(true);
+    Normalizar_Formato_Fecha();
+
+    const QString dataFolder = Elegir_Directorio_Datos(Application::arguments().mid(1));
     QDir().mkpath(dataFolder);
-    tovik::setDirectorioDatosPrograma(dataFolder);
+    setDirectorioDatosPrograma(dataFolder);
     QDir::setCurrent(dataFolder);
 
-    tovik::PlaceholderWindow window;
+    if (!readOptions())
+        return 1;
+
+    PlaceholderWindow window;
     window.show();
-    return QApplication::exec();
+    const int code = Application::exec();
+    if (auto saved = Grabar_Opciones(); !saved)
+        Tratar_Fallo(saved.failure(), QStringLiteral("The program options could not be saved."));
+    return code;
 }

@@ -1,5 +1,6 @@
 #include "cli/cli_app.h"
 
+#include "cli/command_database.h"
 #include "cli/command_generate.h"
 #include "security/builtin_values.h"
 #include "shell/program_folders.h"
@@ -19,6 +20,9 @@ struct Command {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
+        {"init", "Prepare the database folder from the initial database.", runInit},
+        {"tables", "List the tables: format, user version, encryption, rows.", runTables},
+        {"list", "List the records, sites masked (--format text|csv|json).", runList},
         {"generate", "Print one random password.", runGenerate},
     };
     return list;

@@ -6,12 +6,14 @@
 namespace tovik::engine {
 
 inline constexpr int kRecordChangedOrDeleted = 8708; // changed or deleted since it was read
+inline constexpr int kKeyNotFound = 8709; // no record with the key looked for
 inline constexpr int kRecordNotFound = 8710;
 inline constexpr int kDamagedTable = 8961;
 inline constexpr int kNotATable = 8962;
 inline constexpr int kReadError = 9217;
 inline constexpr int kWriteError = 9218;
 inline constexpr int kFolderError = 9219;
+inline constexpr int kCannotDelete = 9220;
 inline constexpr int kKeyViolation = 9729;
 inline constexpr int kTableLocked = 10241;  // another holder has the table locked
 inline constexpr int kRecordLocked = 10258; // another holder has the record locked

@@ -198,6 +198,43 @@ Result<TableSchema> Session::schemaOf(const QString& tableName) {
     return it->second.schema;
 }
 
+Result<TableInfo> Session::tableInfo(const QString& tableName) {
+    const auto it = m_attached.find(tableName);
+    if (it == m_attached.end())
+        return fail(QStringLiteral("The table %1 is not open.").arg(tableName), kTableNotFound);
+    const QString what =
+        QStringLiteral("The facts of the table %1 could not be read:").arg(tableName);
+    Result<Statement> facts = Statement::prepare(
+        m_db.get(), QStringLiteral("SELECT key, value FROM %1.%2")
+                        .arg(sqlIdentifier(tableName), sqlIdentifier(kMetaTable)));
+    if (!facts)
+        return facts.failure();
+    TableInfo info;
+    int rc;
+    while ((rc = facts->step()) == SQLITE_ROW) {
+        const QString key = facts->column(0).toString();
+        const QVariant value = facts->column(1);
+        if (key == QLatin1String("format"))
+            info.formatVersion = value.toString();
+        else if (key == QLatin1String("user_major"))
+            info.userMajor = value.toInt();
+        else if (key == QLatin1String("user_minor"))
+            info.userMinor = value.toInt();
+        else if (key == QLatin1String("locale"))
+            info.locale = value.toString();
+    }
+    if (rc != SQLITE_DONE)
+        return sqliteFailure(m_db.get(), rc, what);
+    const Result<QVariant> rows = queryValue(
+        m_db.get(), QStringLiteral("SELECT count(*) FROM %1.%1").arg(sqlIdentifier(tableName)), {},
+        what);
+    if (!rows)
+        return rows.failure();
+    info.rows = rows->toLongLong();
+    info.encrypted = !m_keyByPath.value(it->second.path).isEmpty();
+    return info;
+}
+
 TableLockFile* Session::lockFile(const QString& tableName) {
     const auto it = m_attached.find(tableName);
     if (it == m_attached.end())

@@ -25,6 +25,19 @@ struct PasswordAnswer {
 
 using PasswordHandler = std::function<PasswordAnswer(const PasswordRequest&)>;
 
+// Facts kept in every table file beside its rows.
+struct TableInfo {
+    QString formatVersion;
+    int userMajor = 0;
+    int userMinor = 0;
+    QString locale;
+    bool encrypted = false;
+    qint64 rows = 0;
+};
+
+inline const QString kFormatVersion = QStringLiteral("4.00");
+inline const QString kMetaTable = QStringLiteral("_tovik_meta");
+
 class Session {
 public:
     explicit Session(QString name = QStringLiteral("Default"));
@@ -54,6 +67,8 @@ public:
 
     Result<sqlite3*> connection();
     Result<TableSchema> schemaOf(const QString& tableName);
+    // The facts kept in an attached table's file.
+    Result<TableInfo> tableInfo(const QString& tableName);
     TableLockFile* lockFile(const QString& tableName);
 
     // Data sets that work on a table hold it open; an exclusive open fails while any other
@@ -83,16 +98,5 @@ private:
     PasswordHandler m_handler;
     std::map<QString, Attached> m_attached;
 };
-
-// Facts kept in every table file beside its rows.
-struct TableInfo {
-    QString formatVersion;
-    int userMajor = 0;
-    int userMinor = 0;
-    QString locale;
-};
-
-inline const QString kFormatVersion = QStringLiteral("4.00");
-inline const QString kMetaTable = QStringLiteral("_tovik_meta");
 
 } // namespace tovik::engine

@@ -1,0 +1,200 @@
+#include "cli/command_database.h"
+
+#include "cli/cli_database.h"
+#include "data/catalogue.h"
+#include "engine/query.h"
+#include "security/site_list.h"
+#include "shell/database_folder.h"
+#include "shell/program_folders.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tovik::cli {
+
+namespace {
+
+// Parses a command's own options; returns an exit code when the command must stop here.
+std::optional<int> parse(QCommandLineParser& parser, const QStringList& arguments, Streams streams,
+                         const QString& command, const QString& description) {
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    if (!parser.parse(arguments)) {
+        streams.err << "tovik-cli " << command << ": " << parser.errorText() << Qt::endl;
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        streams.out << parser.helpText().replace(arguments.first(), "tovik-cli " + command);
+        return ExitOk;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        streams.err << "tovik-cli " << command << ": unexpected argument \""
+                    << parser.positionalArguments().first() << "\"." << Qt::endl;
+        return ExitUsage;
+    }
+    return std::nullopt;
+}
+
+QString csvField(QString text) {
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+struct Listed {
+    qint64 id;
+    QString name;
+    QString group;
+    QStringList sites;
+};
+
+} // namespace
+
+int runInit(const QStringList& arguments, Streams streams) {
+    QCommandLineParser parser;
+    if (auto stop = parse(parser, arguments, streams, "init",
+                          "Prepares the database folder from the initial database."))
+        return *stop;
+    const QString folder = Directorio_Bases_Datos();
+    if (!QDir().mkpath(Directorio_Datos_Programa())) {
+        streams.err << "tovik-cli init: the folder " << Directorio_Datos_Programa()
+                    << " cannot be created." << Qt::endl;
+        return ExitFailure;
+    }
+    const bool had = Hay_Bases_Datos(folder);
+    if (!Preparar_Bases_Datos()) {
+        streams.err << "tovik-cli init: the database folder " << folder
+                    << " could not be prepared from " << Directorio_Datos_Iniciales() << "."
+                    << Qt::endl;
+        return ExitFailure;
+    }
+    // Like the start-up: tables added by a newer release are copied in, nothing is overwritten.
+    if (had && !Mismo_Numero_Bases() && !Copiar_Datos_Iniciales(false)) {
+        streams.err << "tovik-cli init: the new tables could not be copied into " << folder << "."
+                    << Qt::endl;
+        return ExitFailure;
+    }
+    streams.out << (had ? "The database folder already holds databases: "
+                        : "Prepared the database folder: ")
+                << folder << Qt::endl;
+    return ExitOk;
+}
+
+int runTables(const QStringList& arguments, Streams streams) {
+    QCommandLineParser parser;
+    if (auto stop =
+            parse(parser, arguments, streams, "tables", "Lists the tables of the database folder."))
+        return *stop;
+    CliDatabase program;
+    const QStringList tables = program.database().tableNames();
+    if (tables.isEmpty()) {
+        streams.err << "tovik-cli tables: there are no tables in " << Directorio_Bases_Datos()
+                    << ". Run tovik-cli init first." << Qt::endl;
+        return ExitFailure;
+    }
+    int code = ExitOk;
+    streams.out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                       .arg("Table", -12)
+                       .arg("Format", -7)
+                       .arg("User version", -13)
+                       .arg("Encrypted", -10)
+                       .arg("Rows", 8);
+    for (const QString& table : tables) {
+        Result<engine::TableInfo> info = [&]() -> Result<engine::TableInfo> {
+            if (auto attached = program.database().attach(table); !attached)
+                return attached.failure();
+            return program.session().tableInfo(table);
+        }();
+        if (!info) {
+            streams.out
+                << QStringLiteral("%1 cannot be read: %2\n").arg(table, -12).arg(info.message());
+            code = std::max(code, exitCodeFor(info.failure()));
+            continue;
+        }
+        streams.out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                           .arg(table, -12)
+                           .arg(info->formatVersion, -7)
+                           .arg(QStringLiteral("%1.%2").arg(info->userMajor).arg(info->userMinor),
+                                -13)
+                           .arg(info->encrypted ? QStringLiteral("yes") : QStringLiteral("no"), -10)
+                           .arg(info->rows, 8);
+    }
+    streams.out.flush();
+    return code;
+}
+
+int runList(const QStringList& arguments, Streams streams) {
+    QCommandLineParser parser;
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("Output format: text, csv or json."),
+                                    QStringLiteral("FORMAT"), QStringLiteral("text"));
+    parser.addOption(format);
+    if (auto stop = parse(parser, arguments, streams, "list",
+                          "Lists the records, with their sites masked."))
+        return *stop;
+    const QString chosen = parser.value(format);
+    if (chosen != QLatin1String("text") && chosen != QLatin1String("csv") &&
+        chosen != QLatin1String("json")) {
+        streams.err << "tovik-cli list: --format must be text, csv or json, not \"" << chosen
+                    << "\"." << Qt::endl;
+        return ExitUsage;
+    }
+
+    CliDatabase program;
+    engine::Query query(program.database());
+    query.setSql(QStringList{QStringLiteral("select * from %1").arg(kBdPpal),
+                             QStringLiteral("order by sNombre NOCASE")});
+    engine::Field group;
+    group.name = QStringLiteral("sGrupo");
+    group.type = engine::FieldType::String;
+    group.size = 100;
+    group.lookupTable = kBdGrupos;
+    group.keyField = QStringLiteral("pGrupo");
+    group.lookupKeyField = QStringLiteral("Id");
+    group.lookupResultField = QStringLiteral("sNombre");
+    query.addLookupField(group);
+    if (auto opened = query.open(); !opened)
+        return report(streams, "list", opened.failure());
+
+    QList<Listed> records;
+    for (query.first(); !query.eof(); query.next()) {
+        records.append(Listed{query.value(u"Id").toLongLong(), query.value(u"sNombre").toString(),
+                              query.value(u"sGrupo").toString(),
+                              Texto_Passwords_Visible(query.value(u"mPasswords").toString())
+                                  .split(QLatin1Char('\r'), Qt::SkipEmptyParts)});
+        if (query.recNo() == query.recordCount() - 1)
+            break;
+    }
+
+    if (chosen == QLatin1String("json")) {
+        QJsonArray array;
+        for (const Listed& r : records)
+            array.append(QJsonObject{{"id", r.id},
+                                     {"name", r.name},
+                                     {"group", r.group},
+                                     {"sites", QJsonArray::fromStringList(r.sites)}});
+        streams.out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+    } else if (chosen == QLatin1String("csv")) {
+        streams.out << "Id,Name,Group,Sites\n";
+        for (const Listed& r : records)
+            streams.out << r.id << ',' << csvField(r.name) << ',' << csvField(r.group) << ','
+                        << csvField(r.sites.join(QStringLiteral(" | "))) << '\n';
+    } else {
+        for (const Listed& r : records)
+            streams.out << QStringLiteral("%1  %2  [%3]  %4\n")
+                               .arg(r.id, 6)
+                               .arg(r.name, -30)
+                               .arg(r.group)
+                               .arg(r.sites.join(QStringLiteral(" | ")));
+    }
+    streams.out.flush();
+    return ExitOk;
+}
+
+} // namespace tovik::cli

@@ -1,0 +1,158 @@
+#include "errors/error_reporter.h"
+
+#include "errors/error_log.h"
+#include "errors/error_messages.h"
+#include "errors/errors.h"
+#include "errors/message_dialogs.h"
+
+#include <system_error>
+
+namespace tovik {
+
+namespace {
+
+// The "file not found" system error tells the user nothing and is left out.
+constexpr int kFileNotFound = 2;
+
+struct Classification {
+    int tipo = ExcepcionGeneral;
+    int codigo = 0;
+    QString message;
+};
+
+Classification classify(const std::exception* error) {
+    if (!error)
+        return {ExcepcionGeneral, 0, QStringLiteral("Unknown error")};
+    if (const auto* engine = dynamic_cast<const EngineError*>(error))
+        return {ExcepcionMotor, engine->code(), engine->message()};
+    if (const auto* data = dynamic_cast<const DataAccessError*>(error)) {
+        const int code = data->engineCodes().isEmpty() ? 0 : data->engineCodes().first();
+        return {ExcepcionAccesoDatos, code, data->message()};
+    }
+    if (const auto* general = dynamic_cast<const GeneralError*>(error))
+        return {ExcepcionGeneral, general->ioCode().value_or(0), general->message()};
+    const QString message = QString::fromUtf8(error->what());
+    if (const auto* system = dynamic_cast<const std::system_error*>(error)) {
+        const int code = system->code().value();
+        return {ExcepcionGeneral, code == kFileNotFound ? 0 : code, message};
+    }
+    return {ExcepcionGeneral, 0, message};
+}
+
+struct Report {
+    int tipo;
+    int codigo;
+    QString sentence;
+    QString message;
+};
+
+bool writeLog(const Report& report) {
+    return Anadir_Fichero_Errores(
+        errorLogBytes(errorLogEntry(report.sentence, report.message, report.codigo)));
+}
+
+std::terminate_handler& previousTerminate() {
+    static std::terminate_handler handler = nullptr;
+    return handler;
+}
+
+[[noreturn]] void reportUncaught() {
+    if (const std::exception_ptr error = std::current_exception())
+        Tratar_Excepcion(error, QString());
+    if (const std::terminate_handler previous = previousTerminate())
+        previous();
+    std::abort();
+}
+
+} // namespace
+
+void tExcepcion::Tratar_Excepcion(const std::exception* error, const QString& sentence) noexcept {
+    try {
+        if (fnFiltro && fnFiltro(error))
+            return;
+        Clasificar_Excepcion(error, sentence);
+        Mostrar_Excepcion();
+    } catch (...) {
+        // The reporter is where errors end; it must not start another one.
+    }
+    Reiniciar_Excepcion();
+}
+
+void tExcepcion::Clasificar_Excepcion(const std::exception* error, const QString& sentence) {
+    const Classification found = classify(error);
+    iTipo = found.tipo;
+    iCodigo = found.codigo;
+    sMensajeUsuario = m_redactor.redact(sentence);
+    sMensajeError = m_redactor.redact(found.message);
+}
+
+QString tExcepcion::Texto_Excepcion() const {
+    return Texto_Mensaje_Excepcion(iTipo, iCodigo, sMensajeUsuario, sMensajeError);
+}
+
+void tExcepcion::Mostrar_Excepcion() {
+    if (iTipo == ExcepcionNinguna)
+        return;
+    // A copy: another error may be reported while the message is on screen.
+    const Report report{iTipo, iCodigo, sMensajeUsuario, sMensajeError};
+    const bool log = fGuardarFichero;
+    try {
+        Mostrar_Aviso(QStringLiteral("Error"), Texto_Excepcion(), MessageKind::Error);
+    } catch (...) {
+        // Not shown is no reason not to log it.
+    }
+    if (log)
+        writeLog(report);
+}
+
+bool tExcepcion::Escribir_Fichero_Errores() const {
+    if (!fGuardarFichero || iTipo == ExcepcionNinguna)
+        return false;
+    return writeLog({iTipo, iCodigo, sMensajeUsuario, sMensajeError});
+}
+
+tExcepcion& Excepcion() {
+    static tExcepcion reporter;
+    return reporter;
+}
+
+void Configurar_Excepciones(bool log, FiltroExcepcion filter) {
+    tExcepcion& reporter = Excepcion();
+    reporter.fGuardarFichero = log;
+    reporter.fnFiltro = std::move(filter);
+    static const bool installed = [] {
+        previousTerminate() = std::set_terminate(reportUncaught);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void Tratar_Excepcion(const std::exception& error, const QString& sentence) noexcept {
+    Excepcion().Tratar_Excepcion(&error, sentence);
+}
+
+void Tratar_Excepcion(const std::exception_ptr& error, const QString& sentence) noexcept {
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        Excepcion().Tratar_Excepcion(&caught, sentence);
+    } catch (...) {
+        Excepcion().Tratar_Excepcion(nullptr, sentence);
+    }
+}
+
+void Tratar_Fallo(const Failure& failure, const QString& sentence) noexcept {
+    if (failure.code < 0)
+        return;
+    if (failure.code > 0) {
+        const EngineError error(failure.code, failure.message);
+        Excepcion().Tratar_Excepcion(&error, sentence);
+        return;
+    }
+    const GeneralError error(failure.message);
+    Excepcion().Tratar_Excepcion(&error, sentence);
+}
+
+} // namespace tovik

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "errors/message_dialogs.h"
+#include "errors/message_layout.h"
+
+#include <QColor>
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// The program's own message and question window: one of four kinds, three button sets, sized
+// to its text.
+namespace tovik {
+
+// Process-wide settings of the message window, set at start and by the options.
+struct AjustesAvisos {
+    std::array<bool, 4> pitidos{true, false, true, false}; // beep per kind
+    QColor colorFondo;                                     // PanelDatos background; invalid = none
+    QColor colorMensaje{0, 0, 128}; // message text; invalid = the palette's text colour
+    std::function<void()> pitar;    // the beep; empty = QApplication::beep
+};
+
+AjustesAvisos& Ajustes_Avisos();
+
+class TFormAvisos : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAvisos(const MessageRequest& request, QWidget* parent = nullptr);
+
+    // Beeps when the kind does, shows the window modally; true only for the accepting button.
+    bool Mostrar();
+    bool aceptado() const { return result() == QDialog::Accepted; }
+
+    const MessageLayout& disposicion() const { return m_layout; }
+    QPushButton* botonPorDefecto() const;
+
+    // Esc and the close box answer the other button, or the only one in a notice.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildParts();
+    void applyText(const MessageRequest& request);
+    MessageLayoutInput measure(const MessageRequest& request);
+    void applyLayout();
+    void applyButtons(const MessageRequest& request);
+    void placeOnScreen();
+
+    MessageKind m_kind;
+    ButtonSet m_buttons;
+    bool m_placeOnPrimary = false;
+    MessageLayout m_layout;
+    QWidget* m_panel = nullptr;
+    QWidget* m_shader = nullptr;
+    QLabel* m_label = nullptr;
+    QLabel* m_icon = nullptr;
+    QWidget* m_buttonPanel = nullptr;
+    QPushButton* m_accept = nullptr;
+    QPushButton* m_other = nullptr;
+};
+
+// "\r" (and "\r\n") as the line breaks a widget shows.
+QString Texto_Mostrado(const QString& text);
+
+} // namespace tovik
