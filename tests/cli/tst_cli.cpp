@@ -1,7 +1,11 @@
 #include "cli/cli_app.h"
+#include "data/catalogue.h"
+#include "engine/session.h"
 #include "security/password_generator.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tovik;
@@ -39,6 +43,10 @@ private Q_SLOTS:
     void generateOptions();
     void helpAndVersion();
     void executableExitCodes();
+    void initTablesAndList();
+    void listFormats_data();
+    void listFormats();
+    void wrongTablePasswordIsExitCodeThree();
 };
 
 void TestCli::usageErrors_data() {
@@ -147,6 +155,82 @@ void TestCli::executableExitCodes() {
     QCOMPARE(process.exitCode(), 2);
     QVERIFY(process.readAllStandardOutput().isEmpty());
     QVERIFY(!process.readAllStandardError().isEmpty());
+}
+
+namespace {
+
+struct Run {
+    int code;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run cliProcess(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TOVIK_CLI_PATH), arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+} // namespace
+
+void TestCli::initTablesAndList() {
+    QTemporaryDir dir;
+    const Run init = cliProcess({"--data", dir.path(), "init"});
+    QCOMPARE(init.code, 0);
+    QVERIFY(QFile::exists(dir.path() + "/Datos/BdPpal.dat"));
+
+    const Run again = cliProcess({"--data", dir.path(), "init"});
+    QCOMPARE(again.code, 0);
+    QVERIFY(again.out.contains("already holds"));
+
+    const Run tables = cliProcess({"--data", dir.path(), "tables"});
+    QCOMPARE(tables.code, 0);
+    QVERIFY(tables.out.contains("BdPpal"));
+    QVERIFY(tables.out.contains("4.00"));
+
+    const Run list = cliProcess({"--data", dir.path(), "list"});
+    QCOMPARE(list.code, 0);
+    QVERIFY(list.out.contains("Example Bank"));
+    QVERIFY(list.out.contains("https://bank.example.com"));
+    QVERIFY(!list.out.contains("Kq7!mZ2#pL")); // passwords are masked
+    QVERIFY(list.out.contains("**********"));
+}
+
+void TestCli::listFormats_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("starts");
+    QTest::newRow("csv") << "csv" << QByteArray("Id,Name,Group,Sites\n");
+    QTest::newRow("json") << "json" << QByteArray("[");
+}
+
+void TestCli::listFormats() {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, starts);
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    const Run list = cliProcess({"--data", dir.path(), "list", "--format", format});
+    QCOMPARE(list.code, 0);
+    QVERIFY(list.out.startsWith(starts));
+    QVERIFY(list.out.contains("Example Bank"));
+    QCOMPARE(cliProcess({"--data", dir.path(), "list", "--format", "xml"}).code, 2);
+}
+
+void TestCli::wrongTablePasswordIsExitCodeThree() {
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    // A main table locked under a password the command line does not know.
+    const QString path = dir.path() + "/Datos/BdPpal.dat";
+    QVERIFY(QFile::remove(path));
+    QVERIFY(engine::Session::createTableFile(dir.path() + "/Datos", "BdPpal",
+                                             Definicion_Tabla("BdPpal"), "someone else's")
+                .ok());
+    const Run list = cliProcess({"--data", dir.path(), "list"});
+    QCOMPARE(list.code, 3);
+    QVERIFY(list.out.isEmpty());
+    QVERIFY(list.err.contains("password"));
+    QCOMPARE(list.err.count('\n'), 1);
+    QCOMPARE(cliProcess({"--data", dir.path(), "tables"}).code, 3);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
