@@ -479,7 +479,6 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
             return false;
         indexes.append(at);
     }
-    const DataSetState saved = m_state;
     for (int row = 0; row < recordCount(); ++row) {
         bool all = true;
         for (int i = 0; i < indexes.size() && all; ++i) {
@@ -491,7 +490,6 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
             all = matches(actual, values.at(i), options);
         }
         if (all) {
-            Q_UNUSED(saved);
             setCurrent(row);
             return true;
         }
@@ -499,8 +497,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
     return false;
 }
 
-Result<void> DataSet::handle(const std::function<ErrorAction(DataSet&, const Failure&)>& event,
-                             const Failure& failure, bool& retry) {
+Result<void> DataSet::handle(const ErrorEvent& event, const Failure& failure, bool& retry) {
     retry = false;
     if (!event)
         return failure;
@@ -578,6 +575,37 @@ bool DataSet::sameRow(const QVariantList& stored, const QVariantList& cached) co
     return true;
 }
 
+Result<void> DataSet::lockUnchangedCurrent() {
+    if (auto locked = lockCurrent(); !locked)
+        return locked;
+    // Strict change detection: the row must still be what the user is looking at.
+    Result<QVariantList> stored = readStoredRow(idOf(m_current));
+    Result<void> checked;
+    if (!stored)
+        checked = stored.failure();
+    else if (!sameRow(*stored, m_rows[static_cast<std::size_t>(m_current)]))
+        checked = fail(QStringLiteral("The record has been changed or deleted by another user "
+                                      "since it was read."),
+                       kRecordChangedOrDeleted);
+    if (!checked)
+        unlockCurrent();
+    return checked;
+}
+
+Result<void> DataSet::withRetries(const std::function<Result<void>()>& step,
+                                  const ErrorEvent& event) {
+    for (;;) {
+        const Result<void> done = step();
+        if (done)
+            return done;
+        bool retry = false;
+        if (auto handled = handle(event, done.failure(), retry); !handled)
+            return handled;
+        if (!retry)
+            return done;
+    }
+}
+
 Result<void> DataSet::edit() {
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return {};
@@ -586,28 +614,8 @@ Result<void> DataSet::edit() {
     if (!isLive() || m_idColumn < 0)
         return fail(QStringLiteral("This result cannot be changed: it is not live."),
                     kNoWriteAccess);
-    for (;;) {
-        Result<void> step = lockCurrent();
-        if (step) {
-            // Strict change detection: the row must still be what the user is looking at.
-            Result<QVariantList> stored = readStoredRow(idOf(m_current));
-            if (!stored)
-                step = stored.failure();
-            else if (!sameRow(*stored, m_rows[static_cast<std::size_t>(m_current)]))
-                step = fail(QStringLiteral("The record has been changed or deleted by another "
-                                           "user since it was read."),
-                            kRecordChangedOrDeleted);
-            if (!step)
-                unlockCurrent();
-        }
-        if (step)
-            break;
-        bool retry = false;
-        if (auto handled = handle(onEditError, step.failure(), retry); !handled)
-            return handled;
-        if (!retry)
-            return step;
-    }
+    if (auto locked = withRetries([this] { return lockUnchangedCurrent(); }, onEditError); !locked)
+        return locked;
     m_original = m_rows[static_cast<std::size_t>(m_current)];
     m_buffer = m_original;
     m_state = DataSetState::Edit;
@@ -719,16 +727,8 @@ Result<void> DataSet::post() {
         if (auto allowed = beforePost(*this); !allowed)
             return allowed;
     }
-    for (;;) {
-        const Result<void> written = writeRow();
-        if (written)
-            break;
-        bool retry = false;
-        if (auto handled = handle(onPostError, written.failure(), retry); !handled)
-            return handled;
-        if (!retry)
-            return written;
-    }
+    if (auto written = withRetries([this] { return writeRow(); }, onPostError); !written)
+        return written;
     const bool inserted = m_state == DataSetState::Insert;
     const qint64 id = inserted ? m_lastInsertId : idOf(m_current);
     unlockCurrent();
@@ -762,6 +762,19 @@ void DataSet::cancel() {
     m_state = DataSetState::Browse;
 }
 
+Result<void> DataSet::deleteCurrentRow() {
+    Result<sqlite3*> db = session().connection();
+    if (!db)
+        return db.failure();
+    Result<Statement> statement =
+        Statement::prepare(*db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                    .arg(qualified(liveTable()), sqlIdentifier(idFieldName())));
+    if (!statement)
+        return statement.failure();
+    statement->bind(1, idOf(m_current));
+    return statement->run(QStringLiteral("The record could not be deleted:"));
+}
+
 Result<void> DataSet::remove() {
     if (m_state != DataSetState::Browse || m_current < 0)
         return fail(QStringLiteral("There is no record to delete."), kRecordNotFound);
@@ -772,41 +785,15 @@ Result<void> DataSet::remove() {
         if (auto allowed = beforeDelete(*this); !allowed)
             return allowed;
     }
-    Result<sqlite3*> db = session().connection();
-    if (!db)
-        return db.failure();
-    for (;;) {
-        Result<void> step = lockCurrent();
-        if (step) {
-            const qint64 id = idOf(m_current);
-            Result<QVariantList> stored = readStoredRow(id);
-            if (!stored)
-                step = stored.failure();
-            else if (!sameRow(*stored, m_rows[static_cast<std::size_t>(m_current)]))
-                step = fail(QStringLiteral("The record has been changed or deleted by another "
-                                           "user since it was read."),
-                            kRecordChangedOrDeleted);
-            if (step) {
-                Result<Statement> statement = Statement::prepare(
-                    *db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                             .arg(qualified(liveTable()), sqlIdentifier(idFieldName())));
-                if (!statement) {
-                    step = statement.failure();
-                } else {
-                    statement->bind(1, id);
-                    step = statement->run(QStringLiteral("The record could not be deleted:"));
-                }
-            }
-            unlockCurrent();
-        }
-        if (step)
-            break;
-        bool retry = false;
-        if (auto handled = handle(onDeleteError, step.failure(), retry); !handled)
-            return handled;
-        if (!retry)
-            return step;
-    }
+    const auto deleteLocked = [this]() -> Result<void> {
+        if (auto locked = lockUnchangedCurrent(); !locked)
+            return locked;
+        const Result<void> deleted = deleteCurrentRow();
+        unlockCurrent();
+        return deleted;
+    };
+    if (auto deleted = withRetries(deleteLocked, onDeleteError); !deleted)
+        return deleted;
     m_rows.erase(m_rows.begin() + m_current);
     setCurrent(m_rows.empty() ? -1 : std::min(m_current, recordCount() - 1));
     if (afterDelete)

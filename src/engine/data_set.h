@@ -66,9 +66,10 @@ public:
     std::function<Result<void>(DataSet&)> beforeDelete;
     std::function<void(DataSet&)> afterDelete;
     std::function<void(DataSet&)> afterScroll;
-    std::function<ErrorAction(DataSet&, const Failure&)> onEditError;
-    std::function<ErrorAction(DataSet&, const Failure&)> onDeleteError;
-    std::function<ErrorAction(DataSet&, const Failure&)> onPostError;
+    using ErrorEvent = std::function<ErrorAction(DataSet&, const Failure&)>;
+    ErrorEvent onEditError;
+    ErrorEvent onDeleteError;
+    ErrorEvent onPostError;
     std::function<QVariant(const DataSet&, const QString& field)> calculate;
 
     Database* database() const { return m_database; }
@@ -160,8 +161,12 @@ private:
     Result<QVariantList> readStoredRow(qint64 id);
     bool sameRow(const QVariantList& stored, const QVariantList& cached) const;
     Result<void> writeRow();
-    Result<void> handle(const std::function<ErrorAction(DataSet&, const Failure&)>& event,
-                        const Failure& failure, bool& retry);
+    Result<void> handle(const ErrorEvent& event, const Failure& failure, bool& retry);
+    // Runs the step until it succeeds or the error event stops asking for another try.
+    Result<void> withRetries(const std::function<Result<void>()>& step, const ErrorEvent& event);
+    // Locks the current row and checks that it is still what was read; unlocked on failure.
+    Result<void> lockUnchangedCurrent();
+    Result<void> deleteCurrentRow();
     void setCurrent(int row);
     qint64 idOf(int row) const;
     const TableSchema* liveSchema() const;
