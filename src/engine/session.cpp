@@ -50,8 +50,9 @@ Session::Session(QString name)
 
 Session::~Session() {
     close();
-    for (QByteArray& password : m_passwords)
-        wipe(password);
+    removeAllPasswords();
+    for (QByteArray& key : m_keyByPath)
+        wipe(key);
 }
 
 Session& Session::defaultSession() {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "util/result.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The program password. It is never stored: its table form (the password enciphered under the
+// data key) is the encryption password of the main table, and the program keeps only that form,
+// itself enciphered under the memory key, in memory. The plain password is never kept.
+namespace tovik {
+
+inline constexpr int kLongitudMinimaPassword = 4;
+inline constexpr int kLongitudMaximaPassword = 15;
+
+// The table form of a typed password; refuses characters outside the stored code page.
+Result<QByteArray> Forma_Tabla_Password(QStringView password);
+
+// The process-wide copy of the program password (the memory form). Wiped when it changes and
+// when the process ends.
+class ProgramPassword {
+public:
+    static ProgramPassword& instance();
+    ~ProgramPassword();
+
+    void set(const QByteArray& tableForm); // empty: no password
+    QByteArray tableForm() const;
+    bool isSet() const { return !m_memoryForm.isEmpty(); }
+    // Compares in constant time with the table form of what was typed.
+    bool matches(QByteArrayView tableForm) const;
+    void clear();
+
+private:
+    ProgramPassword() = default;
+    QByteArray m_memoryForm;
+};
+
+// Keeps the table form of the password (empty: none) and records in the options whether one is
+// set. The error reporter is told the forms, so that they never reach the screen or the log.
+void Establecer_Password(const QByteArray& tableForm);
+QByteArray Password_Tabla_Programa();
+bool Hay_Password_Programa();
+
+// Forgets the password and switches off the prompts that need one; the security page's own
+// switch and the minute counts keep their values.
+void Quitar_Password();
+
+// The rules of the dialog that sets a password; the sentence of the first rule broken, if any.
+struct PasswordChoice {
+    bool accepted = false;
+    QString warning;
+    bool focusConfirmation = false;
+};
+PasswordChoice Validar_Nuevo_Password(const QString& password, const QString& confirmation);
+
+} // namespace tovik

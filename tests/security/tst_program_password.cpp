@@ -1,0 +1,130 @@
+#include "errors/error_reporter.h"
+#include "options/options_store.h"
+#include "security/field_cipher.h"
+#include "security/program_password.h"
+
+#include <QTest>
+
+using namespace tovik;
+
+class TestProgramPassword : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void tableFormIsTheDataKeyCipher();
+    void setKeepsOnlyTheMemoryForm();
+    void passwordsDifferingInCaseDiffer();
+    void removingSwitchesThePromptsOff();
+    void formsNeverReachTheLog();
+    void newPasswordRules_data();
+    void newPasswordRules();
+};
+
+void TestProgramPassword::cleanup() {
+    Quitar_Password();
+    optionsStore().reset();
+}
+
+void TestProgramPassword::tableFormIsTheDataKeyCipher() {
+    const Result<QByteArray> form = Forma_Tabla_Password(u"Secreto1ñ");
+    QVERIFY(form.ok());
+    QCOMPARE(form->size(), 9);
+    QCOMPARE(*form, Encripta(QByteArray("Secreto1\xF1"), Clave_Datos()));
+    QVERIFY(!Forma_Tabla_Password(u"日本語").ok());
+}
+
+void TestProgramPassword::setKeepsOnlyTheMemoryForm() {
+    QVERIFY(!Hay_Password_Programa());
+    QVERIFY(Password_Tabla_Programa().isEmpty());
+    const QByteArray form = *Forma_Tabla_Password(u"abcd1234");
+    Establecer_Password(form);
+    QVERIFY(Hay_Password_Programa());
+    QVERIFY(opciones().get(opt::fHayClave));
+    QCOMPARE(Password_Tabla_Programa(), form);
+    QVERIFY(ProgramPassword::instance().matches(form));
+    QVERIFY(!ProgramPassword::instance().matches(*Forma_Tabla_Password(u"abcd1235")));
+    QVERIFY(!ProgramPassword::instance().matches(QByteArray()));
+
+    Establecer_Password({});
+    QVERIFY(!Hay_Password_Programa());
+    QVERIFY(!opciones().get(opt::fHayClave));
+    QVERIFY(!ProgramPassword::instance().matches(QByteArray()));
+}
+
+void TestProgramPassword::passwordsDifferingInCaseDiffer() {
+    Establecer_Password(*Forma_Tabla_Password(u"Password"));
+    QVERIFY(!ProgramPassword::instance().matches(*Forma_Tabla_Password(u"password")));
+}
+
+void TestProgramPassword::removingSwitchesThePromptsOff() {
+    OptionsRecord& o = opciones();
+    Establecer_Password(*Forma_Tabla_Password(u"abcd"));
+    for (const opt::BoolField field :
+         {opt::fEmpaquetarDatos, opt::fClaveGeneral, opt::fClaveRestaurar, opt::fClaveOpciones,
+          opt::fClaveSeguridad, opt::fClavePasswords, opt::fClaveCampos})
+        o.set(field, true);
+    o.set(opt::iMinutosClaveCampos, quint8(7));
+    Quitar_Password();
+    QVERIFY(!Hay_Password_Programa());
+    QVERIFY(!o.get(opt::fHayClave));
+    QVERIFY(!o.get(opt::fClaveGeneral));
+    QVERIFY(!o.get(opt::fClaveRestaurar));
+    QVERIFY(!o.get(opt::fClaveOpciones));
+    QVERIFY(!o.get(opt::fClavePasswords));
+    QVERIFY(!o.get(opt::fClaveCampos));
+    QVERIFY(!o.get(opt::fEmpaquetarDatos));
+    QVERIFY(o.get(opt::fClaveSeguridad)); // kept
+    QCOMPARE(int(o.get(opt::iMinutosClaveCampos)), 7);
+}
+
+void TestProgramPassword::formsNeverReachTheLog() {
+    const QByteArray form = *Forma_Tabla_Password(u"zq9!");
+    Establecer_Password(form);
+    QVERIFY(!Excepcion()
+                 .redact(QString::fromLatin1(form.toHex()))
+                 .contains(QString::fromLatin1(form.toHex())));
+    Establecer_Password({});
+    QCOMPARE(Excepcion().redact(QString::fromLatin1(form.toHex())),
+             QString::fromLatin1(form.toHex()));
+}
+
+void TestProgramPassword::newPasswordRules_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("focusConfirmation");
+    QTest::newRow("three characters")
+        << "abc"
+        << "abc" << false << "The password must have at least 4 characters" << false;
+    QTest::newRow("four characters") << "abcd"
+                                     << "abcd" << true << "" << false;
+    QTest::newRow("fifteen characters") << "abcdefghijklmno"
+                                        << "abcdefghijklmno" << true << "" << false;
+    QTest::newRow("sixteen characters")
+        << "abcdefghijklmnop"
+        << "abcdefghijklmnop" << false << "The password must have at most 15 characters" << false;
+    QTest::newRow("differ") << "abcd"
+                            << "abce" << false << "The passwords do not match" << true;
+    QTest::newRow("differ in case") << "Abcd"
+                                    << "abcd" << false << "The passwords do not match" << true;
+    QTest::newRow("short and differ")
+        << "ab"
+        << "cd" << false << "The password must have at least 4 characters" << false;
+}
+
+void TestProgramPassword::newPasswordRules() {
+    QFETCH(QString, password);
+    QFETCH(QString, confirmation);
+    QFETCH(bool, accepted);
+    QFETCH(QString, warning);
+    QFETCH(bool, focusConfirmation);
+    const PasswordChoice choice = Validar_Nuevo_Password(password, confirmation);
+    QCOMPARE(choice.accepted, accepted);
+    QCOMPARE(choice.warning, warning);
+    QCOMPARE(choice.focusConfirmation, focusConfirmation);
+}
+
+QTEST_GUILESS_MAIN(TestProgramPassword)
+#include "tst_program_password.moc"
