@@ -23,5 +23,6 @@ inline constexpr int kTableInUseExclusive =
     11013; // cannot be opened exclusively, or is so by another
 inline constexpr int kWrongPassword = 11016;
 inline constexpr int kSqlError = 11949;
+inline constexpr int kOperationCancelled = 11101; // a progress callback asked to stop
 
 } // namespace tovik::engine

@@ -31,18 +31,6 @@ Result<void> checkFileShape(const QString& path, const QString& tableName) {
     return {};
 }
 
-Result<void> attachWithKey(sqlite3* db, const QString& path, const QString& schemaName,
-                           const QByteArray& key) {
-    Result<Statement> attach =
-        Statement::prepare(db, QStringLiteral("ATTACH DATABASE ? AS ? KEY ?"));
-    if (!attach)
-        return attach.failure();
-    attach->bind(1, path);
-    attach->bind(2, schemaName);
-    attach->bindBlob(3, key);
-    return attach->run(QStringLiteral("The table file %1 could not be opened:").arg(path));
-}
-
 } // namespace
 
 Session::Session(QString name)

@@ -212,4 +212,16 @@ Result<QVariant> queryValue(sqlite3* db, const QString& sql, const QVariantList&
     return sqliteFailure(db, rc, what);
 }
 
+Result<void> attachWithKey(sqlite3* db, const QString& path, const QString& schemaName,
+                           const QByteArray& key) {
+    Result<Statement> attach =
+        Statement::prepare(db, QStringLiteral("ATTACH DATABASE ? AS ? KEY ?"));
+    if (!attach)
+        return attach.failure();
+    attach->bind(1, path);
+    attach->bind(2, schemaName);
+    attach->bindBlob(3, key);
+    return attach->run(QStringLiteral("The table file %1 could not be opened:").arg(path));
+}
+
 } // namespace tovik::engine

@@ -55,6 +55,11 @@ private:
 // Runs statements that return no rows; the first failure ends the run.
 Result<void> execute(sqlite3* db, const QString& sql, const QString& what);
 
+// Attaches a file under the schema name with the key as a bound value (never in SQL text);
+// an empty key attaches an unencrypted file. A wrong key only shows at the first read.
+Result<void> attachWithKey(sqlite3* db, const QString& path, const QString& schemaName,
+                           const QByteArray& key);
+
 // One value of a one-row query; a null QVariant when there is no row.
 Result<QVariant> queryValue(sqlite3* db, const QString& sql, const QVariantList& arguments,
                             const QString& what);

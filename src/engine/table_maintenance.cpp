@@ -1,0 +1,903 @@
+#include "engine/table_maintenance.h"
+
+#include "engine/engine_codes.h"
+#include "engine/session.h"
+#include "engine/sql_dialect.h"
+#include "engine/sqlite_handle.h"
+#include "engine/table_locks.h"
+#include "engine/text_functions.h"
+#include "util/secure_memory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace tovik::engine {
+
+namespace {
+
+constexpr qint64 kPageSize = 4096;
+constexpr qint64 kFirstRowid = std::numeric_limits<qint64>::min();
+constexpr qint64 kLastRowid = std::numeric_limits<qint64>::max();
+const QString kTarget = QStringLiteral("target");
+const QString kChecked = QStringLiteral("checked");
+const QString kDefaultLocale = QStringLiteral("ANSI Standard");
+
+using MetaRows = QList<std::pair<QString, QVariant>>;
+
+// ---------------------------------------------------------------------------------------------
+// Names, files and failures
+
+QString dataPath(const QString& folder, const QString& table) {
+    return QFileInfo(QDir(folder).filePath(table + QStringLiteral(".dat"))).absoluteFilePath();
+}
+
+QString backupPath(const QString& folder, const QString& table) {
+    return QFileInfo(QDir(folder).filePath(table + QStringLiteral(".DBK"))).absoluteFilePath();
+}
+
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// The table name becomes a file name: it may not leave the folder.
+bool isPlainName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QChar(0));
+}
+
+Result<void> checkTableFile(const QString& path, const QString& table, bool wholePages) {
+    if (!isPlainName(table))
+        return fail(QStringLiteral("\"%1\" is not a valid table name.").arg(table), kTableNotFound);
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return fail(QStringLiteral("The table %1 does not exist (%2).")
+                        .arg(table, QDir::toNativeSeparators(path)),
+                    kTableNotFound);
+    if (wholePages && (info.size() == 0 || info.size() % kPageSize != 0))
+        return fail(QStringLiteral("The table %1 is damaged: its file is not made of whole pages. "
+                                   "Repair it first.")
+                        .arg(table),
+                    kDamagedTable);
+    return {};
+}
+
+Failure damaged(const QString& table, const Failure& cause) {
+    return fail(QStringLiteral("The table %1 is damaged. %2").arg(table, cause.message),
+                kDamagedTable);
+}
+
+Failure cancelled(const QString& table) {
+    return fail(QStringLiteral("The maintenance of the table %1 was cancelled; the table is "
+                               "unchanged.")
+                    .arg(table),
+                kOperationCancelled);
+}
+
+Result<void> syncToDisk(const QString& path, bool directory) {
+    const int fd =
+        ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0) {
+        const int error = errno;
+        return fail(QStringLiteral("%1 could not be opened to write it to disk: %2.")
+                        .arg(QDir::toNativeSeparators(path), qt_error_string(error)),
+                    kWriteError);
+    }
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0)
+        return fail(QStringLiteral("%1 could not be written to disk: %2.")
+                        .arg(QDir::toNativeSeparators(path), qt_error_string(error)),
+                    kWriteError);
+    return {};
+}
+
+// The old file under the backup name: a hard link costs nothing and keeps it byte for byte;
+// where links are not possible, a copy.
+Result<void> keepBackupCopy(const QString& path, const QString& backup) {
+    QFile::remove(backup);
+    if (::link(encoded(path).constData(), encoded(backup).constData()) == 0)
+        return {};
+    if (!QFile::copy(path, backup))
+        return fail(QStringLiteral("The backup copy %1 could not be written.")
+                        .arg(QDir::toNativeSeparators(backup)),
+                    kWriteError);
+    return syncToDisk(backup, false);
+}
+
+// The new file, written beside the old one. Removed again unless it is put in place.
+class AsideFile {
+public:
+    explicit AsideFile(QString finalPath)
+        : m_final(std::move(finalPath))
+        , m_path(m_final + QStringLiteral(".tmp")) {
+        removeFiles(); // the leftover of an interrupted run
+    }
+    ~AsideFile() {
+        if (!m_placed)
+            removeFiles();
+    }
+    AsideFile(const AsideFile&) = delete;
+    AsideFile& operator=(const AsideFile&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    // Sync, optional backup, then one atomic rename over the old file.
+    Result<void> putInPlace(const QString& backup) {
+        QFile::setPermissions(m_path, QFile::permissions(m_final));
+        if (auto synced = syncToDisk(m_path, false); !synced)
+            return synced;
+        if (!backup.isEmpty()) {
+            if (auto kept = keepBackupCopy(m_final, backup); !kept)
+                return kept;
+        }
+        if (::rename(encoded(m_path).constData(), encoded(m_final).constData()) != 0) {
+            const int error = errno;
+            return fail(QStringLiteral("The new file could not replace %1: %2.")
+                            .arg(QDir::toNativeSeparators(m_final), qt_error_string(error)),
+                        kWriteError);
+        }
+        m_placed = true;
+        // The rename is done and either name now gives a sound table; a folder that cannot be
+        // synced only risks the old file coming back after a power cut, so it is not a failure.
+        syncToDisk(QFileInfo(m_final).absolutePath(), true).ok();
+        return {};
+    }
+
+private:
+    void removeFiles() const {
+        QFile::remove(m_path);
+        QFile::remove(m_path + QStringLiteral("-journal"));
+    }
+
+    QString m_final;
+    QString m_path;
+    bool m_placed = false;
+};
+
+// Turns row counts into at most 20 calls of the caller's callback.
+class Progress {
+public:
+    explicit Progress(const ProgressCallback& callback)
+        : m_callback(callback) {}
+
+    // False when the caller cancels.
+    bool reach(int percent) {
+        const int step = std::clamp(percent, 0, 100) / 5 * 5;
+        if (step <= m_last)
+            return true;
+        m_last = step;
+        return !m_callback || m_callback(step);
+    }
+
+    bool copied(qint64 done, qint64 total) {
+        if (total <= 0)
+            return true;
+        return reach(5 + static_cast<int>(85 * std::min(done, total) / total));
+    }
+
+private:
+    const ProgressCallback& m_callback;
+    int m_last = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The old file
+
+// How the old file is read: a salvage also reads a file that is cut short.
+enum class Reading { Strict, Salvage };
+
+// The old file as the main database of a read-only connection: nothing done through it can
+// write the file. The key goes through sqlite3_key, never through SQL text.
+Result<ConnectionHandle> openReadOnly(const QString& path, const QByteArray& key, Reading reading) {
+    const QString what = QStringLiteral("The table file %1 could not be opened:")
+                             .arg(QDir::toNativeSeparators(path));
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(encoded(path).constData(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    ConnectionHandle db(raw);
+    if (rc != SQLITE_OK)
+        return sqliteFailure(db.get(), rc, what);
+    if (!key.isEmpty()) {
+        const int keyed = sqlite3_key(db.get(), key.constData(), static_cast<int>(key.size()));
+        if (keyed != SQLITE_OK)
+            return sqliteFailure(db.get(), keyed, what);
+        // The page size is not stored in the file: it must match the one every table uses.
+        if (auto sized = execute(db.get(), QStringLiteral("PRAGMA cipher_page_size = 4096"), what);
+            !sized)
+            return sized.failure();
+    }
+    // A file shorter than its header says is refused as malformed unless the schema is
+    // "writable"; the connection is read-only, so nothing is written all the same.
+    if (reading == Reading::Salvage) {
+        if (auto lenient = execute(db.get(), QStringLiteral("PRAGMA writable_schema = ON"), what);
+            !lenient)
+            return lenient.failure();
+    }
+    // Index checks compare with the program's collation.
+    if (auto registered = registerTextFunctions(db.get()); !registered)
+        return registered.failure();
+    return db;
+}
+
+struct Source {
+    ConnectionHandle db;
+    QByteArray key; // the one that opened it; empty for an unencrypted table
+};
+
+// Tries each key, then the empty key. A wrong key shows on the first read (and so does a
+// damaged first page: the two cannot be told apart).
+Result<Source> openSource(const QString& path, const QString& table, QList<QByteArray> keys,
+                          Reading reading) {
+    keys.append(QByteArray());
+    const QString what = QStringLiteral("The table %1 could not be read:").arg(table);
+    for (const QByteArray& key : keys) {
+        Result<ConnectionHandle> db = openReadOnly(path, key, reading);
+        if (!db)
+            return db.failure();
+        const Result<QVariant> read = queryValue(
+            db->get(), QStringLiteral("SELECT count(*) FROM main.sqlite_master"), {}, what);
+        if (read)
+            return Source{std::move(db.value()), key};
+        // A read-only connection cannot roll back the journal that a writer stopped halfway
+        // left behind; copying the file as it is would keep a half-made change.
+        if (read.failure().code == kNoWriteAccess)
+            return fail(QStringLiteral("The table %1 holds a change that was left unfinished when "
+                                       "a program stopped while writing it. Open the table in "
+                                       "the program once, which completes the recovery, and try "
+                                       "again.")
+                            .arg(table),
+                        kReadError);
+        if (read.failure().code != kWrongPassword)
+            return damaged(table, read.failure());
+    }
+    return fail(QStringLiteral("The table %1 cannot be opened: the password is not correct, or "
+                               "the file is damaged or is not a table.")
+                    .arg(table),
+                kWrongPassword);
+}
+
+// The facts stored beside the rows. A tolerant read keeps the rows read before an error.
+Result<MetaRows> readMeta(sqlite3* db, const QString& table, bool tolerant) {
+    Result<Statement> rows = Statement::prepare(
+        db, QStringLiteral("SELECT key, value FROM main.%1").arg(sqlIdentifier(kMetaTable)));
+    if (!rows) {
+        if (rows.failure().code == kSqlError)
+            return fail(QStringLiteral("The file of %1 is not a table of this program.").arg(table),
+                        kNotATable);
+        return damaged(table, rows.failure());
+    }
+    MetaRows meta;
+    int rc = SQLITE_ROW;
+    while ((rc = rows->step()) == SQLITE_ROW)
+        meta.append({rows->column(0).toString(), rows->column(1)});
+    if (rc != SQLITE_DONE && !tolerant)
+        return damaged(table, sqliteFailure(db, rc, QStringLiteral("Its stored facts:")));
+    return meta;
+}
+
+QVariant metaValue(const MetaRows& meta, QStringView key) {
+    for (const auto& [k, v] : meta) {
+        if (k == key)
+            return v;
+    }
+    return {};
+}
+
+void setMeta(MetaRows& meta, const QString& key, const QVariant& value) {
+    for (auto& [k, v] : meta) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    meta.append({key, value});
+}
+
+Result<TableSchema> storedSchema(const MetaRows& meta, const QString& table) {
+    const QVariant json = metaValue(meta, u"schema");
+    Result<TableSchema> schema = json.isNull() ? Result<TableSchema>(fail(QString()))
+                                               : TableSchema::fromJson(json.toString());
+    if (!schema)
+        return fail(QStringLiteral("The stored definition of the table %1 is missing or cannot be "
+                                   "read.")
+                        .arg(table),
+                    kDamagedTable);
+    return schema;
+}
+
+Result<qint64> rowCount(sqlite3* db, const QString& table) {
+    const Result<QVariant> count =
+        queryValue(db, QStringLiteral("SELECT count(*) FROM main.%1").arg(sqlIdentifier(table)), {},
+                   QStringLiteral("Its rows could not be counted:"));
+    if (!count)
+        return damaged(table, count.failure());
+    return count->toLongLong();
+}
+
+bool passesIntegrityCheck(sqlite3* db) {
+    Result<Statement> check = Statement::prepare(db, QStringLiteral("PRAGMA integrity_check"));
+    if (!check)
+        return false;
+    int rc = check->step();
+    const bool ok = rc == SQLITE_ROW && check->column(0).toString() == QLatin1String("ok");
+    while (rc == SQLITE_ROW)
+        rc = check->step();
+    return ok && rc == SQLITE_DONE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copying rows
+
+struct CopyCount {
+    qint64 copied = 0;
+    qint64 lost = 0;
+};
+
+struct RebuildPlan {
+    QString table;
+    TableSchema schema;
+    MetaRows meta;
+    QByteArray key;           // of the new file
+    QByteArray oldKey;        // that opened the old file
+    bool tolerant = false;    // skip what cannot be read instead of failing (repair)
+    qint64 expectedRows = -1; // -1: unknown
+};
+
+// Reads rows in rowid order from a start rowid, and writes each into the new table keeping its
+// rowid (the Id of an auto-increment table is the rowid itself).
+class RowCopier {
+public:
+    static Result<RowCopier> prepare(sqlite3* source, sqlite3* target, const RebuildPlan& plan) {
+        QStringList columns;
+        for (const FieldDef& field : plan.schema.fields)
+            columns.append(sqlIdentifier(field.name));
+        RowCopier copier;
+        copier.m_source = source;
+        copier.m_plan = &plan;
+        copier.m_writesRowid = plan.schema.autoIncField().isEmpty();
+        Result<Statement> read = Statement::prepare(
+            source, QStringLiteral("SELECT rowid, %1 FROM main.%2 WHERE rowid >= ? ORDER BY rowid")
+                        .arg(columns.join(QStringLiteral(", ")), sqlIdentifier(plan.table)));
+        if (!read)
+            return damaged(plan.table, read.failure());
+        QStringList targets = columns;
+        if (copier.m_writesRowid)
+            targets.prepend(QStringLiteral("rowid"));
+        Result<Statement> write = Statement::prepare(
+            target,
+            QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                .arg(sqlIdentifier(kTarget), sqlIdentifier(plan.table),
+                     targets.join(QStringLiteral(", ")),
+                     QStringList(targets.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        if (!write)
+            return write.failure();
+        copier.m_read = std::move(read.value());
+        copier.m_write = std::move(write.value());
+        return copier;
+    }
+
+    Result<CopyCount> run(Progress& progress) {
+        const QString& table = m_plan->table;
+        CopyCount count;
+        qint64 next = kFirstRowid;
+        std::optional<qint64> gapStart; // where an unreadable stretch began
+        for (;;) {
+            int rc = start(next);
+            for (; rc == SQLITE_ROW; rc = m_read.step()) {
+                const qint64 rowid = sqlite3_column_int64(m_read.handle(), 0);
+                if (gapStart) {
+                    count.lost += std::max<qint64>(1, rowid - *gapStart);
+                    gapStart.reset();
+                }
+                if (auto written = writeCurrent(); written)
+                    ++count.copied;
+                else if (m_plan->tolerant)
+                    ++count.lost;
+                else
+                    return written.failure();
+                if (!progress.copied(count.copied + count.lost, m_plan->expectedRows))
+                    return cancelled(table);
+                if (rowid == kLastRowid) {
+                    rc = SQLITE_DONE;
+                    break;
+                }
+                next = rowid + 1;
+            }
+            if (rc == SQLITE_DONE) {
+                m_read.reset();
+                if (gapStart)
+                    count.lost += tailEstimate(*gapStart);
+                return count;
+            }
+            const Failure failure =
+                sqliteFailure(m_source, rc, QStringLiteral("Its rows could not be read:"));
+            // Ending the read transaction also clears the error state the damage left behind.
+            m_read.reset();
+            if (!m_plan->tolerant)
+                return damaged(table, failure);
+            if (!gapStart)
+                gapStart = next;
+            const std::optional<qint64> resume = resumePoint(next);
+            if (!resume) {
+                count.lost += tailEstimate(*gapStart);
+                return count;
+            }
+            next = *resume;
+        }
+    }
+
+    void setLastSequence(qint64 sequence) { m_lastSequence = sequence; }
+
+private:
+    int start(qint64 first) {
+        m_read.reset();
+        sqlite3_bind_int64(m_read.handle(), 1, first);
+        return m_read.step();
+    }
+
+    bool readableFrom(qint64 first) {
+        const int rc = start(first);
+        m_read.reset();
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+
+    // The smallest rowid after `from` from which reading works again: growing strides find a
+    // readable start, halving narrows it down so that few readable rows are skipped.
+    std::optional<qint64> resumePoint(qint64 from) {
+        qint64 bad = from;
+        qint64 stride = 1;
+        qint64 good = 0;
+        for (;;) {
+            if (bad > kLastRowid - stride)
+                return std::nullopt;
+            const qint64 probe = bad + stride;
+            if (readableFrom(probe)) {
+                good = probe;
+                break;
+            }
+            bad = probe;
+            if (stride <= kLastRowid / 2)
+                stride *= 2;
+        }
+        while (good - bad > 1) {
+            const qint64 middle = bad + (good - bad) / 2;
+            (readableFrom(middle) ? good : bad) = middle;
+        }
+        return good;
+    }
+
+    // Rows lost at the end of the table: up to the last Id given out, when that is known.
+    qint64 tailEstimate(qint64 gapStart) const {
+        return std::max<qint64>(1, m_lastSequence - gapStart + 1);
+    }
+
+    Result<void> writeCurrent() {
+        sqlite3_stmt* read = m_read.handle();
+        sqlite3_stmt* write = m_write.handle();
+        const int fields = static_cast<int>(m_plan->schema.fields.size());
+        int parameter = 1;
+        if (m_writesRowid)
+            sqlite3_bind_value(write, parameter++, sqlite3_column_value(read, 0));
+        for (int i = 0; i < fields; ++i)
+            sqlite3_bind_value(write, parameter++, sqlite3_column_value(read, i + 1));
+        const int rc = m_write.step();
+        m_write.reset();
+        if (rc != SQLITE_DONE)
+            return sqliteFailure(sqlite3_db_handle(write), rc,
+                                 QStringLiteral("A row could not be written to the new file of "
+                                                "the table %1:")
+                                     .arg(m_plan->table));
+        return {};
+    }
+
+    sqlite3* m_source = nullptr;
+    const RebuildPlan* m_plan = nullptr;
+    Statement m_read;
+    Statement m_write;
+    bool m_writesRowid = false;
+    qint64 m_lastSequence = 0;
+};
+
+// AUTOINCREMENT remembers the highest Id ever given out; the new file must not give out again
+// the Ids of rows deleted before.
+Result<std::optional<qint64>> lastSequence(sqlite3* source, const RebuildPlan& plan) {
+    if (plan.schema.autoIncField().isEmpty())
+        return std::optional<qint64>();
+    const Result<QVariant> sequence =
+        queryValue(source, QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?"),
+                   {plan.table}, QStringLiteral("Its last Id could not be read:"));
+    if (!sequence) {
+        if (plan.tolerant)
+            return std::optional<qint64>();
+        return damaged(plan.table, sequence.failure());
+    }
+    if (sequence->isNull())
+        return std::optional<qint64>();
+    return std::optional<qint64>(sequence->toLongLong());
+}
+
+Result<void> writeSequence(sqlite3* target, const QString& table, qint64 sequence) {
+    const QString what =
+        QStringLiteral("The last Id of the table %1 could not be kept:").arg(table);
+    const QString sequenceTable = sqlIdentifier(kTarget) + QStringLiteral(".sqlite_sequence");
+    Result<Statement> update = Statement::prepare(
+        target,
+        QStringLiteral("UPDATE %1 SET seq = max(seq, ?) WHERE name = ?").arg(sequenceTable));
+    if (!update)
+        return update.failure();
+    update->bind(1, sequence);
+    update->bind(2, table);
+    if (auto updated = update->run(what); !updated)
+        return updated;
+    if (sqlite3_changes(target) > 0)
+        return {};
+    Result<Statement> insert = Statement::prepare(
+        target, QStringLiteral("INSERT INTO %1 (name, seq) VALUES (?, ?)").arg(sequenceTable));
+    if (!insert)
+        return insert.failure();
+    insert->bind(1, table);
+    insert->bind(2, sequence);
+    return insert->run(what);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The new file
+
+Result<void> createStructure(sqlite3* target, const RebuildPlan& plan) {
+    const QString what =
+        QStringLiteral("The new file of the table %1 could not be written:").arg(plan.table);
+    QStringList statements = plan.schema.createStatements(kTarget, plan.table);
+    statements.append(QStringLiteral("CREATE TABLE %1.%2 (key TEXT PRIMARY KEY, value)")
+                          .arg(sqlIdentifier(kTarget), sqlIdentifier(kMetaTable)));
+    if (auto created = execute(target, statements.join(QStringLiteral(";\n")), what); !created)
+        return created;
+    Result<Statement> insert =
+        Statement::prepare(target, QStringLiteral("INSERT INTO %1.%2 (key, value) VALUES (?, ?)")
+                                       .arg(sqlIdentifier(kTarget), sqlIdentifier(kMetaTable)));
+    if (!insert)
+        return insert.failure();
+    for (const auto& [key, value] : plan.meta) {
+        insert->reset();
+        insert->bind(1, key);
+        insert->bind(2, value);
+        if (auto written = insert->run(what); !written)
+            return written;
+    }
+    return {};
+}
+
+// Builds the whole new file in one transaction on a connection of its own.
+Result<CopyCount> writeNewFile(sqlite3* source, const QString& path, const RebuildPlan& plan,
+                               Progress& progress) {
+    Result<ConnectionHandle> connection = openConnection();
+    if (!connection)
+        return connection.failure();
+    sqlite3* target = connection->get();
+    const QString what =
+        QStringLiteral("The new file of the table %1 could not be written:").arg(plan.table);
+    if (auto attached = attachWithKey(target, path, kTarget, plan.key); !attached)
+        return attached.failure();
+    if (auto begun = execute(target, QStringLiteral("BEGIN"), what); !begun)
+        return begun.failure();
+    if (auto created = createStructure(target, plan); !created)
+        return created.failure();
+
+    const Result<std::optional<qint64>> sequence = lastSequence(source, plan);
+    if (!sequence)
+        return sequence.failure();
+    Result<RowCopier> copier = RowCopier::prepare(source, target, plan);
+    if (!copier)
+        return copier.failure();
+    copier->setLastSequence(sequence->value_or(0));
+    Result<CopyCount> count = copier->run(progress);
+    if (!count)
+        return count;
+    if (sequence->has_value()) {
+        if (auto kept = writeSequence(target, plan.table, **sequence); !kept)
+            return kept.failure();
+    }
+    if (auto committed = execute(target, QStringLiteral("COMMIT"), what); !committed)
+        return committed.failure();
+    return count;
+}
+
+// Whether the file can be read with the key, the way sessions open tables.
+Result<ConnectionHandle> openChecked(const QString& path, const QByteArray& key) {
+    Result<ConnectionHandle> connection = openConnection();
+    if (!connection)
+        return connection;
+    if (auto attached = attachWithKey(connection->get(), path, kChecked, key); !attached)
+        return attached.failure();
+    const Result<QVariant> read = queryValue(
+        connection->get(), QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(kChecked),
+        {}, QStringLiteral("The new file cannot be read:"));
+    if (!read)
+        return read.failure();
+    return connection;
+}
+
+// The new file must open with its key and hold every copied row; it must not open with the old
+// key when the key changed, nor without a key when it is meant to be encrypted.
+Result<void> verifyNewFile(const QString& path, const RebuildPlan& plan, qint64 rows) {
+    const QString problem = QStringLiteral("The new file of the table %1 failed its check: %2");
+    Result<ConnectionHandle> checked = openChecked(path, plan.key);
+    if (!checked)
+        return fail(problem.arg(plan.table, checked.failure().message), kWriteError);
+    sqlite3* db = checked->get();
+    const Result<QVariant> count = queryValue(
+        db, QStringLiteral("SELECT count(*) FROM %1.%2").arg(kChecked, sqlIdentifier(plan.table)),
+        {}, QStringLiteral("its rows cannot be counted."));
+    if (!count || count->toLongLong() != rows)
+        return fail(problem.arg(plan.table, QStringLiteral("it does not hold every row.")),
+                    kWriteError);
+    const Result<QVariant> quick =
+        queryValue(db, QStringLiteral("PRAGMA %1.quick_check").arg(kChecked), {}, QString());
+    if (!quick || quick->toString() != QLatin1String("ok"))
+        return fail(problem.arg(plan.table, QStringLiteral("it is not sound.")), kWriteError);
+    checked->reset();
+
+    if (!constantTimeEquals(plan.key, plan.oldKey) && openChecked(path, plan.oldKey))
+        return fail(problem.arg(plan.table, QStringLiteral("the old password still opens it.")),
+                    kWriteError);
+    if (!plan.key.isEmpty() && openChecked(path, QByteArray()))
+        return fail(problem.arg(plan.table, QStringLiteral("it is not encrypted.")), kWriteError);
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// One operation on one table
+
+struct OpenTable {
+    QString folder;
+    QString table;
+    QString path;
+    std::unique_ptr<TableLockFile> hold;
+    Source source;
+};
+
+Result<OpenTable> openTable(const QString& folder, const QString& table,
+                            const QList<QByteArray>& keys, bool exclusive, Reading reading) {
+    OpenTable open;
+    open.folder = folder;
+    open.table = table;
+    open.path = dataPath(folder, table);
+    if (auto found = checkTableFile(open.path, table, reading == Reading::Strict); !found)
+        return found.failure();
+    Result<std::unique_ptr<TableLockFile>> hold = TableLockFile::open(folder, table);
+    if (!hold)
+        return hold.failure();
+    if (auto held = (*hold)->acquireOpen(exclusive); !held)
+        return held.failure();
+    open.hold = std::move(hold.value());
+    Result<Source> source = openSource(open.path, table, keys, reading);
+    if (!source)
+        return source.failure();
+    open.source = std::move(source.value());
+    return open;
+}
+
+// Writes, checks and puts in place the new file; the old one is closed before it is replaced.
+Result<CopyCount> rewrite(OpenTable& open, const RebuildPlan& plan, bool keepBackup,
+                          Progress& progress) {
+    AsideFile aside(open.path);
+    if (!progress.reach(5))
+        return cancelled(open.table);
+    Result<CopyCount> count = writeNewFile(open.source.db.get(), aside.path(), plan, progress);
+    if (!count)
+        return count;
+    if (auto verified = verifyNewFile(aside.path(), plan, count->copied); !verified)
+        return verified.failure();
+    if (!progress.reach(95))
+        return cancelled(open.table);
+    open.source.db.reset();
+    if (auto placed =
+            aside.putInPlace(keepBackup ? backupPath(open.folder, open.table) : QString());
+        !placed)
+        return placed.failure();
+    progress.reach(100);
+    return count;
+}
+
+// The plan of a rebuild that keeps every fact but those the caller changes afterwards.
+Result<RebuildPlan> strictPlan(OpenTable& open) {
+    sqlite3* db = open.source.db.get();
+    Result<MetaRows> meta = readMeta(db, open.table, false);
+    if (!meta)
+        return meta.failure();
+    Result<TableSchema> schema = storedSchema(*meta, open.table);
+    if (!schema)
+        return schema.failure();
+    Result<qint64> rows = rowCount(db, open.table);
+    if (!rows)
+        return rows.failure();
+    RebuildPlan plan;
+    plan.table = open.table;
+    plan.schema = std::move(schema.value());
+    plan.meta = std::move(meta.value());
+    plan.key = open.source.key;
+    plan.oldKey = open.source.key;
+    plan.expectedRows = *rows;
+    // What is written is the current format, whatever the old file said.
+    setMeta(plan.meta, QStringLiteral("format"), kFormatVersion);
+    return plan;
+}
+
+bool isOlderFormat(const QString& format) {
+    return format.isEmpty() || format.compare(kFormatVersion) < 0;
+}
+
+} // namespace
+
+Result<TableFacts> readTableFacts(const QString& folder, const QString& table,
+                                  const QList<QByteArray>& candidateKeys) {
+    Result<OpenTable> open = openTable(folder, table, candidateKeys, false, Reading::Strict);
+    if (!open)
+        return open.failure();
+    sqlite3* db = open->source.db.get();
+    Result<MetaRows> meta = readMeta(db, table, false);
+    if (!meta)
+        return meta.failure();
+    Result<TableSchema> schema = storedSchema(*meta, table);
+    if (!schema)
+        return schema.failure();
+    Result<qint64> rows = rowCount(db, table);
+    if (!rows)
+        return rows.failure();
+    TableFacts facts;
+    facts.formatVersion = metaValue(*meta, u"format").toString();
+    facts.userMajor = metaValue(*meta, u"user_major").toInt();
+    facts.userMinor = metaValue(*meta, u"user_minor").toInt();
+    facts.locale = metaValue(*meta, u"locale").toString();
+    facts.encrypted = !open->source.key.isEmpty();
+    facts.rows = *rows;
+    facts.schema = std::move(schema.value());
+    return facts;
+}
+
+Result<void> alterTable(const QString& folder, const QString& table, const QByteArray& currentKey,
+                        const Alteration& alteration, const ProgressCallback& progress) {
+    Result<OpenTable> open = openTable(folder, table, {currentKey}, true, Reading::Strict);
+    if (!open)
+        return open.failure();
+    Result<RebuildPlan> plan = strictPlan(*open);
+    if (!plan)
+        return plan.failure();
+    const MetaRows before = plan->meta;
+    if (alteration.locale)
+        setMeta(plan->meta, QStringLiteral("locale"), *alteration.locale);
+    if (alteration.userMajor)
+        setMeta(plan->meta, QStringLiteral("user_major"), QString::number(*alteration.userMajor));
+    if (alteration.userMinor)
+        setMeta(plan->meta, QStringLiteral("user_minor"), QString::number(*alteration.userMinor));
+    if (alteration.newKey)
+        plan->key = *alteration.newKey;
+
+    const auto sameFact = [&](QStringView key) {
+        return metaValue(before, key).toString() == metaValue(plan->meta, key).toString();
+    };
+    const bool unchanged = sameFact(u"locale") && sameFact(u"user_major") &&
+                           sameFact(u"user_minor") && constantTimeEquals(plan->key, plan->oldKey);
+    if (unchanged)
+        return {};
+
+    Progress steps(progress);
+    Result<CopyCount> done = rewrite(*open, *plan, alteration.keepBackup, steps);
+    if (!done)
+        return done.failure();
+    return {};
+}
+
+Result<void> changeTableKey(const QString& folder, const QString& table,
+                            const QByteArray& currentKey, const QByteArray& newKey,
+                            const ProgressCallback& progress) {
+    Alteration alteration;
+    alteration.newKey = newKey;
+    return alterTable(folder, table, currentKey, alteration, progress);
+}
+
+Result<RepairReport> repairTable(const QString& folder, const QString& table, const QByteArray& key,
+                                 bool keepBackup, const ProgressCallback& progress) {
+    const QString path = dataPath(folder, table);
+    Result<OpenTable> open = openTable(folder, table, {key}, true, Reading::Salvage);
+    if (!open) {
+        if (open.failure().code == kWrongPassword)
+            return fail(QStringLiteral("The first page of the table %1 cannot be read with its "
+                                       "password: the file is damaged beyond repair, or the "
+                                       "password is not correct. The file was left as it was.")
+                            .arg(table),
+                        kDamagedTable);
+        return open.failure();
+    }
+    sqlite3* db = open->source.db.get();
+    const QFileInfo info(path);
+    const bool wholePages = info.size() > 0 && info.size() % kPageSize == 0;
+    if (wholePages && passesIntegrityCheck(db))
+        return RepairReport{};
+
+    Result<MetaRows> meta = readMeta(db, table, true);
+    if (!meta)
+        return fail(
+            QStringLiteral("The table %1 cannot be repaired: %2").arg(table, meta.message()),
+            kDamagedTable);
+    Result<TableSchema> schema = storedSchema(*meta, table);
+    if (!schema)
+        return fail(
+            QStringLiteral("The table %1 cannot be repaired: %2").arg(table, schema.message()),
+            kDamagedTable);
+
+    RebuildPlan plan;
+    plan.table = table;
+    plan.schema = std::move(schema.value());
+    plan.meta = std::move(meta.value());
+    plan.key = open->source.key;
+    plan.oldKey = open->source.key;
+    plan.tolerant = true;
+    // An intact index still counts the rows when the table's own pages are damaged.
+    const Result<qint64> rows = rowCount(db, table);
+    plan.expectedRows = rows ? *rows : -1;
+    setMeta(plan.meta, QStringLiteral("format"), kFormatVersion);
+    for (const auto& [fact, value] : {std::pair{QStringLiteral("user_major"), QStringLiteral("0")},
+                                      std::pair{QStringLiteral("user_minor"), QStringLiteral("0")},
+                                      std::pair{QStringLiteral("locale"), kDefaultLocale}}) {
+        if (metaValue(plan.meta, fact).isNull())
+            setMeta(plan.meta, fact, value);
+    }
+
+    Progress steps(progress);
+    Result<CopyCount> count = rewrite(*open, plan, keepBackup, steps);
+    if (!count)
+        return count.failure();
+    RepairReport report;
+    report.wasDamaged = true;
+    report.rowsSalvaged = count->copied;
+    report.rowsLost = plan.expectedRows >= 0
+                          ? std::max<qint64>(0, plan.expectedRows - count->copied)
+                          : count->lost;
+    return report;
+}
+
+Result<void> optimizeTable(const QString& folder, const QString& table, const QByteArray& key,
+                           bool keepBackup, const ProgressCallback& progress) {
+    Result<OpenTable> open = openTable(folder, table, {key}, true, Reading::Strict);
+    if (!open)
+        return open.failure();
+    Result<RebuildPlan> plan = strictPlan(*open);
+    if (!plan)
+        return plan.failure();
+    Progress steps(progress);
+    Result<CopyCount> done = rewrite(*open, *plan, keepBackup, steps);
+    if (!done)
+        return done.failure();
+    return {};
+}
+
+Result<bool> upgradeTable(const QString& folder, const QString& table, const QByteArray& key,
+                          const ProgressCallback& progress) {
+    Result<OpenTable> open = openTable(folder, table, {key}, true, Reading::Strict);
+    if (!open)
+        return open.failure();
+    Result<MetaRows> meta = readMeta(open->source.db.get(), table, false);
+    if (!meta)
+        return meta.failure();
+    if (!isOlderFormat(metaValue(*meta, u"format").toString()))
+        return false;
+    Result<RebuildPlan> plan = strictPlan(*open);
+    if (!plan)
+        return plan.failure();
+    Progress steps(progress);
+    Result<CopyCount> done = rewrite(*open, *plan, false, steps);
+    if (!done)
+        return done.failure();
+    return true;
+}
+
+} // namespace tovik::engine

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/table_schema.h"
+#include "util/result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Maintenance of one table file while no data set has it open: reading its stored facts,
+// altering them (locale, user versions, password), repair, optimisation and format upgrade.
+//
+// Every operation that writes builds a complete new file beside the old one (`<Table>.dat.tmp`)
+// on its own connection, checks that it opens with the new password only and holds every row,
+// syncs it to disk and renames it over the old file. Until that rename the old file is never
+// written, so any failure or a cancel leaves it byte for byte as it was. The old file is read
+// through a read-only connection, and the table is held open exclusively (lock file) for the
+// whole operation, so another session or process that has it open makes it fail with
+// kTableInUseExclusive (11013).
+namespace tovik::engine {
+
+// Called with 5, 10, ... 100 (at most 20 calls); returning false cancels the operation, which then
+// fails with kOperationCancelled and changes nothing. The call with 100 comes after the new file is
+// in place and can no longer cancel.
+using ProgressCallback = std::function<bool(int percent)>;
+
+
+struct TableFacts {
+    QString formatVersion; // "4.00" for the current format; empty when the file has none
+    int userMajor = 0;
+    int userMinor = 0;
+    QString locale;
+    bool encrypted = false;
+    qint64 rows = 0;
+    TableSchema schema;
+};
+
+// Opens with each candidate key in turn, then with the empty key (an unencrypted table).
+// Only refuses (11013) while another holder has the table open exclusively: reading is harmless.
+Result<TableFacts> readTableFacts(const QString& folder, const QString& table,
+                                  const QList<QByteArray>& candidateKeys);
+
+struct Alteration {
+    std::optional<QString> locale;
+    std::optional<int> userMajor;
+    std::optional<int> userMinor;
+    std::optional<QByteArray> newKey; // an empty key writes an unencrypted table
+    bool keepBackup = false;          // keep the old file as `<Table>.DBK`
+};
+
+// Rewrites the table with the changed facts, keeping its structure, rows, Ids and last
+// auto-increment value. An alteration that changes nothing leaves the file alone.
+// `currentKey` may also be empty, or wrong for an unencrypted table: the empty key is tried next.
+Result<void> alterTable(const QString& folder, const QString& table, const QByteArray& currentKey,
+                        const Alteration& alteration, const ProgressCallback& progress = {});
+
+Result<void> changeTableKey(const QString& folder, const QString& table,
+                            const QByteArray& currentKey, const QByteArray& newKey,
+                            const ProgressCallback& progress = {});
+
+struct RepairReport {
+    bool wasDamaged = false;
+    qint64 rowsSalvaged = 0; // rows copied into the new file (0 when the table was sound)
+    // Rows that could not be read. When the table's row count is still readable (through an
+    // intact index) this is exact; otherwise it counts the Ids of the unreadable stretches, so rows
+    // deleted long ago inside such a stretch count as well.
+    qint64 rowsLost = 0;
+};
+
+// Checks the file's integrity. A sound table is left untouched (wasDamaged false). A damaged one
+// is rebuilt from its stored definition with every row that can still be read, keeping their Ids.
+// A table whose first page or stored definition cannot be read fails with kDamagedTable.
+// With `keepBackup` the old file stays beside the new one as `<Table>.DBK`.
+Result<RepairReport> repairTable(const QString& folder, const QString& table, const QByteArray& key,
+                                 bool keepBackup, const ProgressCallback& progress = {});
+
+// Rebuilds the table compactly, releasing the space of deleted rows.
+Result<void> optimizeTable(const QString& folder, const QString& table, const QByteArray& key,
+                           bool keepBackup, const ProgressCallback& progress = {});
+
+// Rebuilds a table whose format text is older than the current one (or missing) at the current
+// format; true when it did so, false (nothing done) for a table already current.
+Result<bool> upgradeTable(const QString& folder, const QString& table, const QByteArray& key,
+                          const ProgressCallback& progress = {});
+
+} // namespace tovik::engine

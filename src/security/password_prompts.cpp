@@ -1,0 +1,166 @@
+#include "security/password_prompts.h"
+
+#include "data/catalogue.h"
+#include "errors/message_dialogs.h"
+#include "errors/optional_warning.h"
+#include "options/options_store.h"
+#include "security/builtin_values.h"
+#include "security/field_cipher.h"
+#include "security/program_password.h"
+#include "util/cp1252.h"
+#include "util/day_number.h"
+#include "util/secure_memory.h"
+#include "util/system_services.h"
+
+#include <QThread>
+
+namespace tovik {
+
+namespace {
+
+class NoPasswordEntry final : public PasswordEntry {
+public:
+    std::optional<QString> ask(const QString&) override { return std::nullopt; }
+};
+
+class SleepingDelay final : public PasswordDelay {
+public:
+    void wait(std::chrono::milliseconds duration) override {
+        QThread::msleep(static_cast<unsigned long>(duration.count()));
+    }
+};
+
+const QString kPasswordNotValid = QStringLiteral("The password is not valid");
+
+void refuseAttempt() {
+    Mostrar_Aviso(QString(), kPasswordNotValid, MessageKind::Warning);
+    Service<PasswordDelay>::get().wait(kPausaPasswordErroneo);
+}
+
+// The last accepted confidential-field access of this run; null = never.
+QDateTime& ultimoAccesoCampos() {
+    static QDateTime when;
+    return when;
+}
+
+} // namespace
+
+PasswordEntry& PasswordEntry::fallback() {
+    static NoPasswordEntry entry;
+    return entry;
+}
+
+PasswordDelay& PasswordDelay::fallback() {
+    static SleepingDelay delay;
+    return delay;
+}
+
+std::optional<QString> Pedir_Password(const QString& caption, const QByteArray& expected,
+                                      int maxAttempts, const QByteArray& key) {
+    if (expected.isEmpty())
+        return std::nullopt;
+    for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
+        std::optional<QString> typed = Service<PasswordEntry>::get().ask(caption);
+        if (!typed || typed->isEmpty())
+            return std::nullopt;
+        Result<QByteArray> form =
+            key.isEmpty() ? cp1252::encode(*typed) : encipherText(*typed, key);
+        const bool equal = form && constantTimeEquals(*form, expected);
+        if (form)
+            wipe(*form);
+        if (equal)
+            return typed;
+        wipe(*typed);
+        refuseAttempt();
+    }
+    return std::nullopt;
+}
+
+bool Comprobar_Password(const QString& caption) {
+    QByteArray expected = Password_Tabla_Programa();
+    std::optional<QString> typed =
+        Pedir_Password(caption, expected, kIntentosPassword, Clave_Datos());
+    wipe(expected);
+    if (!typed)
+        return false;
+    wipe(*typed);
+    return true;
+}
+
+qint64 Minutos_Completos(const QDateTime& earlier, const QDateTime& later) {
+    const double from = earlier.isValid() ? toDayNumber(earlier) : 0.0;
+    return static_cast<qint64>((toDayNumber(later) - from) * 1440.0);
+}
+
+bool Acceso_Campos_Confidenciales() {
+    OptionsRecord& o = opciones();
+    const QDateTime now = currentDateTime();
+    bool allowed = true;
+    if (o.get(opt::fHayClave)) {
+        if (o.get(opt::fClaveCampos) &&
+            Minutos_Completos(ultimoAccesoCampos(), now) >= o.get(opt::iMinutosClaveCampos))
+            allowed = Comprobar_Password(QStringLiteral("Access to confidential fields"));
+    } else if (o.get(opt::fAvisoCamposSinClave)) {
+        OptionalWarning warning;
+        warning.caption = QStringLiteral("Security alert");
+        warning.captionSuffix = Nombre_Programa();
+        warning.groupTitle = QStringLiteral("Confidential fields not protected");
+        warning.message = QStringLiteral(
+            "A confidential field is going to be edited and there is not a password to protect "
+            "it.\r\rIf you wish to control the access to confidential fields, it is necessary to "
+            "set a password and activate the password protection of confidential fields from "
+            "the \"Security\" page of the program Options.");
+        warning.acceptCaption = QStringLiteral("&Edit the field");
+        warning.cancelCaption = QStringLiteral("&Do not edit the field");
+        warning.cancelIsDefault = true;
+        bool keepShowing = true;
+        allowed = Aviso_Opcional(warning, &keepShowing);
+        o.set(opt::fAvisoCamposSinClave, keepShowing);
+    }
+    if (allowed)
+        ultimoAccesoCampos() = now;
+    return allowed;
+}
+
+void Reiniciar_Acceso_Campos(const QDateTime& when) {
+    ultimoAccesoCampos() = when;
+}
+
+engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& request) {
+    // Only the main table is kept under the program password.
+    if (request.tableName.compare(kBdPpal, Qt::CaseInsensitive) != 0)
+        return {};
+    if (m_counter == 0 || (m_counter == 1 && !m_typed.isEmpty())) {
+        ++m_counter;
+        if (!m_typed.isEmpty()) {
+            wipe(m_typed);
+            refuseAttempt();
+        }
+        if (opciones().get(opt::fClaveGeneral))
+            m_typed = Password_Tabla_Programa();
+        if (m_typed.isEmpty()) {
+            std::optional<QString> typed = Service<PasswordEntry>::get().ask(
+                QStringLiteral("Access to \"%1\"").arg(Nombre_Programa()));
+            if (typed && !typed->isEmpty()) {
+                if (Result<QByteArray> form = Forma_Tabla_Password(*typed))
+                    m_typed = *form;
+                wipe(*typed);
+            }
+        }
+        if (m_typed.isEmpty())
+            return {};
+        return {m_typed, true};
+    }
+    if (!m_typed.isEmpty()) {
+        wipe(m_typed);
+        Mostrar_Aviso(QString(), kPasswordNotValid, MessageKind::Warning);
+    }
+    return {};
+}
+
+void StartupUnlock::reset() {
+    m_counter = 0;
+    wipe(m_typed);
+}
+
+} // namespace tovik

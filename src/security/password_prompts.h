@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/session.h"
+#include "util/service.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+// Every question for the program password. The typing itself is a service: the password window
+// on the desktop, the terminal on the command line, a script in tests.
+namespace tovik {
+
+class PasswordEntry {
+public:
+    virtual ~PasswordEntry() = default;
+    // What the user typed, or nothing when the prompt was cancelled.
+    virtual std::optional<QString> ask(const QString& caption) = 0;
+    static PasswordEntry& fallback(); // answers nothing: no way to ask
+};
+
+// The pause after a wrong password, so that guesses cannot be tried quickly.
+class PasswordDelay {
+public:
+    virtual ~PasswordDelay() = default;
+    virtual void wait(std::chrono::milliseconds duration) = 0;
+    static PasswordDelay& fallback();
+};
+
+inline constexpr std::chrono::milliseconds kPausaPasswordErroneo{1000};
+inline constexpr int kIntentosPassword = 2;
+
+// Asks up to maxAttempts times until the typed text, enciphered under the key, equals the
+// expected value. An empty expected value refuses: there is nothing to compare with.
+// On success the typed text is returned.
+std::optional<QString> Pedir_Password(const QString& caption, const QByteArray& expected,
+                                      int maxAttempts, const QByteArray& key);
+
+// The prompt of every runtime check: two attempts against the program password.
+bool Comprobar_Password(const QString& caption);
+
+// Whole minutes from the earlier to the later time (the truncated difference); a null earlier
+// time counts from the start of the day numbers, so it is always "long ago".
+qint64 Minutos_Completos(const QDateTime& earlier, const QDateTime& later);
+
+// The confidential-field check: asks when a password exists, the switch is on and at least the
+// configured minutes have passed since the last accepted access; remembers an accepted access.
+bool Acceso_Campos_Confidenciales();
+void Reiniciar_Acceso_Campos(const QDateTime& when); // the records window sets it on showing
+
+// The table engine's request for the main table's password at start-up: at most two attempts,
+// the typed password remembered for the run. Installed on the data module's sessions.
+class StartupUnlock {
+public:
+    engine::PasswordAnswer operator()(const engine::PasswordRequest& request);
+    // The table form typed at the prompt that opened the table, for Establecer_Password.
+    const QByteArray& typedTableForm() const { return m_typed; }
+    void reset();
+
+private:
+    int m_counter = 0;
+    QByteArray m_typed;
+};
+
+} // namespace tovik

@@ -1,0 +1,223 @@
+#include "data/catalogue.h"
+#include "engine/database.h"
+#include "engine/engine_codes.h"
+#include "engine/table.h"
+#include "errors/message_dialogs.h"
+#include "errors/optional_warning.h"
+#include "options/options_store.h"
+#include "security/field_cipher.h"
+#include "security/password_prompts.h"
+#include "security/program_password.h"
+#include "test_support.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovik;
+
+namespace {
+
+class ScriptedEntry final : public PasswordEntry {
+public:
+    QList<std::optional<QString>> answers;
+    QStringList captions;
+    std::optional<QString> ask(const QString& caption) override {
+        captions.append(caption);
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
+};
+
+class RecordingDelay final : public PasswordDelay {
+public:
+    QList<std::chrono::milliseconds> waits;
+    void wait(std::chrono::milliseconds duration) override { waits.append(duration); }
+};
+
+class ScriptedWarning final : public OptionalWarningService {
+public:
+    OptionalWarningAnswer answer;
+    QList<OptionalWarning> shown;
+    OptionalWarningAnswer show(const OptionalWarning& warning) override {
+        shown.append(warning);
+        return answer;
+    }
+};
+
+} // namespace
+
+class TestPasswordPrompts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void prompt_data();
+    void prompt();
+    void emptyExpectedRefusesWithoutAsking();
+    void confidentialMinutes_data();
+    void confidentialMinutes();
+    void confidentialWithoutPassword();
+    void startupUnlock_data();
+    void startupUnlock();
+
+private:
+    ScriptedEntry m_entry;
+    RecordingDelay m_delay;
+    ScriptedDialogs m_dialogs;
+    ScriptedWarning m_warning;
+    test::FakeClock m_clock;
+    std::unique_ptr<ScopedService<PasswordEntry>> m_entryScope;
+    std::unique_ptr<ScopedService<PasswordDelay>> m_delayScope;
+    std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
+    std::unique_ptr<ScopedService<OptionalWarningService>> m_warningScope;
+    std::unique_ptr<ScopedService<Clock>> m_clockScope;
+};
+
+void TestPasswordPrompts::init() {
+    m_entry = ScriptedEntry();
+    m_delay.waits.clear();
+    m_dialogs.clear();
+    m_warning.shown.clear();
+    m_entryScope = std::make_unique<ScopedService<PasswordEntry>>(m_entry);
+    m_delayScope = std::make_unique<ScopedService<PasswordDelay>>(m_delay);
+    m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
+    m_warningScope = std::make_unique<ScopedService<OptionalWarningService>>(m_warning);
+    m_clockScope = std::make_unique<ScopedService<Clock>>(m_clock);
+    optionsStore().reset();
+}
+
+void TestPasswordPrompts::cleanup() {
+    Quitar_Password();
+    Reiniciar_Acceso_Campos({});
+    m_entryScope.reset();
+    m_delayScope.reset();
+    m_dialogScope.reset();
+    m_warningScope.reset();
+    m_clockScope.reset();
+}
+
+void TestPasswordPrompts::prompt_data() {
+    QTest::addColumn<QList<std::optional<QString>>>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("warnings");
+    using Typed = QList<std::optional<QString>>;
+    QTest::newRow("right") << Typed{QStringLiteral("Open sesame")} << true << 0;
+    QTest::newRow("wrong, then right")
+        << Typed{QStringLiteral("open sesame"), QStringLiteral("Open sesame")} << true << 1;
+    QTest::newRow("wrong twice") << Typed{QStringLiteral("a"), QStringLiteral("b"),
+                                          QStringLiteral("Open sesame")}
+                                 << false << 2;
+    QTest::newRow("cancelled") << Typed{std::nullopt} << false << 0;
+    QTest::newRow("wrong, then cancelled")
+        << Typed{QStringLiteral("x"), std::nullopt} << false << 1;
+}
+
+void TestPasswordPrompts::prompt() {
+    QFETCH(QList<std::optional<QString>>, typed);
+    QFETCH(bool, accepted);
+    QFETCH(int, warnings);
+    Establecer_Password(*Forma_Tabla_Password(u"Open sesame"));
+    m_entry.answers = typed;
+    QCOMPARE(Comprobar_Password(QStringLiteral("Access to program options")), accepted);
+    QCOMPARE(m_dialogs.count(), warnings);
+    QCOMPARE(m_delay.waits.size(), warnings); // a pause after every wrong password
+    for (const MessageRequest& request : m_dialogs.requests())
+        QCOMPARE(request.text, QStringLiteral("The password is not valid"));
+    QVERIFY(m_entry.captions.size() <= 2);
+    QCOMPARE(m_entry.captions.value(0), QStringLiteral("Access to program options"));
+}
+
+void TestPasswordPrompts::emptyExpectedRefusesWithoutAsking() {
+    m_entry.answers = {QStringLiteral("anything")};
+    QVERIFY(!Comprobar_Password(QStringLiteral("Access")));
+    QVERIFY(!Pedir_Password(QStringLiteral("Access"), {}, 2, Clave_Datos()).has_value());
+    QVERIFY(m_entry.captions.isEmpty());
+}
+
+void TestPasswordPrompts::confidentialMinutes_data() {
+    QTest::addColumn<int>("minutesLater");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("9 minutes") << 9 << false;
+    QTest::newRow("10 minutes") << 10 << true;
+    QTest::newRow("a day") << 1440 << true;
+}
+
+void TestPasswordPrompts::confidentialMinutes() {
+    QFETCH(int, minutesLater);
+    QFETCH(bool, asks);
+    Establecer_Password(*Forma_Tabla_Password(u"Open sesame"));
+    opciones().set(opt::fClaveCampos, true);
+    opciones().set(opt::iMinutosClaveCampos, quint8(10));
+
+    // Never accepted before: the first action asks.
+    m_entry.answers = {QStringLiteral("Open sesame")};
+    QVERIFY(Acceso_Campos_Confidenciales());
+    QCOMPARE(m_entry.captions.size(), 1);
+    QCOMPARE(m_entry.captions.first(), QStringLiteral("Access to confidential fields"));
+
+    m_clock.advanceSeconds(minutesLater * 60);
+    m_entry.answers = {QStringLiteral("wrong"), QStringLiteral("wrong")};
+    QCOMPARE(Acceso_Campos_Confidenciales(), !asks);
+    QCOMPARE(m_entry.captions.size(), asks ? 3 : 1);
+}
+
+void TestPasswordPrompts::confidentialWithoutPassword() {
+    QVERIFY(opciones().get(opt::fAvisoCamposSinClave));
+    m_warning.answer = {true, true}; // accepted, and "do not show again" ticked
+    QVERIFY(Acceso_Campos_Confidenciales());
+    QCOMPARE(m_warning.shown.size(), 1);
+    QCOMPARE(m_warning.shown.first().groupTitle,
+             QStringLiteral("Confidential fields not protected"));
+    QVERIFY(m_warning.shown.first().offerDontShow);
+    QVERIFY(!opciones().get(opt::fAvisoCamposSinClave));
+
+    QVERIFY(Acceso_Campos_Confidenciales()); // the warning is off for good
+    QCOMPARE(m_warning.shown.size(), 1);
+    QVERIFY(m_entry.captions.isEmpty());
+}
+
+void TestPasswordPrompts::startupUnlock_data() {
+    QTest::addColumn<QList<std::optional<QString>>>("typed");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("warnings");
+    using Typed = QList<std::optional<QString>>;
+    QTest::newRow("right") << Typed{QStringLiteral("Open sesame")} << true << 1 << 0;
+    QTest::newRow("wrong, then right")
+        << Typed{QStringLiteral("open"), QStringLiteral("Open sesame")} << true << 2 << 1;
+    QTest::newRow("two wrong") << Typed{QStringLiteral("a1b2"), QStringLiteral("c3d4"),
+                                        QStringLiteral("Open sesame")}
+                               << false << 2 << 2;
+    QTest::newRow("cancelled") << Typed{std::nullopt, QStringLiteral("Open sesame")} << false << 1
+                               << 0;
+}
+
+void TestPasswordPrompts::startupUnlock() {
+    QFETCH(QList<std::optional<QString>>, typed);
+    QFETCH(bool, opens);
+    QFETCH(int, asked);
+    QFETCH(int, warnings);
+    QTemporaryDir dir;
+    const QByteArray tableForm = *Forma_Tabla_Password(u"Open sesame");
+    QVERIFY(
+        engine::Session::createTableFile(dir.path(), kBdPpal, Definicion_Tabla(kBdPpal), tableForm)
+            .ok());
+    m_entry.answers = typed;
+    StartupUnlock unlock;
+    engine::Session session;
+    session.setPasswordHandler([&](const engine::PasswordRequest& r) { return unlock(r); });
+    engine::Database db(session, kNombreBaseDatos, dir.path());
+    engine::Table records(db, kBdPpal);
+    const Result<void> opened = records.open();
+    QCOMPARE(opened.ok(), opens);
+    if (!opens)
+        QCOMPARE(opened.failure().code, engine::kWrongPassword);
+    else
+        QCOMPARE(unlock.typedTableForm(), tableForm);
+    QCOMPARE(m_entry.captions.size(), asked);
+    QCOMPARE(m_entry.captions.first(), QStringLiteral("Access to \"Tovik Passwords\""));
+    QCOMPARE(m_dialogs.count(), warnings);
+}
+
+QTEST_GUILESS_MAIN(TestPasswordPrompts)
+#include "tst_password_prompts.moc"
