@@ -472,22 +472,44 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
     const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.isEmpty() || names.size() != values.size() || !isOpen())
         return false;
-    QList<int> indexes;
-    for (const QString& name : names) {
-        const int at = fieldIndex(name.trimmed());
+    struct Key {
+        int field;
+        int column;
+        QVariant wanted;
+        bool text; // compared as stored text, without converting every row
+    };
+    QList<Key> keys;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int at = fieldIndex(names.at(i).trimmed());
         if (at < 0)
             return false;
-        indexes.append(at);
+        const FieldType type = m_fields.at(at).type;
+        const bool textField = type == FieldType::String || type == FieldType::Memo;
+        const QVariant& wanted = values.at(i);
+        keys.append(Key{at, m_columnOfField.at(at), wanted,
+                        textField && wanted.typeId() == QMetaType::QString});
     }
+    const Qt::CaseSensitivity cs =
+        options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const auto textMatches = [&](const QVariant& stored, const QString& wanted) {
+        if (stored.typeId() != QMetaType::QString)
+            return matches(stored, wanted, options);
+        const QString& actual = *static_cast<const QString*>(stored.constData());
+        if (options.partialKey)
+            return actual.startsWith(wanted, cs);
+        // Case folding keeps the length, so texts of different lengths never match.
+        return actual.size() == wanted.size() && actual.compare(wanted, cs) == 0;
+    };
     for (int row = 0; row < recordCount(); ++row) {
+        const QVariantList& stored = m_rows[static_cast<std::size_t>(row)];
         bool all = true;
-        for (int i = 0; i < indexes.size() && all; ++i) {
-            const int column = m_columnOfField.at(indexes.at(i));
-            const QVariant actual =
-                column >= 0 ? fromStorage(m_fields.at(indexes.at(i)).type,
-                                          m_rows[static_cast<std::size_t>(row)].value(column))
-                            : QVariant();
-            all = matches(actual, values.at(i), options);
+        for (qsizetype i = 0; i < keys.size() && all; ++i) {
+            const Key& key = keys.at(i);
+            if (key.column >= 0 && key.text)
+                all = textMatches(stored.at(key.column),
+                                  *static_cast<const QString*>(key.wanted.constData()));
+            else
+                all = matches(valueAt(row, key.field), key.wanted, options);
         }
         if (all) {
             setCurrent(row);

@@ -389,14 +389,14 @@ public:
         const QString& table = m_plan->table;
         CopyCount count;
         qint64 next = kFirstRowid;
-        std::optional<qint64> gapStart; // where an unreadable stretch began
+        qint64 gapStart = -1; // where an unreadable stretch began; -1 while reading well
         for (;;) {
             int rc = start(next);
             for (; rc == SQLITE_ROW; rc = m_read.step()) {
                 const qint64 rowid = sqlite3_column_int64(m_read.handle(), 0);
-                if (gapStart) {
-                    count.lost += std::max<qint64>(1, rowid - *gapStart);
-                    gapStart.reset();
+                if (gapStart >= 0) {
+                    count.lost += std::max<qint64>(1, rowid - gapStart);
+                    gapStart = -1;
                 }
                 if (auto written = writeCurrent(); written)
                     ++count.copied;
@@ -414,8 +414,8 @@ public:
             }
             if (rc == SQLITE_DONE) {
                 m_read.reset();
-                if (gapStart)
-                    count.lost += tailEstimate(*gapStart);
+                if (gapStart >= 0)
+                    count.lost += tailEstimate(gapStart);
                 return count;
             }
             const Failure failure =
@@ -424,11 +424,11 @@ public:
             m_read.reset();
             if (!m_plan->tolerant)
                 return damaged(table, failure);
-            if (!gapStart)
+            if (gapStart < 0)
                 gapStart = next;
             const std::optional<qint64> resume = resumePoint(next);
             if (!resume) {
-                count.lost += tailEstimate(*gapStart);
+                count.lost += tailEstimate(gapStart);
                 return count;
             }
             next = *resume;

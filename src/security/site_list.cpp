@@ -20,6 +20,42 @@ QStringList Lineas_Sitios(const QString& stored) {
     return lines;
 }
 
+QList<QStringList> Entradas_Sitios(const QString& stored, int columns) {
+    QList<QStringList> entries;
+    if (columns < 1)
+        return entries;
+    const QStringList lines = Lineas_Sitios(stored);
+    for (qsizetype i = 0; i < lines.size(); i += columns) {
+        QStringList entry = lines.mid(i, columns);
+        while (entry.size() < columns)
+            entry.append(QString());
+        for (QString& value : entry)
+            value.truncate(kLongitudMaximaValorSitio);
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QString Texto_Sitios(const QList<QStringList>& entries) {
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    QString text;
+    for (const QStringList& entry : entries) {
+        if (entry.join(QString()).trimmed().isEmpty())
+            continue;
+        for (QString value : entry) {
+            value.replace(lineBreaks, QStringLiteral(" "));
+            text += value.left(kLongitudMaximaValorSitio) + QLatin1Char('\r');
+        }
+    }
+    return text;
+}
+
+QStringList Leer_Sitio(const QString& stored, int columns, int entry) {
+    if (columns < 1 || entry < 1)
+        return {};
+    return Lineas_Sitios(stored).mid(static_cast<qsizetype>(entry - 1) * columns, columns);
+}
+
 QString Texto_Passwords_Visible(const QString& stored) {
     const QStringList lines = Lineas_Sitios(stored);
     QStringList sites;

@@ -12,6 +12,20 @@ inline constexpr int kValoresPorSitio = 5;
 // The lines of a stored list; a final carriage return ends the last line, it does not add one.
 QStringList Lineas_Sitios(const QString& stored);
 
+inline constexpr int kLongitudMaximaValorSitio = 250;
+
+// The entries of a stored list, kValoresPorSitio values each (columns in general); an incomplete
+// last entry is completed with empty values.
+QList<QStringList> Entradas_Sitios(const QString& stored, int columns = kValoresPorSitio);
+
+// The stored text of a list: each value followed by a carriage return; entries whose values are
+// all blank are left out; a value keeps no line break and at most 250 characters.
+QString Texto_Sitios(const QList<QStringList>& entries);
+
+// The values of entry k (from 1) that the text holds: fewer than the column count when the text
+// ends early, none beyond its end.
+QStringList Leer_Sitio(const QString& stored, int columns, int entry);
+
 // The one-line-per-site form for grids and listings: name - address - and the user and the two
 // passwords masked with one "*" per character. Lines after the last complete site are left out.
 QString Texto_Passwords_Visible(const QString& stored);

@@ -387,6 +387,8 @@ void TestDataSet::lookupField() {
     QVERIFY(records.value(u"sGrupo").isNull());
     QCOMPARE(records.valueAt(1, records.fieldIndex(u"sGrupo")).toString(), QStringLiteral("Mail"));
     QVERIFY(!records.setValue(u"sGrupo", "x").ok());
+    QVERIFY(records.locate("sGrupo", {"mail"}, {true, false}));
+    QCOMPARE(records.value(u"sNombre").toString(), QStringLiteral("bravo"));
 }
 
 void TestDataSet::liveAndNotLiveQueries() {
