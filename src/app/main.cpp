@@ -1,8 +1,11 @@
+#include "data/form_progreso.h"
 #include "errors/error_reporter.h"
+#include "errors/form_aviso_opcional.h"
 #include "errors/message_dialogs.h"
 #include "errors/widget_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/form_password.h"
 #include "shell/application.h"
 #include "shell/placeholder_window.h"
 #include "shell/program_folders.h"
@@ -18,8 +21,7 @@ namespace {
 
 // Reads the options; false when they come from a newer version of the program, whose data this
 // one must not touch.
-bool readOptions()
-{
+bool readOptions() {
     bool upgraded = false;
     bool obsolete = false;
     if (auto read = Leer_Opciones(upgraded, obsolete); !read)
@@ -37,8 +39,7 @@ bool readOptions()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("tovik-passwords"));
     Application::setApplicationDisplayName(Nombre_Programa());
@@ -50,6 +51,10 @@ int main(int argc, char** argv)
     ScopedService<CursorDisplay> cursorScope(cursor);
     DesktopShellOpener opener;
     ScopedService<ShellOpener> openerScope(opener);
+    WidgetPasswordEntry passwordEntry;
+    ScopedService<PasswordEntry> passwordScope(passwordEntry);
+    WidgetOptionalWarnings optionalWarnings;
+    ScopedService<OptionalWarningService> warningScope(optionalWarnings);
     Configurar_Excepciones(true);
     Normalizar_Formato_Fecha();
 
@@ -62,6 +67,8 @@ int main(int argc, char** argv)
         return 1;
 
     PlaceholderWindow window;
+    WidgetProgress progress(&window);
+    ScopedService<ProgressReporter> progressScope(progress);
     window.show();
     const int code = Application::exec();
     if (auto saved = Grabar_Opciones(); !saved)

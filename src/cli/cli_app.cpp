@@ -2,6 +2,8 @@
 
 #include "cli/command_database.h"
 #include "cli/command_generate.h"
+#include "cli/command_passwd.h"
+#include "cli/command_records.h"
 #include "security/builtin_values.h"
 #include "shell/program_folders.h"
 
@@ -23,6 +25,11 @@ const std::vector<Command>& commands() {
         {"init", "Prepare the database folder from the initial database.", runInit},
         {"tables", "List the tables: format, user version, encryption, rows.", runTables},
         {"list", "List the records, sites masked (--format text|csv|json).", runList},
+        {"show", "Show one record (NAME or --id N; --reveal shows the passwords).", runShow},
+        {"add", "Add a record (--name, --group, --notes, --site ...).", runAdd},
+        {"edit", "Change a record (NAME or --id N, then the fields to change).", runEdit},
+        {"delete", "Delete a record (NAME or --id N; asks unless --yes).", runDelete},
+        {"passwd", "Set, change or remove the program password (--remove).", runPasswd},
         {"generate", "Print one random password.", runGenerate},
     };
     return list;
@@ -37,6 +44,8 @@ QString usage() {
             "\n"
             "Global options:\n"
             "  --data DIR     The program data folder (options, error log, the \"Datos\" folder).\n"
+            "  --password-stdin  Read passwords from standard input, one a line, instead of the\n"
+            "                 terminal.\n"
             "  -h, --help     Show this help; COMMAND --help shows a command's options.\n"
             "  -v, --version  Show the version.\n"
             "\n"
@@ -74,6 +83,11 @@ int run(const QStringList& arguments, Streams streams) {
             streams.out << "tovik-cli " << Version_Programa() << " (" << Nombre_Programa() << ")"
                         << Qt::endl;
             return ExitOk;
+        }
+        if (option == QStringLiteral("--password-stdin")) {
+            streams.passwordFromStdin = true;
+            ++at;
+            continue;
         }
         if (option == QStringLiteral("--data") || option.startsWith(QStringLiteral("--data="))) {
             if (option.contains(QLatin1Char('='))) {

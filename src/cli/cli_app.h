@@ -16,6 +16,7 @@ enum ExitCode {
 struct Streams {
     QTextStream& out;
     QTextStream& err;
+    bool passwordFromStdin = false; // passwords are read from standard input, one a line
 };
 
 // arguments[0] is the program name, as in QCoreApplication::arguments().

@@ -1,18 +1,44 @@
 #include "cli/cli_database.h"
 
-#include "data/catalogue.h"
 #include "engine/engine_codes.h"
+#include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "shell/program_folders.h"
 
+#include <QFileInfo>
+
 namespace tovik::cli {
 
-CliDatabase::CliDatabase()
-    : m_session(kNombreSesion)
-    , m_database(m_session, kNombreBaseDatos, Directorio_Bases_Datos()) {
-    m_session.lockSettings =
-        engine::LockSettings{kLockRetryCount, std::chrono::milliseconds(kLockWaitMs)};
-    m_session.addPassword(Password_Tablas());
+CliDatabase::CliDatabase(const Streams& streams)
+    : m_entry(streams.passwordFromStdin)
+    , m_entryScope(m_entry)
+    , m_module(std::make_unique<TFormModuloDatos>()) {}
+
+CliDatabase::~CliDatabase() {
+    m_module.reset();
+}
+
+Result<void> CliDatabase::open() {
+    bool upgraded = false;
+    bool obsolete = false;
+    if (auto read = Leer_Opciones(upgraded, obsolete); !read)
+        return read;
+    if (obsolete)
+        return fail(QStringLiteral("The options were written by a later version of the program; "
+                                   "run version %1 or later.")
+                        .arg(Version_Programa().left(4)));
+    if (!QFileInfo(Directorio_Bases_Datos()).isDir())
+        return fail(QStringLiteral("There is no database folder %1. Run tovik-cli init first.")
+                        .arg(Directorio_Bases_Datos()),
+                    engine::kFolderError);
+    if (auto opened = m_module->Comprobar_Acceso_Bases_Datos(); !opened)
+        return opened;
+    if (!m_module->Abrir_Bases_Datos_Permanentes(true))
+        return fail(QStringLiteral("The tables of %1 could not be opened; tovik-cli repair may "
+                                   "mend them.")
+                        .arg(Directorio_Bases_Datos()),
+                    engine::kDamagedTable);
+    return {};
 }
 
 int exitCodeFor(const Failure& failure) {

@@ -1,22 +1,33 @@
 #pragma once
 
 #include "cli/cli_app.h"
-#include "engine/database.h"
-#include "engine/session.h"
+#include "cli/cli_password_entry.h"
+#include "data/modulo_datos.h"
 
-// The program's database as the command line opens it: the data module's session and database
-// on the database folder, with the built-in table password registered.
+#include <memory>
+
+// The program's database as the command line opens it: the same data modules, start-up unlock
+// and record rules as the desktop program, with passwords read from the terminal (or standard
+// input with --password-stdin).
 namespace tovik::cli {
 
 class CliDatabase {
 public:
-    CliDatabase();
-    engine::Session& session() { return m_session; }
-    engine::Database& database() { return m_database; }
+    explicit CliDatabase(const Streams& streams);
+    ~CliDatabase();
+
+    // Reads the options, opens the main table (asking for the program password when one is
+    // set) and the permanent tables.
+    Result<void> open();
+
+    TFormModuloDatos& module() { return *m_module; }
+    engine::Database& database() { return m_module->DbBds; }
+    engine::Session& session() { return m_module->SesionBds; }
 
 private:
-    engine::Session m_session;
-    engine::Database m_database;
+    TerminalPasswordEntry m_entry;
+    ScopedService<PasswordEntry> m_entryScope;
+    std::unique_ptr<TFormModuloDatos> m_module;
 };
 
 // The exit code for a failure: 3 for a wrong password, 1 for anything else.

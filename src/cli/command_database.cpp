@@ -91,13 +91,16 @@ int runTables(const QStringList& arguments, Streams streams) {
     if (auto stop =
             parse(parser, arguments, streams, "tables", "Lists the tables of the database folder."))
         return *stop;
-    CliDatabase program;
+    CliDatabase program(streams);
     const QStringList tables = program.database().tableNames();
     if (tables.isEmpty()) {
         streams.err << "tovik-cli tables: there are no tables in " << Directorio_Bases_Datos()
                     << ". Run tovik-cli init first." << Qt::endl;
         return ExitFailure;
     }
+    // Opening the main table asks for the program password when one is set.
+    if (auto opened = program.open(); !opened)
+        return report(streams, "tables", opened.failure());
     int code = ExitOk;
     streams.out << QStringLiteral("%1 %2 %3 %4 %5\n")
                        .arg("Table", -12)
@@ -146,28 +149,21 @@ int runList(const QStringList& arguments, Streams streams) {
         return ExitUsage;
     }
 
-    CliDatabase program;
-    engine::Query query(program.database());
+    CliDatabase program(streams);
+    if (auto opened = program.open(); !opened)
+        return report(streams, "list", opened.failure());
+    engine::Query& query = program.module().QryPpal;
     query.setSql(QStringList{QStringLiteral("select * from %1").arg(kBdPpal),
                              QStringLiteral("order by sNombre NOCASE")});
-    engine::Field group;
-    group.name = QStringLiteral("sGrupo");
-    group.type = engine::FieldType::String;
-    group.size = 100;
-    group.lookupTable = kBdGrupos;
-    group.keyField = QStringLiteral("pGrupo");
-    group.lookupKeyField = QStringLiteral("Id");
-    group.lookupResultField = QStringLiteral("sNombre");
-    query.addLookupField(group);
     if (auto opened = query.open(); !opened)
         return report(streams, "list", opened.failure());
 
     QList<Listed> records;
     for (query.first(); !query.eof(); query.next()) {
-        records.append(Listed{query.value(u"Id").toLongLong(), query.value(u"sNombre").toString(),
-                              query.value(u"sGrupo").toString(),
-                              Texto_Passwords_Visible(query.value(u"mPasswords").toString())
-                                  .split(QLatin1Char('\r'), Qt::SkipEmptyParts)});
+        records.append(
+            Listed{query.value(u"Id").toLongLong(), query.value(u"sNombre").toString(),
+                   query.value(u"sGrupo").toString(),
+                   query.text(u"mPasswords").split(QLatin1Char('\r'), Qt::SkipEmptyParts)});
         if (query.recNo() == query.recordCount() - 1)
             break;
     }

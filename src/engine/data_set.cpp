@@ -253,6 +253,9 @@ Result<void> DataSet::buildFields(const QList<Column>& columns) {
         const auto label = m_labels.constFind(field.name.toLower());
         if (label != m_labels.constEnd())
             field.displayLabel = *label;
+        const auto text = m_texts.constFind(field.name.toLower());
+        if (text != m_texts.constEnd())
+            field.getText = *text;
     }
     return {};
 }
@@ -317,6 +320,14 @@ void DataSet::addCalculatedField(Field field) {
     field.kind = FieldKind::Calculated;
     field.readOnly = true;
     m_extraFields.append(std::move(field));
+}
+
+void DataSet::setFieldText(const QString& field, std::function<QString(const QVariant&)> getText) {
+    m_texts.insert(field.toLower(), getText);
+    for (Field& f : m_fields) {
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            f.getText = getText;
+    }
 }
 
 void DataSet::setDisplayLabel(const QString& field, const QString& label) {
@@ -517,6 +528,57 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
         }
     }
     return false;
+}
+
+Result<void> DataSet::reloadRow(qint64 id) {
+    if (m_state != DataSetState::Browse)
+        return fail(QStringLiteral("A row can be read again only while browsing."), kNoWriteAccess);
+    if (m_idColumn < 0)
+        return fail(QStringLiteral("The rows of this data set have no Id."), kKeyNotFound);
+    Result<QString> sql = selectSql();
+    if (!sql)
+        return sql.failure();
+    QString text = *sql;
+    if (m_filtered && !m_filter.trimmed().isEmpty()) {
+        Result<QString> condition = translateCondition(m_filter);
+        if (!condition)
+            return condition.failure();
+        text = QStringLiteral("SELECT * FROM (%1) WHERE (%2)").arg(text, *condition);
+    }
+    text =
+        QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?").arg(text, sqlIdentifier(idFieldName()));
+    Result<sqlite3*> db = session().connection();
+    if (!db)
+        return db.failure();
+    Result<Statement> statement = Statement::prepare(*db, text);
+    if (!statement)
+        return statement.failure();
+    statement->bind(1, id);
+    QVariantList fresh;
+    const int rc = statement->step();
+    if (rc == SQLITE_ROW) {
+        for (int c = 0; c < statement->columnCount(); ++c)
+            fresh.append(statement->column(c));
+    } else if (rc != SQLITE_DONE) {
+        return sqliteFailure(*db, rc, QStringLiteral("The record could not be read:"));
+    }
+
+    int cached = -1;
+    for (int row = 0; row < recordCount() && cached < 0; ++row) {
+        if (idOf(row) == id)
+            cached = row;
+    }
+    if (!fresh.isEmpty() && cached >= 0) {
+        m_rows[static_cast<std::size_t>(cached)] = std::move(fresh);
+        setCurrent(cached);
+    } else if (!fresh.isEmpty()) {
+        m_rows.push_back(std::move(fresh));
+        setCurrent(recordCount() - 1);
+    } else if (cached >= 0) {
+        m_rows.erase(m_rows.begin() + cached);
+        setCurrent(m_rows.empty() ? -1 : std::min(cached, recordCount() - 1));
+    }
+    return {};
 }
 
 Result<void> DataSet::handle(const ErrorEvent& event, const Failure& failure, bool& retry) {

@@ -94,6 +94,8 @@ public:
     void addLookupField(Field field);
     void addCalculatedField(Field field);
     void setDisplayLabel(const QString& field, const QString& label);
+    // The display text of a field (grids, listings) instead of its value's own text.
+    void setFieldText(const QString& field, std::function<QString(const QVariant&)> getText);
 
     const QList<Field>& fields() const { return m_fields; }
     int fieldIndex(QStringView name) const;
@@ -132,6 +134,12 @@ public:
     qint64 lastInsertId() const { return m_lastInsertId; }
 
     bool locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
+
+    // Reads the row with this Id again through the data set's own statement (and filter) into
+    // the rows already read, without running the whole statement again: replaced where it is,
+    // appended when missing, dropped when the statement no longer gives it. The row becomes the
+    // current one (when dropped, the one after it). Only while browsing.
+    Result<void> reloadRow(qint64 id);
     Bookmark bookmark() const;
     bool gotoBookmark(Bookmark mark);
 
@@ -181,6 +189,7 @@ private:
     QList<int> m_columnOfField; // the result column of each data field, -1 for the others
     QList<Field> m_extraFields; // lookup and calculated fields asked for before open
     QHash<QString, QString> m_labels;
+    QHash<QString, std::function<QString(const QVariant&)>> m_texts;
     QHash<QString, QHash<QString, QVariant>> m_lookupValues; // field -> key text -> value
     int m_idColumn = -1;
     TableSchema m_liveSchema;

@@ -102,7 +102,24 @@ Result<int> Query::execSql() {
     Result<sqlite3*> db = session().connection();
     if (!db)
         return db.failure();
-    if (auto done = execute(*db, m_translated.sql, QStringLiteral("The statement failed:")); !done)
+    // A statement honours the holds of others like a data set does: it holds every table it
+    // names open while it runs, which fails while another user holds one exclusively.
+    QStringList held;
+    const auto release = [&] {
+        for (const QString& table : held)
+            session().releaseOpen(table);
+    };
+    for (const QString& table : referencedTables()) {
+        if (auto hold = session().acquireOpen(table, false); !hold) {
+            release();
+            return hold.failure();
+        }
+        held.append(table);
+    }
+    const Result<void> done =
+        execute(*db, m_translated.sql, QStringLiteral("The statement failed:"));
+    release();
+    if (!done)
         return done.failure();
     return sqlite3_changes(*db);
 }

@@ -9,7 +9,6 @@
 // The error values the program raises and hands to the error reporter.
 namespace tovik {
 
-
 // Common base: a message the user can read. what() gives the same text in UTF-8.
 class ProgramError : public std::exception {
 public:

@@ -17,6 +17,7 @@ struct OptionalWarning {
     QString cancelCaption;
     bool cancelIsDefault = true;
     bool offerDontShow = false;
+    QString dontShowCaption; // the check box's caption; empty = the usual one
 };
 
 struct OptionalWarningAnswer {

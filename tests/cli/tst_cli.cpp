@@ -3,6 +3,7 @@
 #include "engine/session.h"
 #include "security/password_generator.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void listFormats_data();
     void listFormats();
     void wrongTablePasswordIsExitCodeThree();
+    void programPasswordGuardsTheData();
+    void addShowEditDelete();
 };
 
 void TestCli::usageErrors_data() {
@@ -165,9 +168,12 @@ struct Run {
     QByteArray err;
 };
 
-Run cliProcess(const QStringList& arguments) {
+// Passwords come from standard input, so that no test ever waits at a terminal.
+Run cliProcess(const QStringList& arguments, const QByteArray& input = {}) {
     QProcess process;
-    process.start(QStringLiteral(TOVIK_CLI_PATH), arguments);
+    process.start(QStringLiteral(TOVIK_CLI_PATH), QStringList{"--password-stdin"} + arguments);
+    process.write(input);
+    process.closeWriteChannel();
     process.waitForFinished(60000);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
@@ -231,6 +237,73 @@ void TestCli::wrongTablePasswordIsExitCodeThree() {
     QVERIFY(list.err.contains("password"));
     QCOMPARE(list.err.count('\n'), 1);
     QCOMPARE(cliProcess({"--data", dir.path(), "tables"}).code, 3);
+}
+
+void TestCli::programPasswordGuardsTheData() {
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    const Run refused = cliProcess({"--data", dir.path(), "passwd"}, "abc\nabc\n");
+    QCOMPARE(refused.code, 1);
+    QVERIFY(refused.err.contains("at least 4 characters"));
+    QCOMPARE(cliProcess({"--data", dir.path(), "passwd"}, "Secret1\nSecret2\n").code, 1);
+
+    const Run set = cliProcess({"--data", dir.path(), "passwd"}, "Secret1\nSecret1\n");
+    QCOMPARE(set.code, 0);
+
+    const Run wrong = cliProcess({"--data", dir.path(), "list"}, "wrong\nagain\n");
+    QCOMPARE(wrong.code, 3);
+    QVERIFY(wrong.out.isEmpty());
+    const Run right = cliProcess({"--data", dir.path(), "list"}, "Secret1\n");
+    QCOMPARE(right.code, 0);
+    QVERIFY(right.out.contains("Example Bank"));
+
+    // Neither a site password nor the program password is anywhere in the folder.
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files) +
+                              QDir(dir.path() + "/Datos").entryList(QDir::Files);
+    QVERIFY(files.size() >= 6);
+    for (const QString& name : files) {
+        QFile file(QFile::exists(dir.path() + "/" + name) ? dir.path() + "/" + name
+                                                          : dir.path() + "/Datos/" + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(!bytes.contains("Kq7!mZ2#pL"), qPrintable(name));
+        QVERIFY2(!bytes.contains("Secret1"), qPrintable(name));
+    }
+
+    // Changing asks the current password first; removing it opens the data without one.
+    QCOMPARE(cliProcess({"--data", dir.path(), "passwd"}, "Secret1\nOther22\nOther22\n").code, 0);
+    QCOMPARE(cliProcess({"--data", dir.path(), "passwd", "--remove"}, "Other22\n").code, 0);
+    const Run open = cliProcess({"--data", dir.path(), "list"});
+    QCOMPARE(open.code, 0);
+    QVERIFY(open.out.contains("Example Bank"));
+    QCOMPARE(cliProcess({"--data", dir.path(), "passwd", "Secret1"}).code, 2);
+}
+
+void TestCli::addShowEditDelete() {
+    QTemporaryDir dir;
+    const QStringList data{"--data", dir.path()};
+    QCOMPARE(cliProcess(data + QStringList{"init"}).code, 0);
+    const Run added =
+        cliProcess(data + QStringList{"add", "--name", "Café O'Brien", "--group", "banks", "--site",
+                                      "Web|https://x.example|ana|pw-one|pw-two"});
+    QCOMPARE(added.code, 0);
+    QCOMPARE(cliProcess(data + QStringList{"add", "--name", "x", "--site", "a|b|c|d|e|f"}).code, 1);
+    QCOMPARE(cliProcess(data + QStringList{"add", "--group", "banks"}).code, 2);
+
+    const Run shown = cliProcess(data + QStringList{"show", "café o'brien"});
+    QCOMPARE(shown.code, 0);
+    QVERIFY(shown.out.contains("Group:      Banks"));
+    QVERIFY(shown.out.contains("Web - https://x.example - *** - ****** - ******"));
+    QVERIFY(!shown.out.contains("pw-one"));
+    QVERIFY(cliProcess(data + QStringList{"show", "Café O'Brien", "--reveal"})
+                .out.contains("ana | pw-one | pw-two"));
+
+    QCOMPARE(cliProcess(data + QStringList{"edit", "Café O'Brien", "--group", "Nope"}).code, 1);
+    QCOMPARE(cliProcess(data + QStringList{"edit", "Café O'Brien", "--name", "Renamed"}).code, 0);
+    QCOMPARE(cliProcess(data + QStringList{"show", "Café O'Brien"}).code, 1);
+    QCOMPARE(cliProcess(data + QStringList{"delete", "Renamed"}).code, 1); // not confirmed
+    QCOMPARE(cliProcess(data + QStringList{"delete", "Renamed", "--yes"}).code, 0);
+    QCOMPARE(cliProcess(data + QStringList{"show", "Renamed"}).code, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

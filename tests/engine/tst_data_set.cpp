@@ -451,6 +451,19 @@ void TestDataSet::deleteStatement() {
     const Result<int> deleted = query.execSql();
     QVERIFY2(deleted.ok(), qPrintable(deleted.message()));
     QCOMPARE(*deleted, 1);
+
+    // Another session holds the table exclusively: the statement is refused.
+    Session other;
+    other.addPassword(kTestKey);
+    other.lockSettings = quickLocks();
+    Database otherDb(other, "Db", m_folder);
+    Table exclusive(otherDb, "BdPpal");
+    exclusive.exclusive = true;
+    QVERIFY(exclusive.open().ok());
+    query.setSql("delete from BdPpal where pGrupo = 1");
+    QCOMPARE(query.execSql().failure().code, kTableInUseExclusive);
+    exclusive.close();
+    QCOMPARE(*query.execSql(), 1);
 }
 
 void TestDataSet::postAndDeleteEvents() {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "security/password_prompts.h"
+
+#include <QTextStream>
+
+// Passwords on the command line: typed at the terminal without echo, or read one a line from
+// standard input for scripts. Never from an argument or the environment.
+namespace tovik::cli {
+
+class TerminalPasswordEntry final : public PasswordEntry {
+public:
+    explicit TerminalPasswordEntry(bool fromStdin)
+        : m_fromStdin(fromStdin) {}
+    std::optional<QString> ask(const QString& caption) override;
+
+private:
+    bool m_fromStdin;
+};
+
+} // namespace tovik::cli

@@ -1,0 +1,83 @@
+#include "cli/command_passwd.h"
+
+#include "cli/cli_database.h"
+#include "data/password_change.h"
+#include "security/program_password.h"
+#include "util/secure_memory.h"
+
+#include <QCommandLineParser>
+
+namespace tovik::cli {
+
+namespace {
+
+int setPassword(CliDatabase& program, Streams streams) {
+    PasswordEntry& entry = Service<PasswordEntry>::get();
+    std::optional<QString> password = entry.ask(QStringLiteral("New password"));
+    std::optional<QString> confirmation =
+        password ? entry.ask(QStringLiteral("Confirm the new password")) : std::nullopt;
+    if (!password || !confirmation) {
+        streams.err << "tovik-cli passwd: no new password was given; nothing changed." << Qt::endl;
+        return ExitFailure;
+    }
+    const PasswordChoice choice = Validar_Nuevo_Password(*password, *confirmation);
+    wipe(*confirmation);
+    if (!choice.accepted) {
+        wipe(*password);
+        streams.err << "tovik-cli passwd: " << choice.warning << "; nothing changed." << Qt::endl;
+        return ExitFailure;
+    }
+    Result<QByteArray> tableForm = Forma_Tabla_Password(*password);
+    wipe(*password);
+    if (!tableForm)
+        return report(streams, "passwd", tableForm.failure());
+    const Result<void> changed = Cambiar_Password_Programa(program.module(), *tableForm);
+    wipe(*tableForm);
+    if (!changed)
+        return report(streams, "passwd", changed.failure());
+    streams.out << "The program password is set: the data opens only with it." << Qt::endl;
+    return ExitOk;
+}
+
+} // namespace
+
+int runPasswd(const QStringList& arguments, Streams streams) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Sets, changes or removes the program password. The current password is asked first "
+        "when one is set, then the new one and its confirmation."));
+    const QCommandLineOption remove(QStringLiteral("remove"),
+                                    QStringLiteral("Remove the program password."));
+    parser.addOption(remove);
+    parser.addHelpOption();
+    if (!parser.parse(arguments)) {
+        streams.err << "tovik-cli passwd: " << parser.errorText() << Qt::endl;
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        streams.out << parser.helpText().replace(arguments.first(), "tovik-cli passwd");
+        return ExitOk;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        streams.err << "tovik-cli passwd: passwords are never given as arguments; they are asked "
+                       "for."
+                    << Qt::endl;
+        return ExitUsage;
+    }
+    CliDatabase program(streams);
+    if (auto opened = program.open(); !opened)
+        return report(streams, "passwd", opened.failure());
+    if (!parser.isSet(remove))
+        return setPassword(program, streams);
+    if (!Hay_Password_Programa()) {
+        streams.out << "No program password is set." << Qt::endl;
+        return ExitOk;
+    }
+    if (auto removed = Cambiar_Password_Programa(program.module(), {}); !removed)
+        return report(streams, "passwd", removed.failure());
+    streams.out << "The program password is removed: the data opens without a password."
+                << Qt::endl;
+    return ExitOk;
+}
+
+} // namespace tovik::cli

@@ -1,0 +1,235 @@
+#include "data/form_progreso.h"
+
+#include "errors/dialog_look.h"
+#include "errors/gradient_panel.h"
+#include "errors/message_dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+
+namespace tovik {
+
+namespace {
+
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 30;
+constexpr int kIconSize = 38;
+constexpr int kTextWidth = 340;
+
+std::optional<QStyle::StandardPixmap> pixmapOf(ProgressIcon icon) {
+    switch (icon) {
+    case ProgressIcon::Information:
+        return QStyle::SP_MessageBoxInformation;
+    case ProgressIcon::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case ProgressIcon::Delete:
+        return QStyle::SP_TrashIcon;
+    case ProgressIcon::Save:
+        return QStyle::SP_DialogSaveButton;
+    case ProgressIcon::Open:
+        return QStyle::SP_DirOpenIcon;
+    case ProgressIcon::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setMinimumSize(kButtonWidth, kButtonHeight);
+    return button;
+}
+
+void centreOnScreen(QWidget* window) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->adjustSize();
+    window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+} // namespace
+
+TFormProgreso::TFormProgreso(const ProgressRequest& request)
+    : m_cancellable(request.cancellable) {
+    setObjectName(QStringLiteral("FormProgreso"));
+    // Without a way to stop the operation the window has no close box either.
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                            Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (m_cancellable)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(request.caption);
+
+    GradientPanel* shader = Panel_Degradado(this);
+    m_icon = new QLabel(shader);
+    m_icon->setObjectName(QStringLiteral("ImgIcono"));
+    m_icon->setFixedSize(kIconSize, kIconSize);
+    m_icon->setScaledContents(true);
+    if (const auto pixmap = pixmapOf(request.icon))
+        m_icon->setPixmap(style()->standardIcon(*pixmap).pixmap(kIconSize, kIconSize));
+    else
+        m_icon->hide();
+    m_info = new QLabel(request.info, shader);
+    m_info->setObjectName(QStringLiteral("LblInfo"));
+    m_info->setTextFormat(Qt::PlainText);
+    m_info->setWordWrap(true);
+    m_info->setFixedWidth(kTextWidth);
+    Aplicar_Estilo_Mensaje(m_info);
+    m_progress = new QLabel(shader);
+    m_progress->setObjectName(QStringLiteral("LblProgreso"));
+    m_progress->setTextFormat(Qt::PlainText);
+    // A long file name must not widen the window while it runs.
+    m_progress->setFixedWidth(kTextWidth);
+    m_progress->setMinimumHeight(m_progress->fontMetrics().height());
+    m_bar = new QProgressBar(shader);
+    m_bar->setObjectName(QStringLiteral("ProgressBar"));
+    m_bar->setRange(request.minimum, request.maximum);
+    m_bar->setValue(request.minimum);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(8);
+    texts->addWidget(m_info);
+    texts->addWidget(m_progress);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    top->addWidget(m_icon, 0, Qt::AlignTop);
+    top->addLayout(texts);
+    auto* shaderLayout = new QVBoxLayout(shader);
+    shaderLayout->setContentsMargins(16, 14, 16, 14);
+    shaderLayout->setSpacing(10);
+    shaderLayout->addLayout(top);
+    shaderLayout->addWidget(m_bar);
+
+    m_cancel = makeButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_cancel->setEnabled(m_cancellable);
+    m_minimise = makeButton(QStringLiteral("BtnMinimizar"), QStringLiteral("&Minimizar"), this);
+    m_minimise->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 9, 10, 9);
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addSpacing(20);
+    buttons->addWidget(m_minimise);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(shader);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_minimise, &QPushButton::clicked, this, &TFormProgreso::minimizar);
+}
+
+void TFormProgreso::Avanzar(const QString& text, int steps) {
+    m_progress->setText(text);
+    if (steps > 0)
+        m_bar->setValue(std::min(m_bar->value() + steps, m_bar->maximum()));
+}
+
+void TFormProgreso::Cerrar() {
+    m_closing = true;
+    close();
+}
+
+void TFormProgreso::Permitir_Minimizar(QWidget* mainWindow) {
+    m_minimise->setEnabled(mainWindow && QApplication::activeWindow() == mainWindow);
+}
+
+void TFormProgreso::closeEvent(QCloseEvent* event) {
+    if (m_closing || !isVisible()) {
+        event->accept();
+        return;
+    }
+    if (!m_cancellable) {
+        event->ignore();
+        return;
+    }
+    if (!Pedir_Confirmacion(QString(), QStringLiteral("Do you want to cancel this process?"),
+                            true)) {
+        event->ignore();
+        return;
+    }
+    m_cancelled = true;
+    event->accept();
+}
+
+WidgetProgress::WidgetProgress(QWidget* mainWindow)
+    : m_mainWindow(mainWindow) {}
+
+WidgetProgress::~WidgetProgress() {
+    finish();
+}
+
+bool WidgetProgress::start(const ProgressRequest& request) {
+    if (m_form)
+        return false;
+    m_cancelled = false;
+    // The window the user works in stays out of reach while the operation runs.
+    QWidget* modal = QApplication::activeModalWidget();
+    m_owner = modal ? modal : m_mainWindow.data();
+    m_ownerWasEnabled = m_owner && m_owner->isEnabled();
+    m_form = std::make_unique<TFormProgreso>(request);
+    m_form->Permitir_Minimizar(m_mainWindow);
+    QObject::connect(m_form.get(), &TFormProgreso::minimizar, m_form.get(), [this] {
+        if (m_mainWindow)
+            m_mainWindow->showMinimized();
+        m_form->showMinimized();
+    });
+    if (m_ownerWasEnabled)
+        m_owner->setEnabled(false);
+    centreOnScreen(m_form.get());
+    m_form->show();
+    m_form->repaint();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool WidgetProgress::step(const QString& text, int steps) {
+    if (!m_form)
+        return !m_cancelled;
+    m_form->Avanzar(text, steps);
+    QCoreApplication::processEvents();
+    return !cancelled();
+}
+
+void WidgetProgress::setRange(int minimum, int maximum) {
+    if (m_form)
+        m_form->Barra_Progreso()->setRange(minimum, maximum);
+}
+
+void WidgetProgress::setPosition(int position) {
+    if (m_form)
+        m_form->Barra_Progreso()->setValue(position);
+}
+
+bool WidgetProgress::cancelled() const {
+    return m_form ? m_form->cancelado() : m_cancelled;
+}
+
+void WidgetProgress::finish() {
+    if (!m_form)
+        return;
+    m_cancelled = m_form->cancelado();
+    if (m_owner && m_ownerWasEnabled)
+        m_owner->setEnabled(true);
+    m_owner = nullptr;
+    m_form->Cerrar();
+    m_form.reset();
+}
+
+} // namespace tovik

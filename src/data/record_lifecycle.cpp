@@ -1,0 +1,223 @@
+#include "data/record_lifecycle.h"
+
+#include "data/catalogue.h"
+#include "data/live_twins.h"
+#include "data/modulo_datos.h"
+#include "engine/engine_codes.h"
+#include "engine/query.h"
+#include "errors/error_log.h"
+#include "errors/error_reporter.h"
+#include "errors/message_dialogs.h"
+#include "util/dates.h"
+#include "util/system_services.h"
+
+#include <cmath>
+
+namespace tovik {
+
+namespace {
+
+using engine::ErrorAction;
+
+bool inserting(const engine::DataSet& dataSet) {
+    return dataSet.state() == engine::DataSetState::Insert;
+}
+
+Result<void> stamp(engine::DataSet& dataSet, const char* field, const QVariant& value) {
+    if (!dataSet.hasField(QString::fromLatin1(field)))
+        return {};
+    return dataSet.setValue(QString::fromLatin1(field), value);
+}
+
+bool askRetry(const QString& text) {
+    return Pedir_Confirmacion(QString(), text, false, 0, ButtonSet::YesNo,
+                              MessageKind::Confirmation);
+}
+
+const QString kLockedRecord = QStringLiteral(
+    "The record you are trying to modify is locked by another user.\r\rDo you want to retry "
+    "the operation?");
+const QString kLockedTable = QStringLiteral(
+    "The database you are trying to access is locked by another user.\r\rDo you want to retry "
+    "the operation?");
+const QString kDeletedByOther =
+    QStringLiteral("The record you are trying to reach has been deleted by another user.");
+
+// Lock conflicts ask whether to try again; anything else is for the caller.
+std::optional<ErrorAction> lockConflict(const Failure& error) {
+    if (error.code == engine::kRecordLocked)
+        return askRetry(kLockedRecord) ? ErrorAction::Retry : ErrorAction::Abort;
+    if (error.code == engine::kTableLocked)
+        return askRetry(kLockedTable) ? ErrorAction::Retry : ErrorAction::Abort;
+    return std::nullopt;
+}
+
+void logOnly(const QString& message) {
+    Anadir_Fichero_Errores(errorLogBytes(errorLogEntry(QString(), message, 0)));
+}
+
+} // namespace
+
+Result<void> BeforePost_Comun(TFormModuloDatos& module, engine::DataSet& dataSet) {
+    const Result<void> stamped = [&]() -> Result<void> {
+        const QDateTime now = Ahora_Sin_Milisegundos();
+        if (inserting(dataSet)) {
+            if (auto r = stamp(dataSet, "FechaCreacion", now); !r)
+                return r;
+        }
+        if (dataSet.hasField(u"FechaModif")) {
+            if (auto r = dataSet.setValue(u"FechaModif", now); !r)
+                return r;
+            if (dynamic_cast<engine::Query*>(&dataSet) && dataSet.isLive()) {
+                const qint64 id = dataSet.value(u"Id").toLongLong();
+                module.IdRegistroASincronizar = id >= 1 ? id : -1;
+                module.dFechaRegistroASincronizar = now;
+            }
+        }
+        const QString user = Service<HostInfo>::get().userName().trimmed();
+        if (!user.isEmpty()) {
+            if (inserting(dataSet)) {
+                if (auto r = stamp(dataSet, "sCreadoPor", user); !r)
+                    return r;
+            }
+            if (auto r = stamp(dataSet, "sModificadoPor", user); !r)
+                return r;
+        }
+        if (!dataSet.copyOnAppend && dataSet.hasField(u"fHojaCalc")) {
+            const bool hasSheet =
+                module.TblBlobs.isOpen() &&
+                module.TblBlobs.locate(
+                    QStringLiteral("TipoBlob;pFuncion;pRegistro"),
+                    {kBlobHojaCalculo, module.Funcion_DataSet(&dataSet), dataSet.value(u"Id")},
+                    {true, false});
+            if (auto r = dataSet.setValue(u"fHojaCalc", hasSheet); !r)
+                return r;
+        }
+        if (dataSet.copyOnAppend)
+            return stamp(dataSet, "fPrueba", false);
+        return {};
+    }();
+    // The stamps never stop a post: a failure is only written to the error log.
+    if (!stamped)
+        logOnly(QStringLiteral("Error en BeforePost_Comun\r") + stamped.message());
+    return {};
+}
+
+bool Ultimo_OnEditError_Reciente(const TFormModuloDatos& module) {
+    const qint64 ms = module.dUltimoEditError.msecsTo(currentDateTime());
+    return std::llround(ms / 1000.0) < 6;
+}
+
+ErrorAction Rutina_EditError(TFormModuloDatos& module, engine::DataSet& dataSet,
+                             const Failure& error) {
+    ErrorAction action = ErrorAction::Abort;
+    if (const auto conflict = lockConflict(error)) {
+        action = *conflict;
+    } else if (error.code == engine::kRecordChangedOrDeleted) {
+        // The first conflict is settled quietly by reading the record again; a second one
+        // within a few seconds asks first.
+        const bool ask = Ultimo_OnEditError_Reciente(module);
+        if (!ask || askRetry(QStringLiteral("The record has been modified or deleted by other "
+                                            "user.\r\rDo you want to retry the operation?"))) {
+            const QVariant id = dataSet.value(u"Id");
+            if (!dataSet.refresh()) {
+                action = ErrorAction::Retry;
+            } else if (dataSet.value(u"Id") != id) {
+                Mostrar_Aviso(QString(), kDeletedByOther, MessageKind::Warning);
+            } else {
+                action = ErrorAction::Retry;
+            }
+        }
+    } else {
+        Tratar_Fallo(error, QStringLiteral("An error occurred editing a record."));
+    }
+    module.dUltimoEditError = currentDateTime();
+    return action;
+}
+
+ErrorAction Rutina_DeleteError(TFormModuloDatos& module, engine::DataSet& dataSet,
+                               const Failure& error) {
+    ErrorAction action = ErrorAction::Abort;
+    if (const auto conflict = lockConflict(error)) {
+        action = *conflict;
+    } else if (error.code == engine::kRecordChangedOrDeleted) {
+        const QVariant id = dataSet.value(u"Id");
+        QString text;
+        if (!dataSet.refresh())
+            text = QStringLiteral("The record has been modified or deleted by other user.");
+        else if (dataSet.value(u"Id") == id)
+            text = QStringLiteral("The record has been modified by other user.");
+        else
+            text = kDeletedByOther;
+        Mostrar_Aviso(QString(), text, MessageKind::Warning);
+    } else {
+        Tratar_Fallo(error, QStringLiteral("An error occurred deleting a record."));
+    }
+    module.dUltimoDeleteError = currentDateTime();
+    return action;
+}
+
+void QryVivo_AfterPost(TFormModuloDatos& module, engine::DataSet& twin) {
+    if (module.QryPpal.isOpen()) {
+        const bool sameStamp =
+            twin.value(u"FechaModif").toDateTime() == module.dFechaRegistroASincronizar;
+        const qint64 id =
+            sameStamp ? twin.value(u"Id").toLongLong() : module.IdRegistroASincronizar;
+        if (id != -1) {
+            if (auto copied = Replicar_Registro_Queries_Similares(twin, module.QryPpal,
+                                                                  QStringLiteral("Id"), id);
+                !copied)
+                Tratar_Fallo(copied.failure(),
+                             QStringLiteral("The following error occurred writing to the "
+                                            "database:"));
+        }
+    }
+    module.IdRegistroASincronizar = -1;
+}
+
+void QryVivo_BeforeDelete(TFormModuloDatos& module, engine::DataSet& twin) {
+    module.IdRegistroASincronizar = twin.value(u"Id").toLongLong();
+}
+
+void QryVivo_AfterDelete(TFormModuloDatos& module, engine::DataSet& twin) {
+    if (module.IdRegistroASincronizar == -1) {
+        Mostrar_Aviso(QString(),
+                      QStringLiteral("The following error occurred writing to the database:\r\r%1")
+                          .arg(QStringLiteral("IdRegistroASincronizar = -1")),
+                      MessageKind::Warning);
+        return;
+    }
+    if (auto copied = Replicar_Registro_Queries_Similares(
+            twin, module.QryPpal, QStringLiteral("Id"), module.IdRegistroASincronizar);
+        !copied)
+        Tratar_Fallo(copied.failure(),
+                     QStringLiteral("The following error occurred writing to the database:"));
+    module.IdRegistroASincronizar = -1;
+}
+
+void Borrar_Blobs(TFormModuloDatos& module, int funcion, qint64 id) {
+    engine::Query query(module.DbBds);
+    if (id == 0)
+        query.setSql(
+            QStringLiteral("delete from %1 where pFuncion = %2").arg(kBdBlobs).arg(funcion));
+    else
+        query.setSql(QStringLiteral("delete from %1 where pFuncion = %2 and pRegistro = %3")
+                         .arg(kBdBlobs)
+                         .arg(funcion)
+                         .arg(id));
+    query.execSql().ok();
+    if (module.TblBlobs.isOpen())
+        module.TblBlobs.refresh().ok();
+}
+
+void Instalar_Eventos_Registro(TFormModuloDatos& module, engine::DataSet& dataSet) {
+    dataSet.beforePost = [&module](engine::DataSet& d) { return BeforePost_Comun(module, d); };
+    dataSet.onEditError = [&module](engine::DataSet& d, const Failure& e) {
+        return Rutina_EditError(module, d, e);
+    };
+    dataSet.onDeleteError = [&module](engine::DataSet& d, const Failure& e) {
+        return Rutina_DeleteError(module, d, e);
+    };
+}
+
+} // namespace tovik

@@ -1,0 +1,130 @@
+#include "errors/form_aviso_opcional.h"
+
+#include "errors/dialog_look.h"
+#include "errors/form_avisos.h"
+#include "errors/gradient_panel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace tovik {
+
+namespace {
+
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 30;
+constexpr int kIconSize = 38;
+constexpr int kMessageWidth = 420;
+
+QWidget* currentOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QString captionOf(const OptionalWarning& warning) {
+    if (warning.captionSuffix.isEmpty())
+        return warning.caption;
+    return warning.caption + QStringLiteral(" - ") + warning.captionSuffix;
+}
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setMinimumSize(kButtonWidth, kButtonHeight);
+    return button;
+}
+
+} // namespace
+
+TFormAvisoOpcional::TFormAvisoOpcional(const OptionalWarning& warning, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("FormAvisoOpcional"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(captionOf(warning));
+
+    GradientPanel* shader = Panel_Degradado(this);
+    m_group = new QGroupBox(QStringLiteral(" %1 ").arg(warning.groupTitle), shader);
+    m_group->setObjectName(QStringLiteral("GroupBox"));
+    auto* icon = new QLabel(m_group);
+    icon->setObjectName(QStringLiteral("ImgIcono"));
+    icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kIconSize, kIconSize));
+    icon->setFixedSize(kIconSize, kIconSize);
+    icon->setScaledContents(true);
+    m_message = new QLabel(Texto_Mostrado(warning.message), m_group);
+    m_message->setObjectName(QStringLiteral("LblMensaje"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setFixedWidth(kMessageWidth);
+    Aplicar_Estilo_Mensaje(m_message);
+    auto* groupLayout = new QHBoxLayout(m_group);
+    groupLayout->setContentsMargins(12, 12, 12, 12);
+    groupLayout->setSpacing(12);
+    groupLayout->addWidget(icon, 0, Qt::AlignTop);
+    groupLayout->addWidget(m_message);
+
+    const QString dontShowCaption = warning.dontShowCaption.isEmpty()
+                                        ? QStringLiteral("No &volver a mostrar este mensaje")
+                                        : warning.dontShowCaption;
+    m_dontShow = new QCheckBox(dontShowCaption, shader);
+    m_dontShow->setObjectName(QStringLiteral("chbNoMostrarMensaje"));
+    m_dontShow->setChecked(false);
+    m_dontShow->setVisible(warning.offerDontShow);
+
+    auto* shaderLayout = new QVBoxLayout(shader);
+    shaderLayout->setContentsMargins(12, 12, 12, 10);
+    shaderLayout->setSpacing(8);
+    shaderLayout->addWidget(m_group);
+    shaderLayout->addWidget(m_dontShow);
+
+    m_accept = makeButton(QStringLiteral("BtnAceptar"), warning.acceptCaption, this);
+    m_cancel = makeButton(QStringLiteral("BtnCancelar"), warning.cancelCaption, this);
+    m_accept->setDefault(!warning.cancelIsDefault);
+    m_cancel->setDefault(warning.cancelIsDefault);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 9, 10, 9);
+    buttons->addStretch();
+    buttons->addWidget(m_accept);
+    buttons->addSpacing(40);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(shader);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+OptionalWarningAnswer TFormAvisoOpcional::Respuesta() const {
+    return {result() == QDialog::Accepted, !m_dontShow->isHidden() && m_dontShow->isChecked()};
+}
+
+QPushButton* TFormAvisoOpcional::botonPorDefecto() const {
+    return m_cancel->isDefault() ? m_cancel : m_accept;
+}
+
+void TFormAvisoOpcional::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    botonPorDefecto()->setFocus(Qt::OtherFocusReason);
+}
+
+OptionalWarningAnswer WidgetOptionalWarnings::show(const OptionalWarning& warning) {
+    TFormAvisoOpcional form(warning, currentOwner());
+    form.exec();
+    return form.Respuesta();
+}
+
+} // namespace tovik

@@ -1,0 +1,180 @@
+#include "security/form_palabra_acceso.h"
+
+#include "errors/dialog_look.h"
+#include "errors/gradient_panel.h"
+#include "errors/message_dialogs.h"
+#include "security/program_password.h"
+#include "util/secure_memory.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tovik {
+
+namespace {
+
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 30;
+constexpr int kInfoWidth = 400;
+
+QLineEdit* makeEdit(const QString& name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(kLongitudMaximaPassword);
+    return edit;
+}
+
+QLabel* makeLabel(const QString& name, const QString& caption, QLineEdit* buddy) {
+    auto* label = new QLabel(caption, buddy->parentWidget());
+    label->setObjectName(name);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setMinimumSize(kButtonWidth, kButtonHeight);
+    return button;
+}
+
+// A password that cannot be enciphered (a character outside the stored code page) is refused
+// here, while the user can still type another one.
+QString unstorableWarning(const QString& password) {
+    Result<QByteArray> form = Forma_Tabla_Password(password);
+    if (!form)
+        return form.message();
+    wipe(*form);
+    return {};
+}
+
+} // namespace
+
+TFormPalabraAcceso::TFormPalabraAcceso(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("FormPalabraAcceso"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Clave de acceso al programa"));
+
+    GradientPanel* shader = Panel_Degradado(this);
+    m_info = new QLabel(
+        QStringLiteral(
+            "Enter the password that will allow you to access program and data. Please, take "
+            "note of your password, because you will have to remember it exactly as you type "
+            "it now, taking into account it is case sensitive. If you forget the password, you "
+            "will not be able to gain access to your program and data."),
+        shader);
+    m_info->setObjectName(QStringLiteral("LblInfo"));
+    m_info->setWordWrap(true);
+    m_info->setFixedWidth(kInfoWidth);
+    Aplicar_Estilo_Mensaje(m_info);
+
+    m_password = makeEdit(QStringLiteral("EditPassword"), shader);
+    m_confirm = makeEdit(QStringLiteral("EditConfirmar"), shader);
+    auto* edits = new QFormLayout;
+    edits->setLabelAlignment(Qt::AlignRight);
+    edits->addRow(
+        makeLabel(QStringLiteral("LblPassword"), QStringLiteral("C&lave de acceso:"), m_password),
+        m_password);
+    edits->addRow(makeLabel(QStringLiteral("LblConfirmar"), QStringLiteral("Con&firmar la clave:"),
+                            m_confirm),
+                  m_confirm);
+
+    m_mask = new QCheckBox(QStringLiteral("&Enmascarar la clave de acceso"), shader);
+    m_mask->setObjectName(QStringLiteral("chbEnmascarar"));
+
+    auto* shaderLayout = new QVBoxLayout(shader);
+    shaderLayout->setContentsMargins(20, 16, 20, 16);
+    shaderLayout->setSpacing(12);
+    shaderLayout->addWidget(m_info);
+    shaderLayout->addLayout(edits);
+    shaderLayout->addWidget(m_mask);
+
+    m_accept = makeButton(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
+    m_cancel = makeButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_accept->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 9, 10, 9);
+    buttons->addStretch();
+    buttons->addWidget(m_accept);
+    buttons->addSpacing(20);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(shader);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_password, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
+    connect(m_confirm, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
+    connect(m_mask, &QCheckBox::toggled, this, [this](bool masked) { Enmascarar(masked); });
+    connect(m_accept, &QPushButton::clicked, this, &TFormPalabraAcceso::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The password is hidden from whoever looks at the screen until the user asks to see it.
+    m_mask->setChecked(true);
+    Enmascarar(true);
+    Actualizar_Boton_Aceptar();
+}
+
+std::optional<QString> TFormPalabraAcceso::Pedir_Nuevo_Password(QWidget* parent) {
+    TFormPalabraAcceso form(parent);
+    const bool accepted = form.exec() == QDialog::Accepted;
+    QString password = form.Password();
+    form.m_password->clear();
+    form.m_confirm->clear();
+    if (!accepted)
+        return std::nullopt;
+    return password;
+}
+
+QString TFormPalabraAcceso::Password() const {
+    return m_password->text();
+}
+
+void TFormPalabraAcceso::accept() {
+    if (!m_accept->isEnabled())
+        return;
+    const PasswordChoice choice = Validar_Nuevo_Password(m_password->text(), m_confirm->text());
+    if (!choice.accepted) {
+        Corregir(choice.focusConfirmation ? m_confirm : m_password, choice.warning);
+        return;
+    }
+    if (const QString warning = unstorableWarning(m_password->text()); !warning.isEmpty()) {
+        Corregir(m_password, warning);
+        return;
+    }
+    QDialog::accept();
+}
+
+void TFormPalabraAcceso::Corregir(QLineEdit* edit, const QString& warning) {
+    Mostrar_Aviso(QString(), warning, MessageKind::Warning);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+}
+
+void TFormPalabraAcceso::Actualizar_Boton_Aceptar() {
+    m_accept->setEnabled(!m_password->text().isEmpty() && !m_confirm->text().isEmpty());
+}
+
+void TFormPalabraAcceso::Enmascarar(bool masked) {
+    const QLineEdit::EchoMode mode = masked ? QLineEdit::Password : QLineEdit::Normal;
+    m_password->setEchoMode(mode);
+    m_confirm->setEchoMode(mode);
+}
+
+void TFormPalabraAcceso::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_mask->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace tovik

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The window in which the user chooses a new program password and types it twice.
+namespace tovik {
+
+class TFormPalabraAcceso : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormPalabraAcceso(QWidget* parent = nullptr);
+
+    // Shows the window modally; the accepted password, or nothing when cancelled.
+    static std::optional<QString> Pedir_Nuevo_Password(QWidget* parent);
+
+    QString Password() const;
+
+public Q_SLOTS:
+    // Closes accepted only when the password keeps the rules; otherwise warns and puts the
+    // user back in the edit to correct.
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Actualizar_Boton_Aceptar();
+    void Enmascarar(bool masked);
+    void Corregir(QLineEdit* edit, const QString& warning);
+
+    QLabel* m_info = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_confirm = nullptr;
+    QCheckBox* m_mask = nullptr;
+    QPushButton* m_accept = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace tovik

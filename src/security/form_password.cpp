@@ -1,0 +1,114 @@
+#include "security/form_password.h"
+
+#include "errors/dialog_look.h"
+#include "errors/gradient_panel.h"
+#include "security/program_password.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tovik {
+
+namespace {
+
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 30;
+constexpr int kEditWidth = 220;
+
+QWidget* currentOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setMinimumSize(kButtonWidth, kButtonHeight);
+    return button;
+}
+
+} // namespace
+
+TFormPassword::TFormPassword(const QString& caption, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("FormPassword"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(caption);
+
+    GradientPanel* shader = Panel_Degradado(this);
+    m_text = new QLabel(QStringLiteral("&Introduzca la clave de acceso"), shader);
+    m_text->setObjectName(QStringLiteral("LblTexto"));
+    Aplicar_Estilo_Mensaje(m_text);
+    m_password = new QLineEdit(shader);
+    m_password->setObjectName(QStringLiteral("EditPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setMaxLength(kLongitudMaximaPassword);
+    m_password->setMinimumWidth(kEditWidth);
+    m_text->setBuddy(m_password);
+
+    auto* shaderLayout = new QVBoxLayout(shader);
+    shaderLayout->setContentsMargins(20, 16, 20, 16);
+    shaderLayout->addWidget(m_text);
+    shaderLayout->addWidget(m_password);
+
+    m_accept = makeButton(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
+    m_cancel = makeButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_accept->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 9, 10, 9);
+    buttons->addStretch();
+    buttons->addWidget(m_accept);
+    buttons->addSpacing(20);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(shader);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_password, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
+    connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Actualizar_Boton_Aceptar();
+}
+
+QString TFormPassword::Texto() const {
+    return m_password->text();
+}
+
+void TFormPassword::Borrar_Texto() {
+    m_password->clear();
+}
+
+void TFormPassword::Actualizar_Boton_Aceptar() {
+    m_accept->setEnabled(!m_password->text().isEmpty());
+}
+
+void TFormPassword::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Asked for from the tray or over the Navigator, the prompt must come to the front.
+    raise();
+    activateWindow();
+    m_password->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<QString> WidgetPasswordEntry::ask(const QString& caption) {
+    TFormPassword form(caption, currentOwner());
+    const bool accepted = form.exec() == QDialog::Accepted;
+    QString typed = form.Texto();
+    form.Borrar_Texto();
+    if (!accepted)
+        return std::nullopt;
+    return typed;
+}
+
+} // namespace tovik

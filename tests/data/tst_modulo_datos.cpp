@@ -1,0 +1,356 @@
+#include "data/catalogue.h"
+#include "data/initial_database.h"
+#include "data/main_query.h"
+#include "data/modulo_datos.h"
+#include "data/password_change.h"
+#include "engine/engine_codes.h"
+#include "engine/table_maintenance.h"
+#include "errors/message_dialogs.h"
+#include "options/options_store.h"
+#include "security/builtin_values.h"
+#include "security/password_prompts.h"
+#include "security/program_password.h"
+#include "shell/program_folders.h"
+#include "test_support.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovik;
+
+namespace {
+
+class ScriptedEntry final : public PasswordEntry {
+public:
+    QList<std::optional<QString>> answers;
+    int asked = 0;
+    std::optional<QString> ask(const QString&) override {
+        ++asked;
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
+};
+
+class NoDelay final : public PasswordDelay {
+public:
+    void wait(std::chrono::milliseconds) override {}
+};
+
+} // namespace
+
+class TestModuloDatos : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void mainQueryLines_data();
+    void mainQueryLines();
+    void opensWithTheBuiltInPassword();
+    void startupUnlock_data();
+    void startupUnlock();
+    void twinPostStampsAndShowsInTheBrowsingQuery();
+    void rebuildingKeepsTheCurrentRecord();
+    void changeConflictRetriedQuietlyThenAsked();
+    void queryOfAFunction();
+    void passwordChangeReencryptsFirst();
+    void failedReencryptionChangesNothing();
+    void searchExclusions_data();
+    void searchExclusions();
+
+private:
+    QString m_sources;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedDialogs m_dialogs;
+    ScriptedEntry m_entry;
+    NoDelay m_delay;
+    test::FakeHostInfo m_host;
+    std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
+    std::unique_ptr<ScopedService<PasswordEntry>> m_entryScope;
+    std::unique_ptr<ScopedService<PasswordDelay>> m_delayScope;
+    std::unique_ptr<ScopedService<HostInfo>> m_hostScope;
+};
+
+void TestModuloDatos::initTestCase() {
+    m_sources = QStringLiteral(TOVIK_INITIAL_SOURCES);
+}
+
+void TestModuloDatos::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    setDirectorioDatosPrograma(m_dir->path());
+    QVERIFY(Crear_Base_Datos_Inicial(m_sources, Directorio_Bases_Datos()).ok());
+    optionsStore().reset(m_dir->filePath("test.opc"));
+    m_dialogs.clear();
+    m_entry = ScriptedEntry();
+    m_host.user = QStringLiteral("a-rather-long-logon-name");
+    m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
+    m_entryScope = std::make_unique<ScopedService<PasswordEntry>>(m_entry);
+    m_delayScope = std::make_unique<ScopedService<PasswordDelay>>(m_delay);
+    m_hostScope = std::make_unique<ScopedService<HostInfo>>(m_host);
+}
+
+void TestModuloDatos::cleanup() {
+    Quitar_Password();
+    engine::Session::defaultSession().close();
+    engine::Session::defaultSession().removeAllPasswords();
+    m_dialogScope.reset();
+    m_entryScope.reset();
+    m_delayScope.reset();
+    m_hostScope.reset();
+}
+
+void TestModuloDatos::mainQueryLines_data() {
+    QTest::addColumn<QString>("external");
+    QTest::addColumn<bool>("hasGrid");
+    QTest::addColumn<GridQuery>("grid");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("no grid") << "" << false << GridQuery{} << QStringList{"select * from BdPpal"};
+    QTest::newRow("no grid, external filter")
+        << "(pGrupo = 7)" << false << GridQuery{}
+        << QStringList{"select * from BdPpal", "where (pGrupo = 7)"};
+    QTest::newRow("grid not in grid mode")
+        << "" << true << GridQuery{false, false, "sNombre ASC", "fPrueba = True"}
+        << QStringList{"select * from BdPpal", "where fPrueba = True"};
+    QTest::newRow("sorted by group")
+        << "(a = 1)" << true << GridQuery{true, false, "sGrupo ASC, sNombre DESC", "b = 2"}
+        << QStringList{"select a.*, b.sNombre as sGrupo from BdPpal as a left outer join "
+                       "BdGrupos as b on (a.pGrupo = b.Id) ",
+                       "where (a = 1) and (b = 2)", "order by sGrupo ASC, sNombre DESC NOCASE"};
+    QTest::newRow("sorted by Id") << "" << true << GridQuery{true, false, "Id DESC", ""}
+                                  << QStringList{"select * from BdPpal", "order by Id DESC"};
+    QTest::newRow("card view") << "" << true << GridQuery{true, true, "Id", ""}
+                               << QStringList{"select * from BdPpal", "order by SNOMBRE NOCASE"};
+}
+
+void TestModuloDatos::mainQueryLines() {
+    QFETCH(QString, external);
+    QFETCH(bool, hasGrid);
+    QFETCH(GridQuery, grid);
+    QFETCH(QStringList, lines);
+    QCOMPARE(Lineas_Query_Ppal(external, hasGrid ? std::optional<GridQuery>(grid) : std::nullopt),
+             lines);
+}
+
+void TestModuloDatos::opensWithTheBuiltInPassword() {
+    opciones().set(opt::fHayClave, true); // a stale flag from an options file
+    TFormModuloDatos module;
+    QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
+    QCOMPARE(m_entry.asked, 0);
+    QVERIFY(!opciones().get(opt::fHayClave));
+    QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
+    QVERIFY(module.QryPpal.open().ok());
+    QVERIFY(module.QryPpal.recordCount() >= 3);
+    QCOMPARE(module.QryPpal.field(u"sNombre")->displayLabel, QStringLiteral("Name"));
+    QVERIFY(module.QryPpal.text(u"mPasswords").contains(QStringLiteral("*****")));
+    QVERIFY(!module.QryPpal.text(u"mPasswords").contains(QStringLiteral("Kq7!mZ2#pL")));
+}
+
+void TestModuloDatos::startupUnlock_data() {
+    QTest::addColumn<QList<std::optional<QString>>>("typed");
+    QTest::addColumn<bool>("opens");
+    using Typed = QList<std::optional<QString>>;
+    QTest::newRow("wrong, then right")
+        << Typed{QStringLiteral("nope"), QStringLiteral("Abc123")} << true;
+    QTest::newRow("two wrong") << Typed{QStringLiteral("nope"), QStringLiteral("nada"),
+                                        QStringLiteral("Abc123")}
+                               << false;
+}
+
+void TestModuloDatos::startupUnlock() {
+    QFETCH(QList<std::optional<QString>>, typed);
+    QFETCH(bool, opens);
+    const QByteArray tableForm = *Forma_Tabla_Password(u"Abc123");
+    QVERIFY(engine::changeTableKey(Directorio_Bases_Datos(), kBdPpal, Password_Tablas(), tableForm)
+                .ok());
+    m_entry.answers = typed;
+    TFormModuloDatos module;
+    const Result<void> checked = module.Comprobar_Acceso_Bases_Datos();
+    QCOMPARE(checked.ok(), opens);
+    QCOMPARE(Hay_Password_Programa(), opens);
+    QCOMPARE(opciones().get(opt::fHayClave), opens);
+    if (opens) {
+        QCOMPARE(Password_Tabla_Programa(), tableForm);
+        QVERIFY(module.QryPpal.open().ok()); // no second prompt
+        QCOMPARE(m_entry.asked, 2);
+    } else {
+        QCOMPARE(checked.failure().code, engine::kWrongPassword);
+    }
+}
+
+void TestModuloDatos::twinPostStampsAndShowsInTheBrowsingQuery() {
+    TFormModuloDatos module;
+    QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
+    QVERIFY(module.QryPpal.open().ok());
+    const int before = module.QryPpal.recordCount();
+    QVERIFY(module.QryPpalVivo.open().ok());
+    QVERIFY(module.QryPpalVivo.append().ok());
+    QVERIFY(module.QryPpalVivo.setValue(u"sNombre", "New bank").ok());
+    QVERIFY(module.QryPpalVivo.post().ok());
+
+    QCOMPARE(module.QryPpal.recordCount(), before + 1);
+    QVERIFY(module.QryPpal.locate("sNombre", {"New bank"}));
+    const QDateTime created = module.QryPpal.value(u"FechaCreacion").toDateTime();
+    QVERIFY(created.isValid());
+    QCOMPARE(created.time().msec(), 0);
+    QCOMPARE(module.QryPpal.value(u"FechaModif").toDateTime(), created);
+    QCOMPARE(module.QryPpal.value(u"sCreadoPor").toString(), QStringLiteral("a-rather-long-l"));
+    QCOMPARE(module.QryPpal.value(u"sModificadoPor").toString(), QStringLiteral("a-rather-long-l"));
+    QCOMPARE(module.IdRegistroASincronizar, -1);
+
+    // Editing later changes only the modification stamps.
+    m_host.user = QStringLiteral("bea");
+    QVERIFY(module.QryPpalVivo.edit().ok());
+    QVERIFY(module.QryPpalVivo.setValue(u"mNotas", "edited").ok());
+    QVERIFY(module.QryPpalVivo.post().ok());
+    QVERIFY(module.QryPpal.locate("sNombre", {"New bank"}));
+    QCOMPARE(module.QryPpal.value(u"mNotas").toString(), QStringLiteral("edited"));
+    QCOMPARE(module.QryPpal.value(u"sCreadoPor").toString(), QStringLiteral("a-rather-long-l"));
+    QCOMPARE(module.QryPpal.value(u"sModificadoPor").toString(), QStringLiteral("bea"));
+}
+
+void TestModuloDatos::rebuildingKeepsTheCurrentRecord() {
+    TFormModuloDatos module;
+    QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
+    QVERIFY(module.QryPpal.open().ok());
+    QVERIFY(module.QryPpal.locate("sNombre", {"Online shop"}));
+    const qint64 id = module.QryPpal.value(u"Id").toLongLong();
+    GridQuery grid{true, false, "sGrupo ASC, sNombre ASC", ""};
+    QVERIFY(module.Construir_Query_Ppal(module.QryPpal, grid).ok());
+    QVERIFY(module.QryPpal.isOpen());
+    QVERIFY(!module.QryPpal.isLive()); // the join copies the rows
+    QCOMPARE(module.QryPpal.value(u"Id").toLongLong(), id);
+    QCOMPARE(module.QryPpal.value(u"sGrupo").toString(), QStringLiteral("Shopping"));
+    module.QryPpal.first();
+    QCOMPARE(module.QryPpal.value(u"sGrupo").toString(), QStringLiteral("Banks"));
+}
+
+void TestModuloDatos::changeConflictRetriedQuietlyThenAsked() {
+    TFormModuloDatos module;
+    QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
+    QVERIFY(module.QryPpalVivo.open().ok());
+    engine::Session other;
+    other.addPassword(Password_Tablas());
+    engine::Database otherDb(other, "Other", Directorio_Bases_Datos());
+    engine::Table changer(otherDb, kBdPpal);
+    QVERIFY(changer.open().ok());
+
+    auto changeElsewhere = [&](const QString& notes) {
+        QVERIFY(changer.refresh().ok());
+        QVERIFY(changer.locate("Id", {module.QryPpalVivo.value(u"Id")}));
+        QVERIFY(changer.edit().ok());
+        QVERIFY(changer.setValue(u"mNotas", notes).ok());
+        QVERIFY(changer.post().ok());
+    };
+    // Long after the last conflict: retried without a question.
+    module.dUltimoEditError = QDateTime::currentDateTime().addSecs(-60);
+    changeElsewhere("first");
+    QVERIFY(module.QryPpalVivo.edit().ok());
+    QCOMPARE(m_dialogs.count(), 0);
+    QCOMPARE(module.QryPpalVivo.value(u"mNotas").toString(), QStringLiteral("first"));
+    module.QryPpalVivo.cancel();
+
+    // A second conflict right after: the user is asked, and "No" drops the edit.
+    changeElsewhere("second");
+    m_dialogs.answer(false);
+    QCOMPARE(module.QryPpalVivo.edit().failure().code, engine::kAborted);
+    QCOMPARE(m_dialogs.count(), 1);
+    QVERIFY(m_dialogs.last().text.startsWith(
+        QStringLiteral("The record has been modified or deleted by other user.")));
+}
+
+void TestModuloDatos::queryOfAFunction() {
+    TFormModuloDatos module;
+    QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
+    module.QryPpal.setSql(QStringList{"select Id, sNombre, pGrupo from BdPpal", "where pGrupo = 1",
+                                      "order by sNombre"});
+    QVERIFY(module.QryPpal.open().ok());
+    engine::Query target(module.DbBds);
+    module.Copiar_Query_Funcion(FuncionPpal, 1, target);
+    QCOMPARE(target.sql(), (QStringList{"select * from BdPpal", "where pGrupo = 1"}));
+    module.Copiar_Query_Funcion(FuncionPpal, 3, target);
+    QCOMPARE(target.sql(), QStringList{"select * from BdPpal"});
+    QVERIFY(!target.filtered());
+}
+
+void TestModuloDatos::searchExclusions_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("hidePointers");
+    QTest::addColumn<bool>("excluded");
+    QTest::newRow("Id") << "Id" << false << true;
+    QTest::newRow("picture") << "imagen" << false << true;
+    QTest::newRow("sample flag") << "fPrueba" << false << true;
+    QTest::newRow("name") << "sNombre" << true << false;
+    QTest::newRow("group, pointers shown") << "pGrupo" << false << false;
+    QTest::newRow("group, pointers hidden") << "pGrupo" << true << true;
+}
+
+void TestModuloDatos::searchExclusions() {
+    QFETCH(QString, field);
+    QFETCH(bool, hidePointers);
+    QFETCH(bool, excluded);
+    TFormModuloDatos module;
+    QCOMPARE(TFormModuloDatos::Campo_Excluido_Busqueda(module.QryPpal, hidePointers, field),
+             excluded);
+}
+
+namespace {
+
+// Whether a session that knows only this key opens the table.
+bool opensWith(const QString& table, const QByteArray& key) {
+    engine::Session session;
+    session.addPassword(key);
+    engine::Database db(session, "Check", Directorio_Bases_Datos());
+    engine::Table data(db, table);
+    return data.open().ok();
+}
+
+} // namespace
+
+void TestModuloDatos::passwordChangeReencryptsFirst() {
+    TFormModuloDatos module;
+    QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
+    QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
+    const QByteArray form = *Forma_Tabla_Password(u"Abc123");
+    const Result<void> changed = Cambiar_Password_Programa(module, form);
+    QVERIFY2(changed.ok(), qPrintable(changed.message()));
+    QVERIFY(Hay_Password_Programa());
+    QVERIFY(opciones().get(opt::fHayClave));
+    for (const QString& table : {kBdPpal, kBdBlobs}) {
+        QVERIFY(opensWith(table, form));
+        QVERIFY(!opensWith(table, Password_Tablas()));
+    }
+    QVERIFY(opensWith(kBdGrupos, Password_Tablas())); // the other tables keep the built-in one
+    QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
+    QVERIFY(module.QryPpal.open().ok());
+
+    QVERIFY(Cambiar_Password_Programa(module, {}).ok());
+    QVERIFY(!Hay_Password_Programa());
+    QVERIFY(!opciones().get(opt::fHayClave));
+    QVERIFY(opensWith(kBdPpal, Password_Tablas()));
+    QVERIFY(opensWith(kBdBlobs, Password_Tablas()));
+    QVERIFY(!opensWith(kBdPpal, form));
+}
+
+void TestModuloDatos::failedReencryptionChangesNothing() {
+    TFormModuloDatos module;
+    QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
+    // Another user holds the blob store open: it cannot be rewritten.
+    engine::Session other;
+    other.addPassword(Password_Tablas());
+    engine::Database otherDb(other, "Other", Directorio_Bases_Datos());
+    engine::Table blobs(otherDb, kBdBlobs);
+    QVERIFY(blobs.open().ok());
+
+    const Result<void> changed =
+        Cambiar_Password_Programa(module, *Forma_Tabla_Password(u"Abc123"));
+    QVERIFY(!changed.ok());
+    QVERIFY(changed.message().contains(QStringLiteral("old password is still in force")));
+    QVERIFY(!Hay_Password_Programa());
+    QVERIFY(!opciones().get(opt::fHayClave));
+    blobs.close();
+    QVERIFY(opensWith(kBdPpal, Password_Tablas()));
+    QVERIFY(opensWith(kBdBlobs, Password_Tablas()));
+}
+
+QTEST_GUILESS_MAIN(TestModuloDatos)
+#include "tst_modulo_datos.moc"
