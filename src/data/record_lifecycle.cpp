@@ -1,6 +1,9 @@
 #include "data/record_lifecycle.h"
 
 #include "data/catalogue.h"
+#include "data/data_set_state.h"
+#include "data/sql_text.h"
+#include "engine/sql_dialect.h"
 #include "data/live_twins.h"
 #include "data/modulo_datos.h"
 #include "engine/engine_codes.h"
@@ -208,6 +211,79 @@ void Borrar_Blobs(TFormModuloDatos& module, int funcion, qint64 id) {
     query.execSql().ok();
     if (module.TblBlobs.isOpen())
         module.TblBlobs.refresh().ok();
+}
+
+Result<void> Duplicar_Blobs(TFormModuloDatos& module, int funcion, qint64 sourceId, qint64 newId)
+{
+    if (newId <= 0)
+        return {};
+    engine::Table& blobs = module.TblBlobs;
+    trParamBd saved;
+    Guardar_Estado_DataSet(blobs, saved);
+    const auto restore = [&] {
+        blobs.copyOnAppend = false;
+        Restaurar_Estado_DataSet(blobs, saved).ok();
+    };
+    blobs.close();
+    blobs.setFilter(QStringLiteral("pFuncion = %1 and pRegistro = %2").arg(funcion).arg(sourceId));
+    blobs.setFiltered(true);
+    if (auto opened = blobs.open(); !opened) {
+        restore();
+        return opened;
+    }
+    // The rows to copy are taken first: the copies join the rows as they are posted.
+    QList<qint64> sources;
+    for (int row = 0; row < blobs.recordCount(); ++row)
+        sources.append(blobs.valueAt(row, blobs.fieldIndex(u"Id")).toLongLong());
+    blobs.copyOnAppend = true;
+    for (const qint64 id : sources) {
+        Result<void> copied = blobs.locate(QStringLiteral("Id"), {id})
+                                  ? blobs.append()
+                                  : Result<void>(fail(QStringLiteral("A blob row disappeared.")));
+        if (copied)
+            copied = blobs.setValue(u"pRegistro", newId);
+        if (copied)
+            copied = blobs.post();
+        if (!copied) {
+            blobs.cancel();
+            restore();
+            return copied;
+        }
+    }
+    restore();
+    return {};
+}
+
+qint64 Localizar_Registro_Grabado(TFormModuloDatos& module, int funcion, const QString& name,
+                                  const QDateTime& time)
+{
+    QDateTime t0 = time;
+    t0.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
+    const QDateTime t1 = t0.addSecs(5);
+    // Compared as stored: the logon name is kept cut to the field's 15 characters.
+    const QString user = Service<HostInfo>::get().userName().trimmed().left(15);
+    const QString period = QStringLiteral("(FechaModif >= '%1') and (FechaModif <= '%2') and "
+                                          "(sModificadoPor = %3)")
+                               .arg(Fecha_Hora_SQL(t0), Fecha_Hora_SQL(t1), engine::sqlQuote(user));
+    engine::Query query(module.DbBds);
+    QStringList lines{QStringLiteral("select Id into \"\\memory\\BdAux\" from ") +
+                      Nombre_Tabla_Funcion(funcion)};
+    if (name.isEmpty())
+        lines.append(QStringLiteral("where ") + period);
+    else
+        lines.append(QStringLiteral("where (%1 = %2) and %3")
+                         .arg(TFormModuloDatos::Campo_Nombre(funcion), engine::sqlQuote(name), period));
+    query.setSql(lines);
+    if (!query.open()) {
+        Mostrar_Aviso(QString(), kDeletedByOther, MessageKind::Warning);
+        return 0;
+    }
+    qint64 newest = 0;
+    for (int row = 0; row < query.recordCount(); ++row)
+        newest = std::max(newest, query.valueAt(row, query.fieldIndex(u"Id")).toLongLong());
+    if (newest == 0)
+        Mostrar_Aviso(QString(), QStringLiteral("Record not found"), MessageKind::Warning);
+    return newest;
 }
 
 void Instalar_Eventos_Registro(TFormModuloDatos& module, engine::DataSet& dataSet) {

@@ -3,6 +3,7 @@
 #include "data/main_query.h"
 #include "data/modulo_datos.h"
 #include "data/password_change.h"
+#include "data/record_lifecycle.h"
 #include "engine/engine_codes.h"
 #include "engine/table_maintenance.h"
 #include "errors/message_dialogs.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void changeConflictRetriedQuietlyThenAsked();
     void queryOfAFunction();
     void passwordChangeReencryptsFirst();
+    void copiedRecordGetsOneBlobRow_data();
+    void copiedRecordGetsOneBlobRow();
     void failedReencryptionChangesNothing();
     void searchExclusions_data();
     void searchExclusions();
@@ -305,6 +308,59 @@ bool opensWith(const QString& table, const QByteArray& key) {
 }
 
 } // namespace
+
+void TestModuloDatos::copiedRecordGetsOneBlobRow_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::newRow("short logon name") << "ana";
+    QTest::newRow("20-character logon name") << "twenty-characters-xy";
+}
+
+void TestModuloDatos::copiedRecordGetsOneBlobRow()
+{
+    QFETCH(QString, user);
+    m_host.user = user;
+    TFormModuloDatos module;
+    QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
+    QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
+    // Record 1 has a spreadsheet.
+    engine::Table& blobs = module.TblBlobs;
+    QVERIFY(blobs.append().ok());
+    QVERIFY(blobs.setValue(u"TipoBlob", kBlobHojaCalculo).ok());
+    QVERIFY(blobs.setValue(u"pFuncion", FuncionPpal).ok());
+    QVERIFY(blobs.setValue(u"pRegistro", 1).ok());
+    QVERIFY(blobs.setValue(u"sNombre", "").ok());
+    QVERIFY(blobs.setValue(u"Blob", QByteArray("sheet")).ok());
+    QVERIFY(blobs.post().ok());
+
+    engine::Query& twin = module.QryPpalVivo;
+    QVERIFY(twin.open().ok());
+    QVERIFY(twin.locate("Id", {1}));
+    const QString name = twin.value(u"sNombre").toString();
+    twin.copyOnAppend = true;
+    const QDateTime saved = QDateTime::currentDateTime(); // the editor notes it before posting
+    QVERIFY(twin.append().ok());
+    QVERIFY(twin.post().ok());
+    twin.copyOnAppend = false;
+    const qint64 newId = twin.lastInsertId();
+    QVERIFY(newId > 1);
+    QCOMPARE(twin.value(u"fPrueba").toBool(), false); // a copy is never a sample
+    QCOMPARE(Localizar_Registro_Grabado(module, FuncionPpal, name, saved), newId);
+
+    QVERIFY(Duplicar_Blobs(module, FuncionPpal, 1, newId).ok());
+    QVERIFY(blobs.refresh().ok());
+    int copies = 0;
+    int originals = 0;
+    for (int row = 0; row < blobs.recordCount(); ++row) {
+        const qint64 owner = blobs.valueAt(row, blobs.fieldIndex(u"pRegistro")).toLongLong();
+        copies += owner == newId ? 1 : 0;
+        originals += owner == 1 ? 1 : 0;
+    }
+    QCOMPARE(copies, 1);
+    QCOMPARE(originals, 1);
+    QVERIFY(!blobs.filtered()); // its state is put back
+    QVERIFY(Duplicar_Blobs(module, FuncionPpal, 2, newId + 1).ok()); // no blobs: nothing
+}
 
 void TestModuloDatos::passwordChangeReencryptsFirst() {
     TFormModuloDatos module;
