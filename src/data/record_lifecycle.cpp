@@ -2,12 +2,12 @@
 
 #include "data/catalogue.h"
 #include "data/data_set_state.h"
-#include "data/sql_text.h"
-#include "engine/sql_dialect.h"
 #include "data/live_twins.h"
 #include "data/modulo_datos.h"
+#include "data/sql_text.h"
 #include "engine/engine_codes.h"
 #include "engine/query.h"
+#include "engine/sql_dialect.h"
 #include "errors/error_log.h"
 #include "errors/error_reporter.h"
 #include "errors/message_dialogs.h"
@@ -213,8 +213,7 @@ void Borrar_Blobs(TFormModuloDatos& module, int funcion, qint64 id) {
         module.TblBlobs.refresh().ok();
 }
 
-Result<void> Duplicar_Blobs(TFormModuloDatos& module, int funcion, qint64 sourceId, qint64 newId)
-{
+Result<void> Duplicar_Blobs(TFormModuloDatos& module, int funcion, qint64 sourceId, qint64 newId) {
     if (newId <= 0)
         return {};
     engine::Table& blobs = module.TblBlobs;
@@ -255,8 +254,7 @@ Result<void> Duplicar_Blobs(TFormModuloDatos& module, int funcion, qint64 source
 }
 
 qint64 Localizar_Registro_Grabado(TFormModuloDatos& module, int funcion, const QString& name,
-                                  const QDateTime& time)
-{
+                                  const QDateTime& time) {
     QDateTime t0 = time;
     t0.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
     const QDateTime t1 = t0.addSecs(5);
@@ -271,8 +269,9 @@ qint64 Localizar_Registro_Grabado(TFormModuloDatos& module, int funcion, const Q
     if (name.isEmpty())
         lines.append(QStringLiteral("where ") + period);
     else
-        lines.append(QStringLiteral("where (%1 = %2) and %3")
-                         .arg(TFormModuloDatos::Campo_Nombre(funcion), engine::sqlQuote(name), period));
+        lines.append(
+            QStringLiteral("where (%1 = %2) and %3")
+                .arg(TFormModuloDatos::Campo_Nombre(funcion), engine::sqlQuote(name), period));
     query.setSql(lines);
     if (!query.open()) {
         Mostrar_Aviso(QString(), kDeletedByOther, MessageKind::Warning);

@@ -126,6 +126,50 @@ void Reiniciar_Acceso_Campos(const QDateTime& when) {
     ultimoAccesoCampos() = when;
 }
 
+bool Acceso_Navegador(const NavigatorOpening& opening) {
+    const OptionsRecord& o = opciones();
+    if (opening.alreadyVisible ||
+        (opening.atStartup && (opening.firstRun || o.get(opt::fClaveGeneral))))
+        return true;
+    if (o.get(opt::fClavePasswords) || (opening.trayIconShown && o.get(opt::fClaveRestaurar)))
+        return Comprobar_Password(QStringLiteral("Access to Protected Sites"));
+    if (o.get(opt::fHayClave) || !o.get(opt::fAvisoSitiosSinClave))
+        return true;
+    OptionalWarning warning;
+    warning.caption = QStringLiteral("Security alert");
+    warning.captionSuffix = Nombre_Programa();
+    warning.groupTitle = QStringLiteral("Protected sites not protected");
+    warning.message = QStringLiteral(
+        "The \"Protected Sites Navigator\" is going to be shown and there is not a password to "
+        "protect it.\r\rIf you wish to control the access to protected sites, it is necessary to "
+        "set a password and activate the password protection of this tool from the "
+        "\"Security\" page of the program Options.");
+    warning.acceptCaption = QStringLiteral("&Show the dialog");
+    warning.cancelCaption = QStringLiteral("&Do not show the dialog");
+    warning.cancelIsDefault = true;
+    bool keepShowing = true;
+    const bool accepted = Aviso_Opcional(warning, &keepShowing);
+    opciones().set(opt::fAvisoSitiosSinClave, keepShowing);
+    return accepted;
+}
+
+bool Acceso_Opciones_Seguridad(const QString& caption) {
+    if (!Hay_Password_Programa())
+        return true;
+    QByteArray expected = Password_Tabla_Programa();
+    std::optional<QString> typed =
+        Pedir_Password(caption, expected, kIntentosPassword, Clave_Datos());
+    wipe(expected);
+    if (!typed)
+        return false;
+    if (Result<QByteArray> form = Forma_Tabla_Password(*typed)) {
+        Establecer_Password(*form);
+        wipe(*form);
+    }
+    wipe(*typed);
+    return true;
+}
+
 engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& request) {
     // Only the main table is kept under the program password.
     if (request.tableName.compare(kBdPpal, Qt::CaseInsensitive) != 0)

@@ -50,6 +50,22 @@ qint64 Minutos_Completos(const QDateTime& earlier, const QDateTime& later);
 bool Acceso_Campos_Confidenciales();
 void Reiniciar_Acceso_Campos(const QDateTime& when); // the records window sets it on showing
 
+// Where the Navigator is being opened from, for the rule that decides whether to ask.
+struct NavigatorOpening {
+    bool alreadyVisible = false;
+    bool atStartup = false;
+    bool firstRun = false;
+    bool trayIconShown = false;
+};
+
+// Whether the Protected Sites Navigator may open: without a question, after the password, or
+// after the warning that no password protects it.
+bool Acceso_Navegador(const NavigatorOpening& opening);
+
+// The security page of the options: asks for the password when one exists; an accepted answer
+// becomes the known password.
+bool Acceso_Opciones_Seguridad(const QString& caption);
+
 // The table engine's request for the main table's password at start-up: at most two attempts,
 // the typed password remembered for the run. Installed on the data module's sessions.
 class StartupUnlock {

@@ -309,15 +309,13 @@ bool opensWith(const QString& table, const QByteArray& key) {
 
 } // namespace
 
-void TestModuloDatos::copiedRecordGetsOneBlobRow_data()
-{
+void TestModuloDatos::copiedRecordGetsOneBlobRow_data() {
     QTest::addColumn<QString>("user");
     QTest::newRow("short logon name") << "ana";
     QTest::newRow("20-character logon name") << "twenty-characters-xy";
 }
 
-void TestModuloDatos::copiedRecordGetsOneBlobRow()
-{
+void TestModuloDatos::copiedRecordGetsOneBlobRow() {
     QFETCH(QString, user);
     m_host.user = user;
     TFormModuloDatos module;
@@ -358,7 +356,7 @@ void TestModuloDatos::copiedRecordGetsOneBlobRow()
     }
     QCOMPARE(copies, 1);
     QCOMPARE(originals, 1);
-    QVERIFY(!blobs.filtered()); // its state is put back
+    QVERIFY(!blobs.filtered());                                      // its state is put back
     QVERIFY(Duplicar_Blobs(module, FuncionPpal, 2, newId + 1).ok()); // no blobs: nothing
 }
 

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void confidentialMinutes_data();
     void confidentialMinutes();
     void confidentialWithoutPassword();
+    void navigatorRule_data();
+    void navigatorRule();
     void startupUnlock_data();
     void startupUnlock();
 
@@ -174,6 +176,50 @@ void TestPasswordPrompts::confidentialWithoutPassword() {
     QVERIFY(Acceso_Campos_Confidenciales()); // the warning is off for good
     QCOMPARE(m_warning.shown.size(), 1);
     QVERIFY(m_entry.captions.isEmpty());
+}
+
+void TestPasswordPrompts::navigatorRule_data() {
+    // What the options and the opening say; whether it asks the password, warns, and opens.
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<bool>("clavePasswords");
+    QTest::addColumn<bool>("claveGeneral");
+    QTest::addColumn<bool>("atStartup");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("already visible") << true << true << false << false << true << false << false;
+    QTest::newRow("switch on") << true << true << false << false << false << true << false;
+    QTest::newRow("at start-up with the general switch")
+        << true << true << true << true << false << false << false;
+    QTest::newRow("password, switch off")
+        << true << false << false << false << false << false << false;
+    QTest::newRow("no password: warning")
+        << false << false << false << false << false << false << true;
+}
+
+void TestPasswordPrompts::navigatorRule() {
+    QFETCH(bool, password);
+    QFETCH(bool, clavePasswords);
+    QFETCH(bool, claveGeneral);
+    QFETCH(bool, atStartup);
+    QFETCH(bool, visible);
+    QFETCH(bool, asks);
+    QFETCH(bool, warns);
+    if (password)
+        Establecer_Password(*Forma_Tabla_Password(u"Open sesame"));
+    opciones().set(opt::fClavePasswords, clavePasswords);
+    opciones().set(opt::fClaveGeneral, claveGeneral);
+    m_entry.answers = {QStringLiteral("Open sesame")};
+    m_warning.answer = {false, false};
+    NavigatorOpening opening;
+    opening.atStartup = atStartup;
+    opening.alreadyVisible = visible;
+    const bool opened = Acceso_Navegador(opening);
+    QCOMPARE(m_entry.captions.size(), asks ? 1 : 0);
+    QCOMPARE(m_warning.shown.size(), warns ? 1 : 0);
+    QCOMPARE(opened, !warns); // the warning was declined
+    if (asks)
+        QCOMPARE(m_entry.captions.first(), QStringLiteral("Access to Protected Sites"));
 }
 
 void TestPasswordPrompts::startupUnlock_data() {
