@@ -116,20 +116,7 @@ TFormProgreso::TFormProgreso(const ProgressRequest& request)
     m_cancel->setEnabled(m_cancellable);
     m_minimise = makeButton(QStringLiteral("BtnMinimizar"), QStringLiteral("&Minimizar"), this);
     m_minimise->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 9, 10, 9);
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addSpacing(20);
-    buttons->addWidget(m_minimise);
-    buttons->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(shader);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Montar_Dialogo(this, shader, m_cancel, m_minimise, 20);
 
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_minimise, &QPushButton::clicked, this, &TFormProgreso::minimizar);

@@ -153,17 +153,21 @@ Result<void> DataSet::attachTables() {
     return {};
 }
 
-Result<void> DataSet::load() {
+Result<QString> DataSet::filteredSql() {
     Result<QString> sql = selectSql();
-    if (!sql)
-        return sql.failure();
-    QString text = *sql;
-    if (m_filtered && !m_filter.trimmed().isEmpty()) {
-        Result<QString> condition = translateCondition(m_filter);
-        if (!condition)
-            return condition.failure();
-        text = QStringLiteral("SELECT * FROM (%1) WHERE (%2)").arg(text, *condition);
-    }
+    if (!sql || !m_filtered || m_filter.trimmed().isEmpty())
+        return sql;
+    Result<QString> condition = translateCondition(m_filter);
+    if (!condition)
+        return condition.failure();
+    return QStringLiteral("SELECT * FROM (%1) WHERE (%2)").arg(*sql, *condition);
+}
+
+Result<void> DataSet::load() {
+    Result<QString> filtered = filteredSql();
+    if (!filtered)
+        return filtered.failure();
+    const QString& text = *filtered;
     Result<sqlite3*> db = session().connection();
     if (!db)
         return db.failure();
@@ -535,18 +539,11 @@ Result<void> DataSet::reloadRow(qint64 id) {
         return fail(QStringLiteral("A row can be read again only while browsing."), kNoWriteAccess);
     if (m_idColumn < 0)
         return fail(QStringLiteral("The rows of this data set have no Id."), kKeyNotFound);
-    Result<QString> sql = selectSql();
-    if (!sql)
-        return sql.failure();
-    QString text = *sql;
-    if (m_filtered && !m_filter.trimmed().isEmpty()) {
-        Result<QString> condition = translateCondition(m_filter);
-        if (!condition)
-            return condition.failure();
-        text = QStringLiteral("SELECT * FROM (%1) WHERE (%2)").arg(text, *condition);
-    }
-    text =
-        QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?").arg(text, sqlIdentifier(idFieldName()));
+    Result<QString> filtered = filteredSql();
+    if (!filtered)
+        return filtered.failure();
+    const QString text = QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?")
+                             .arg(*filtered, sqlIdentifier(idFieldName()));
     Result<sqlite3*> db = session().connection();
     if (!db)
         return db.failure();

@@ -161,6 +161,8 @@ private:
     };
 
     Result<void> load();
+    // The SELECT of the rows with the filter applied when it is switched on.
+    Result<QString> filteredSql();
     Result<void> attachTables();
     Result<void> buildFields(const QList<Column>& columns);
     Result<void> loadLookups();

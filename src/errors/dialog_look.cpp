@@ -3,7 +3,10 @@
 #include "errors/form_avisos.h"
 #include "errors/gradient_panel.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tovik {
 
@@ -30,6 +33,24 @@ void Aplicar_Estilo_Mensaje(QLabel* label) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+}
+
+void Montar_Dialogo(QWidget* dialog, QWidget* panel, QPushButton* first, QPushButton* second,
+                    int spacing) {
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 9, 10, 9);
+    buttons->addStretch();
+    buttons->addWidget(first);
+    buttons->addSpacing(spacing);
+    buttons->addWidget(second);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace tovik

@@ -89,20 +89,7 @@ TFormAvisoOpcional::TFormAvisoOpcional(const OptionalWarning& warning, QWidget* 
     m_cancel = makeButton(QStringLiteral("BtnCancelar"), warning.cancelCaption, this);
     m_accept->setDefault(!warning.cancelIsDefault);
     m_cancel->setDefault(warning.cancelIsDefault);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 9, 10, 9);
-    buttons->addStretch();
-    buttons->addWidget(m_accept);
-    buttons->addSpacing(40);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(shader);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Montar_Dialogo(this, shader, m_accept, m_cancel, 40);
 
     connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -60,20 +60,7 @@ TFormPassword::TFormPassword(const QString& caption, QWidget* parent)
     m_accept = makeButton(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
     m_cancel = makeButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
     m_accept->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(10, 9, 10, 9);
-    buttons->addStretch();
-    buttons->addWidget(m_accept);
-    buttons->addSpacing(20);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(shader);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
 
     connect(m_password, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
     connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);

@@ -32,6 +32,24 @@ public:
 
 const QString kPasswordNotValid = QStringLiteral("The password is not valid");
 
+// The warning that something is about to be shown or edited without a password to guard it;
+// true when the user goes on. Ticking its check box switches it off through the setting.
+bool securityAlert(const QString& groupTitle, const QString& message, const QString& accept,
+                   const QString& cancel, opt::BoolField keepShowingSetting) {
+    OptionalWarning warning;
+    warning.caption = QStringLiteral("Security alert");
+    warning.captionSuffix = Nombre_Programa();
+    warning.groupTitle = groupTitle;
+    warning.message = message;
+    warning.acceptCaption = accept;
+    warning.cancelCaption = cancel;
+    warning.cancelIsDefault = true;
+    bool keepShowing = true;
+    const bool accepted = Aviso_Opcional(warning, &keepShowing);
+    opciones().set(keepShowingSetting, keepShowing);
+    return accepted;
+}
+
 void refuseAttempt() {
     Mostrar_Aviso(QString(), kPasswordNotValid, MessageKind::Warning);
     Service<PasswordDelay>::get().wait(kPausaPasswordErroneo);
@@ -101,21 +119,15 @@ bool Acceso_Campos_Confidenciales() {
             Minutos_Completos(ultimoAccesoCampos(), now) >= o.get(opt::iMinutosClaveCampos))
             allowed = Comprobar_Password(QStringLiteral("Access to confidential fields"));
     } else if (o.get(opt::fAvisoCamposSinClave)) {
-        OptionalWarning warning;
-        warning.caption = QStringLiteral("Security alert");
-        warning.captionSuffix = Nombre_Programa();
-        warning.groupTitle = QStringLiteral("Confidential fields not protected");
-        warning.message = QStringLiteral(
-            "A confidential field is going to be edited and there is not a password to protect "
-            "it.\r\rIf you wish to control the access to confidential fields, it is necessary to "
-            "set a password and activate the password protection of confidential fields from "
-            "the \"Security\" page of the program Options.");
-        warning.acceptCaption = QStringLiteral("&Edit the field");
-        warning.cancelCaption = QStringLiteral("&Do not edit the field");
-        warning.cancelIsDefault = true;
-        bool keepShowing = true;
-        allowed = Aviso_Opcional(warning, &keepShowing);
-        o.set(opt::fAvisoCamposSinClave, keepShowing);
+        allowed = securityAlert(
+            QStringLiteral("Confidential fields not protected"),
+            QStringLiteral(
+                "A confidential field is going to be edited and there is not a password to "
+                "protect it.\r\rIf you wish to control the access to confidential fields, it is "
+                "necessary to set a password and activate the password protection of "
+                "confidential fields from the \"Security\" page of the program Options."),
+            QStringLiteral("&Edit the field"), QStringLiteral("&Do not edit the field"),
+            opt::fAvisoCamposSinClave);
     }
     if (allowed)
         ultimoAccesoCampos() = now;
@@ -135,22 +147,15 @@ bool Acceso_Navegador(const NavigatorOpening& opening) {
         return Comprobar_Password(QStringLiteral("Access to Protected Sites"));
     if (o.get(opt::fHayClave) || !o.get(opt::fAvisoSitiosSinClave))
         return true;
-    OptionalWarning warning;
-    warning.caption = QStringLiteral("Security alert");
-    warning.captionSuffix = Nombre_Programa();
-    warning.groupTitle = QStringLiteral("Protected sites not protected");
-    warning.message = QStringLiteral(
-        "The \"Protected Sites Navigator\" is going to be shown and there is not a password to "
-        "protect it.\r\rIf you wish to control the access to protected sites, it is necessary to "
-        "set a password and activate the password protection of this tool from the "
-        "\"Security\" page of the program Options.");
-    warning.acceptCaption = QStringLiteral("&Show the dialog");
-    warning.cancelCaption = QStringLiteral("&Do not show the dialog");
-    warning.cancelIsDefault = true;
-    bool keepShowing = true;
-    const bool accepted = Aviso_Opcional(warning, &keepShowing);
-    opciones().set(opt::fAvisoSitiosSinClave, keepShowing);
-    return accepted;
+    return securityAlert(
+        QStringLiteral("Protected sites not protected"),
+        QStringLiteral("The \"Protected Sites Navigator\" is going to be shown and there is not a "
+                       "password to protect it.\r\rIf you wish to control the access to protected "
+                       "sites, it is necessary to set a password and activate the password "
+                       "protection of this tool from the \"Security\" page of the program "
+                       "Options."),
+        QStringLiteral("&Show the dialog"), QStringLiteral("&Do not show the dialog"),
+        opt::fAvisoSitiosSinClave);
 }
 
 bool Acceso_Opciones_Seguridad(const QString& caption) {
