@@ -2,6 +2,7 @@
 
 #include "cli/command_database.h"
 #include "cli/command_generate.h"
+#include "cli/command_maintenance.h"
 #include "cli/command_passwd.h"
 #include "cli/command_records.h"
 #include "security/builtin_values.h"
@@ -31,6 +32,8 @@ const std::vector<Command>& commands() {
         {"delete", "Delete a record (NAME or --id N; asks unless --yes).", runDelete},
         {"passwd", "Set, change or remove the program password (--remove).", runPasswd},
         {"generate", "Print one random password.", runGenerate},
+        {"compact", "Compress the tables, releasing the space of deleted records.", runCompact},
+        {"repair", "Check the tables and rebuild the damaged ones.", runRepair},
     };
     return list;
 }

@@ -41,6 +41,9 @@ engine::TableSchema Definicion_Tabla(const QString& tabla);
 // The English display label of a field when its own label is empty or its name.
 QString Etiqueta_Campo(const QString& campo);
 
+// The user major version of the tables' current structure; an older one is upgraded at start.
+inline constexpr int kVersionEstructuraTablas = 1;
+
 // Kinds of blob rows.
 inline constexpr int kBlobHojaCalculo = 2;
 

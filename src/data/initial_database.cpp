@@ -78,8 +78,8 @@ Result<void> Crear_Base_Datos_Inicial(const QString& sourceFolder, const QString
         session.addPassword(key);
         engine::Database db(session, QStringLiteral("Initial"), aside);
         for (const QString& table : Tablas_Programa()) {
-            if (auto created =
-                    engine::Session::createTableFile(aside, table, Definicion_Tabla(table), key);
+            if (auto created = engine::Session::createTableFile(
+                    aside, table, Definicion_Tabla(table), key, kVersionEstructuraTablas);
                 !created)
                 return created;
             Result<QJsonArray> rows = readRows(QDir(sourceFolder).filePath(table + ".json"));

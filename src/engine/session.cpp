@@ -263,7 +263,8 @@ void Session::releaseOpen(const QString& tableName) {
 }
 
 Result<void> Session::createTableFile(const QString& folder, const QString& tableName,
-                                      const TableSchema& schema, const QByteArray& key) {
+                                      const TableSchema& schema, const QByteArray& key,
+                                      int userMajor) {
     const QString path = QFileInfo(tablePath(folder, tableName)).absoluteFilePath();
     if (QFileInfo::exists(path))
         return fail(QStringLiteral("The table %1 already exists.").arg(tableName), kWriteError);
@@ -283,8 +284,10 @@ Result<void> Session::createTableFile(const QString& folder, const QString& tabl
     statements.append(QStringLiteral("CREATE TABLE %1.%2 (key TEXT PRIMARY KEY, value)")
                           .arg(sqlIdentifier(schemaName), sqlIdentifier(kMetaTable)));
     const QList<std::pair<QString, QString>> facts = {
-        {QStringLiteral("format"), kFormatVersion},  {QStringLiteral("user_major"), "0"},
-        {QStringLiteral("user_minor"), "0"},         {QStringLiteral("locale"), "ANSI Standard"},
+        {QStringLiteral("format"), kFormatVersion},
+        {QStringLiteral("user_major"), QString::number(userMajor)},
+        {QStringLiteral("user_minor"), "0"},
+        {QStringLiteral("locale"), "ANSI Standard"},
         {QStringLiteral("schema"), schema.toJson()},
     };
     for (const auto& [k, v] : facts)

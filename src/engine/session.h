@@ -78,7 +78,8 @@ public:
 
     // Creates a new table file (written aside, then renamed into place) encrypted under the key.
     static Result<void> createTableFile(const QString& folder, const QString& tableName,
-                                        const TableSchema& schema, const QByteArray& key);
+                                        const TableSchema& schema, const QByteArray& key,
+                                        int userMajor = 0);
 
 private:
     struct Attached {

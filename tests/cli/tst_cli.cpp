@@ -50,6 +50,11 @@ private Q_SLOTS:
     void wrongTablePasswordIsExitCodeThree();
     void programPasswordGuardsTheData();
     void addShowEditDelete();
+    void maintenanceOnTheInitialDatabase_data();
+    void maintenanceOnTheInitialDatabase();
+    void maintenanceAsksForTheProgramPassword_data();
+    void maintenanceAsksForTheProgramPassword();
+    void maintenanceWithoutADatabaseFolder();
 };
 
 void TestCli::usageErrors_data() {
@@ -304,6 +309,73 @@ void TestCli::addShowEditDelete() {
     QCOMPARE(cliProcess(data + QStringList{"delete", "Renamed"}).code, 1); // not confirmed
     QCOMPARE(cliProcess(data + QStringList{"delete", "Renamed", "--yes"}).code, 0);
     QCOMPARE(cliProcess(data + QStringList{"show", "Renamed"}).code, 1);
+}
+
+void TestCli::maintenanceOnTheInitialDatabase_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("result");
+    QTest::newRow("compact") << "compact"
+                             << QByteArray("The data compression has finished successfully.\n");
+    QTest::newRow("repair") << "repair"
+                            << QByteArray("The data repairing has finished successfully.\n");
+}
+
+void TestCli::maintenanceOnTheInitialDatabase() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, result);
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    const Run run = cliProcess({"--data", dir.path(), command});
+    QVERIFY2(run.code == 0, run.err.constData());
+    QCOMPARE(run.out, result);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    const Run list = cliProcess({"--data", dir.path(), "list"});
+    QCOMPARE(list.code, 0);
+    QVERIFY(list.out.contains("Example Bank"));
+}
+
+void TestCli::maintenanceAsksForTheProgramPassword_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("compact") << "compact";
+    QTest::newRow("repair") << "repair";
+}
+
+void TestCli::maintenanceAsksForTheProgramPassword() {
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    QCOMPARE(cliProcess({"--data", dir.path(), "passwd"}, "Secret1\nSecret1\n").code, 0);
+    const QByteArray before = [&] {
+        QFile file(dir.path() + "/Datos/BdPpal.dat");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    const Run wrong = cliProcess({"--data", dir.path(), command}, "wrong\nagain\n");
+    QCOMPARE(wrong.code, 3);
+    QVERIFY(wrong.out.isEmpty());
+    QCOMPARE(wrong.err.count('\n'), 1);
+    QFile file(dir.path() + "/Datos/BdPpal.dat");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+
+    const Run right = cliProcess({"--data", dir.path(), command}, "Secret1\n");
+    QVERIFY2(right.code == 0, right.err.constData());
+    QCOMPARE(right.out.count('\n'), 1);
+    const Run list = cliProcess({"--data", dir.path(), "list"}, "Secret1\n");
+    QCOMPARE(list.code, 0);
+    QVERIFY(list.out.contains("Example Bank"));
+}
+
+void TestCli::maintenanceWithoutADatabaseFolder() {
+    QTemporaryDir dir;
+    for (const char* command : {"compact", "repair"}) {
+        const Run run = cliProcess({"--data", dir.path(), command});
+        QCOMPARE(run.code, 1);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(run.err.contains("init"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -83,6 +83,11 @@ void TestInitialDatabase::sampleRecordsOpenWithTheBuiltInPassword() {
     QVERIFY(records.recordCount() >= 3);
     QVERIFY(records.locate("sNombre", {"Example Bank"}));
     QVERIFY(records.value(u"mPasswords").toString().contains(QStringLiteral("\r")));
+    // Built at the current structure, so that the first start has nothing to upgrade.
+    for (const QString& table : Tablas_Programa()) {
+        QVERIFY(db.attach(table).ok());
+        QCOMPARE(session.tableInfo(table)->userMajor, kVersionEstructuraTablas);
+    }
 
     engine::Session stranger; // without the password nothing opens
     engine::Database other(stranger, kNombreBaseDatos, QStringLiteral(TOVIK_INITIAL_DATA));

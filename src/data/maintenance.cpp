@@ -1,0 +1,492 @@
+#include "data/maintenance.h"
+
+#include "data/catalogue.h"
+#include "data/modulo_datos.h"
+#include "data/progress.h"
+#include "engine/engine_codes.h"
+#include "engine/session.h"
+#include "engine/table_maintenance.h"
+#include "errors/error_log.h"
+#include "errors/error_reporter.h"
+#include "errors/message_dialogs.h"
+#include "security/builtin_values.h"
+#include "security/program_password.h"
+#include "shell/program_folders.h"
+#include "util/busy_cursor.h"
+#include "util/file_copy.h"
+#include "util/paths.h"
+#include "util/secure_memory.h"
+#include "util/system_services.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <optional>
+
+namespace tovik {
+
+namespace {
+
+const QString kMascaraTablas = QStringLiteral("*.dat");
+const QString kMascaraVersion = QStringLiteral("BD*.DAT");
+
+class SleepingPause final : public UpgradePause {
+public:
+    void wait(std::chrono::milliseconds duration) override { QThread::msleep(duration.count()); }
+};
+
+// Runs the step with each candidate key until one is not refused as wrong.
+template <class Step>
+auto withEachKey(const TableKeys& keys, Step step) -> decltype(step(QByteArray())) {
+    auto result = step(keys.isEmpty() ? QByteArray() : keys.first());
+    for (qsizetype i = 1; i < keys.size(); ++i) {
+        if (result || result.failure().code != engine::kWrongPassword)
+            break;
+        result = step(keys.at(i));
+    }
+    return result;
+}
+
+void logOnly(const QString& sentence, const Failure& failure) {
+    const QString message = Excepcion().redact(failure.message);
+    Anadir_Fichero_Errores(errorLogBytes(errorLogEntry(sentence, message, failure.code)));
+}
+
+// The engine reports 5..100 per table; a cancel through the progress service stops it with
+// nothing changed.
+engine::ProgressCallback cancellableBy(const ProgressScope& scope) {
+    return [&scope](int) { return !scope.cancelled(); };
+}
+
+// One table at a time, each with its own order of passwords; stops at the first that fails,
+// which the table utilities have reported.
+bool maintainTables(engine::Database& database, ModoMantenimiento modo, ProgressScope& scope) {
+    const QString folder = Directorio_Bases_Datos();
+    const auto run = [&](const QString& mask, const TableKeys& keys) {
+        return modo == ModoMantenimiento::Comprimir ? Optimizar_Tablas(database, mask, keys, false)
+                                                    : Reparar_Tablas(database, mask, keys);
+    };
+    const QString mask = Combinar_Ruta(folder, kMascaraTablas);
+    const QStringList tables = Listar_Ficheros(mask, false, false, false);
+    if (tables.isEmpty())
+        return run(mask, Claves_Tablas()); // tells that no file matches
+    const int count = static_cast<int>(tables.size());
+    scope.setRange(0, count);
+    for (int i = 0; i < count; ++i) {
+        scope.setPosition(i);
+        scope.step(tables.at(i), 0);
+        const QString file = Combinar_Ruta(folder, tables.at(i) + QStringLiteral(".dat"));
+        if (!run(file, Claves_Tabla(tables.at(i))))
+            return false;
+    }
+    scope.setPosition(count);
+    return true;
+}
+
+// --- format upgrade ------------------------------------------------------------------------
+
+struct FormatRun {
+    bool interactive = false;
+    BackupCallback backup;
+    bool offered = false;
+};
+
+void Ofrecer_Backup(FormatRun& run) {
+    if (run.offered || !run.interactive || !run.backup)
+        return;
+    run.offered = true;
+    const bool save = Pedir_Confirmacion(
+        QString(),
+        QStringLiteral("Warning: the structure of the program databases is going to be "
+                       "changed.\r\rBefore performing this operation you should make a backup of "
+                       "your data.\r\rDo you want to save your data now? (recommended)"),
+        false);
+    if (save)
+        run.backup();
+}
+
+Result<bool> upgradeFormat(const QString& folder, const QString& table) {
+    return withEachKey(Claves_Tabla(table), [&](const QByteArray& key) {
+        return engine::upgradeTable(folder, table, key);
+    });
+}
+
+bool olderFormat(const engine::TableFacts& facts) {
+    return facts.formatVersion < kVersionFormatoActual;
+}
+
+ProgressRequest upgradeWindow(const QString& what, int maximum) {
+    ProgressRequest request;
+    request.caption = QStringLiteral("%1, %2").arg(Titulo_Programa(), what);
+    request.info = QStringLiteral("This process is upgrading the structure of your databases to "
+                                  "adapt them to the new format used by this version of the "
+                                  "program.\r\rPlease, wait a moment...");
+    request.icon = ProgressIcon::Information;
+    request.maximum = maximum;
+    return request;
+}
+
+// --- copy aside ----------------------------------------------------------------------------
+
+QByteArray hashOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
+// Copies every plain file (hidden ones included) of the source into the target and checks each
+// copy against its source.
+Result<void> copyVerified(const QString& source, const QString& target) {
+    const QFileInfoList files =
+        QDir(source).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& file : files) {
+        const QString copy = QDir(target).filePath(file.fileName());
+        if (auto copied = copyFileSafely(file.absoluteFilePath(), copy); !copied)
+            return copied;
+        const QByteArray expected = hashOf(file.absoluteFilePath());
+        if (expected.isEmpty() || hashOf(copy) != expected)
+            return fail(QStringLiteral("The copy of %1 in %2 does not match the original.")
+                            .arg(file.fileName(), target),
+                        engine::kWriteError);
+    }
+    return {};
+}
+
+Result<void> emptyFolder(const QString& folder) {
+    QDir dir(folder);
+    if (dir.exists() && !dir.removeRecursively())
+        return fail(QStringLiteral("The folder %1 could not be emptied.").arg(folder),
+                    engine::kCannotDelete);
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("The folder %1 could not be created.").arg(folder),
+                    engine::kFolderError);
+    return {};
+}
+
+// The folder's files copied into the working folder, so that they can come back when the
+// upgrade fails. The copy is removed only when it is no longer the only good one.
+class CopyAside {
+public:
+    CopyAside(QString folder, QString aside)
+        : m_folder(std::move(folder))
+        , m_aside(std::move(aside)) {}
+
+    Result<void> make() {
+        if (auto emptied = emptyFolder(m_aside); !emptied)
+            return emptied;
+        m_touched = true;
+        if (auto copied = copyVerified(m_folder, m_aside); !copied)
+            return copied;
+        m_made = true;
+        return {};
+    }
+    // Puts the copied files back; the copy stays when any of them did not come back intact.
+    Result<void> restore() {
+        if (!m_made)
+            return {};
+        if (auto back = copyVerified(m_aside, m_folder); !back) {
+            m_keep = true;
+            return fail(QStringLiteral("%1 The files as they were before the upgrade are kept in "
+                                       "%2.")
+                            .arg(back.message(), keepOutsideWorkingFolder()),
+                        back.failure().code);
+        }
+        return {};
+    }
+    // A partial copy goes as well: the files it copied are still in the folder.
+    void discard() {
+        if (m_touched && !m_keep)
+            QDir(m_aside).removeRecursively();
+    }
+
+private:
+    // The working folder is emptied at exit and by the next upgrade, so a copy that is still
+    // needed moves beside the database folder when it can.
+    QString keepOutsideWorkingFolder() {
+        const QString kept = m_folder + QStringLiteral(" before upgrade ") +
+                             currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
+        if (QDir().rename(m_aside, kept))
+            m_aside = kept;
+        return m_aside;
+    }
+
+    QString m_folder;
+    QString m_aside;
+    bool m_touched = false;
+    bool m_made = false;
+    bool m_keep = false;
+};
+
+// --- data structure ------------------------------------------------------------------------
+
+bool isPending(const QString& folder, int indice, const TableKeys& keys) {
+    const QString table = Nombre_Tabla_Indice(indice);
+    if (!QFileInfo::exists(QDir(folder).filePath(table + QStringLiteral(".dat"))))
+        return false;
+    const Result<engine::TableFacts> facts = engine::readTableFacts(folder, table, keys);
+    return facts && facts->userMajor != kVersionesEsperadas.at(indice);
+}
+
+Result<void> alterMainTable(const QString& folder, const TableKeys& keys,
+                            const ProgressScope& scope) {
+    const QString table = Nombre_Tabla_Indice(0);
+    const Result<engine::TableFacts> facts = engine::readTableFacts(folder, table, keys);
+    if (!facts)
+        return facts.failure();
+    if (facts->userMajor >= kVersionesEsperadas.at(0))
+        return {};
+    engine::Alteration alteration;
+    alteration.userMajor = kVersionesEsperadas.at(0);
+    alteration.userMinor = 0;
+    return withEachKey(keys, [&](const QByteArray& key) {
+        return engine::alterTable(folder, table, key, alteration, cancellableBy(scope));
+    });
+}
+
+void repairAfterFailure(const QString& folder, const TableKeys& keys) {
+    const QString table = Nombre_Tabla_Indice(0);
+    const auto repaired = withEachKey(keys, [&](const QByteArray& key) {
+        return engine::repairTable(folder, table, key, false);
+    });
+    if (!repaired)
+        Tratar_Fallo(repaired.failure(), QStringLiteral("Repair Table: Tbl") + table);
+}
+
+struct StructureRun {
+    QString folder;
+    bool showErrors = false;
+    std::array<bool, kNumeroIndicesTablas> errors{};
+};
+
+// Steps 6 and 7: the tables themselves.
+void upgradeStructure(StructureRun& run, const std::array<bool, kNumeroIndicesTablas>& pending,
+                      const TableKeys& keys, ProgressScope& scope) {
+    run.errors.fill(false);
+    if (pending.at(0)) {
+        if (auto altered = alterMainTable(run.folder, keys, scope); !altered) {
+            logOnly(QStringLiteral("Upgrading the table %1").arg(Nombre_Tabla_Indice(0)),
+                    altered.failure());
+            run.errors[0] = true;
+            repairAfterFailure(run.folder, keys);
+        }
+        scope.step(QString(), 1);
+    }
+    Borrar_Ficheros_Obsoletos(run.folder, QStringLiteral("Bd*"));
+    scope.setPosition(static_cast<int>(std::count(pending.begin(), pending.end(), true)));
+}
+
+QString failedTables(const StructureRun& run) {
+    QStringList names;
+    for (int i = 0; i < kNumeroIndicesTablas; ++i) {
+        if (run.errors.at(i))
+            names.append(Nombre_Tabla_Indice(i));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+void showUpgradeErrors(const QString& list) {
+    Mostrar_Aviso(QString(),
+                  QStringLiteral("Errors have been found while upgrading the following "
+                                 "databases:\r\r%1\r\rPlease, to fix this problem contact the "
+                                 "author at:\r%2")
+                      .arg(list, Direccion_Web()),
+                  MessageKind::Error);
+}
+
+void registerPasswords() {
+    engine::Session& session = engine::Session::defaultSession();
+    session.addPassword(Password_Tablas_Aux());
+    session.addPassword(Password_Tablas());
+    QByteArray tableForm = Password_Tabla_Programa();
+    if (!tableForm.isEmpty())
+        session.addPassword(tableForm);
+    wipe(tableForm);
+}
+
+} // namespace
+
+UpgradePause& UpgradePause::fallback() {
+    static SleepingPause pause;
+    return pause;
+}
+
+QString Palabra_Mantenimiento(ModoMantenimiento modo) {
+    return modo == ModoMantenimiento::Comprimir ? QStringLiteral("compression")
+                                                : QStringLiteral("repairing");
+}
+
+bool Confirmar_Mantenimiento(ModoMantenimiento modo) {
+    return Pedir_Confirmacion(
+        QString(),
+        QStringLiteral("Do you want to start the data %1 now?").arg(Palabra_Mantenimiento(modo)),
+        true);
+}
+
+TableKeys Claves_Tablas() {
+    TableKeys keys;
+    QByteArray tableForm = Password_Tabla_Programa();
+    if (!tableForm.isEmpty())
+        keys.append(tableForm);
+    wipe(tableForm);
+    keys.append(Password_Tablas());
+    keys.append(Password_Tablas_Aux());
+    return keys;
+}
+
+TableKeys Claves_Tabla(const QString& tabla) {
+    TableKeys keys = Claves_Tablas();
+    const bool underProgramPassword = tabla.compare(kBdPpal, Qt::CaseInsensitive) == 0 ||
+                                      tabla.compare(kBdBlobs, Qt::CaseInsensitive) == 0;
+    if (!underProgramPassword)
+        keys.move(keys.indexOf(Password_Tablas()), 0);
+    return keys;
+}
+
+bool Mantener_Bases_Datos(TFormModuloDatos& modulo, ModoMantenimiento modo,
+                          const std::function<void()>& closeModules) {
+    const BusyCursor cursor;
+    if (closeModules)
+        closeModules();
+    modulo.Cerrar_Bases_Datos_Permanentes();
+    bool done = false;
+    {
+        ProgressRequest request;
+        request.caption = modo == ModoMantenimiento::Comprimir
+                              ? QStringLiteral("Compress databases")
+                              : QStringLiteral("Repair databases");
+        ProgressScope scope(request);
+        done = maintainTables(modulo.DbBds, modo, scope);
+    }
+    if (done)
+        Mostrar_Aviso(QString(),
+                      QStringLiteral("The data %1 has finished successfully")
+                          .arg(Palabra_Mantenimiento(modo)),
+                      MessageKind::Information);
+    const bool reopened = modulo.Abrir_Bases_Datos_Permanentes(true);
+    return done && reopened;
+}
+
+QString Idioma_Sistema() {
+    // The engine writes every new table in this locale, so it is the one all tables share.
+    return QStringLiteral("ANSI Standard");
+}
+
+Result<bool> Actualizar_Version_Bases_Datos(const QString& folder, bool interactive,
+                                            const BackupCallback& backup) {
+    const BusyCursor cursor;
+    const QString locale = Idioma_Sistema();
+    registerPasswords();
+    const TableKeys keys = Claves_Tablas();
+    const QStringList tables =
+        Listar_Ficheros(Combinar_Ruta(folder, kMascaraVersion), false, false, false);
+    if (tables.isEmpty())
+        return false;
+
+    FormatRun run{interactive, backup, false};
+    bool upgraded = false;
+    bool firstUpgraded = false;
+    Result<engine::TableFacts> first = engine::readTableFacts(folder, tables.first(), keys);
+    if (!first)
+        return first.failure();
+    if (olderFormat(*first)) {
+        Ofrecer_Backup(run);
+        const Result<bool> result = upgradeFormat(folder, tables.first());
+        if (!result)
+            return result.failure();
+        upgraded = firstUpgraded = *result;
+    }
+    const bool localeDiffers = first->locale != locale;
+
+    std::optional<ProgressScope> window;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QString& table = tables.at(i);
+        const Result<engine::TableFacts> facts =
+            i == 0 ? first : engine::readTableFacts(folder, table, keys);
+        const bool older = facts && olderFormat(*facts) && !(i == 0 && firstUpgraded);
+        if (!older && !localeDiffers && !(i == 0 && firstUpgraded))
+            continue;
+        if (!window)
+            window.emplace(upgradeWindow(QStringLiteral("upgrading data version"),
+                                         static_cast<int>(tables.size() - i)));
+        if (older) {
+            Ofrecer_Backup(run);
+            // A table that fails stays as it was; opening it reports the damage later.
+            const Result<bool> result = upgradeFormat(folder, table);
+            upgraded = upgraded || (result && *result);
+        }
+        if (localeDiffers)
+            Cambiar_Idioma_Tabla(folder, table, locale, false, Claves_Tabla(table));
+        window->step(table, 1);
+    }
+    window.reset();
+    Borrar_Ficheros_Obsoletos(folder, QStringLiteral("Bd*"));
+    return upgraded;
+}
+
+bool Actualizar_Estructura_Bases_Datos(const QString& folder, bool interactive, bool showErrors,
+                                       const BackupCallback& backup) {
+    const BusyCursor cursor;
+    const bool copyAside = !Misma_Ruta(folder, Directorio_Temporal());
+    const Result<bool> format = Actualizar_Version_Bases_Datos(folder, interactive, backup);
+    if (!format) {
+        logOnly(QStringLiteral("Upgrading the data version"), format.failure());
+        return false;
+    }
+    registerPasswords();
+    const TableKeys keys = Claves_Tablas();
+
+    std::array<bool, kNumeroIndicesTablas> pending{};
+    int count = 0;
+    for (int i = 0; i < kNumeroIndicesTablas; ++i) {
+        pending[i] = isPending(folder, i, keys);
+        count += pending[i] ? 1 : 0;
+    }
+    if (count == 0)
+        return true;
+    if (interactive && backup && !*format) {
+        FormatRun run{interactive, backup, false};
+        Ofrecer_Backup(run);
+    }
+
+    StructureRun run{folder, showErrors, {}};
+    CopyAside aside(folder, Directorio_Temporal());
+    {
+        ProgressScope scope(upgradeWindow(QStringLiteral("upgrading data structure"), count));
+        if (copyAside) {
+            if (auto made = aside.make(); !made) {
+                // Without a good copy the tables are not touched at all.
+                logOnly(QStringLiteral("Copying the databases aside"), made.failure());
+                run.errors[0] = true;
+                aside.discard();
+                if (showErrors)
+                    showUpgradeErrors(Nombre_Tabla_Indice(0));
+                return false;
+            }
+        }
+        upgradeStructure(run, pending, keys, scope);
+        const QString list = failedTables(run);
+        if (!list.isEmpty()) {
+            if (copyAside) {
+                if (auto restored = aside.restore(); !restored)
+                    Tratar_Fallo(restored.failure(),
+                                 QStringLiteral("Error restoring the databases"));
+            }
+            if (showErrors)
+                showUpgradeErrors(list);
+        } else {
+            Service<UpgradePause>::get().wait(std::chrono::seconds(2));
+        }
+        if (copyAside)
+            aside.discard();
+    }
+    return failedTables(run).isEmpty();
+}
+
+} // namespace tovik
