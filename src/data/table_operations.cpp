@@ -255,10 +255,6 @@ bool Borrar_Ficheros_Obsoletos(const QString& folder, const QString& prefixMask)
     return done;
 }
 
-void Borrar_Fichero_Bloqueo(const QString& folder) {
-    QFile::remove(QDir(folder).filePath(QStringLiteral("dbisam.lck")));
-}
-
 Result<void> Cambiar_Encriptacion_Tabla(const QString& folder, const QString& table, bool encrypt,
                                         bool suppressBackups, const QByteArray& password,
                                         const TableKeys& keys) {
@@ -350,7 +346,7 @@ qint64 Num_Registros_Fisicos_Bd(engine::DataSet& dataSet) {
         count = physicalCount(*dataSet.database(), tableName);
     else if (count < 0)
         Mostrar_Aviso(QString(),
-                      QStringLiteral("UtilDbisam.Num_Registros_Fisicos_Bd no encontramos nombre "
+                      QStringLiteral("Num_Registros_Fisicos_Bd no encontramos nombre "
                                      "de Bd:\r") +
                           dataSet.objectName,
                       MessageKind::Warning);

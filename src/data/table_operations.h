@@ -42,9 +42,6 @@ bool Borrar_Registros_Tablas(engine::Database& database, const QString& conditio
 // reported.
 bool Borrar_Ficheros_Obsoletos(const QString& folder, const QString& prefixMask);
 
-// Deletes "dbisam.lck" in the folder, ignoring every error.
-void Borrar_Fichero_Bloqueo(const QString& folder);
-
 // Rewrites the table encrypted under the password (encrypt set), or unencrypted. Everything else
 // of the table is kept. Refuses to encrypt with an empty password. `keys` are the candidates for
 // its current password.

@@ -395,9 +395,8 @@ private Q_SLOTS:
         nameless.objectName = "QryNada";
         nameless.setSql(QString("select 1"));
         QCOMPARE(Num_Registros_Fisicos_Bd(nameless), -1);
-        QCOMPARE(m_dialogs.texts(),
-                 QStringList{"UtilDbisam.Num_Registros_Fisicos_Bd no encontramos nombre de "
-                             "Bd:\rQryNada"});
+        QCOMPARE(m_dialogs.texts(), QStringList{"Num_Registros_Fisicos_Bd no encontramos nombre de "
+                                                "Bd:\rQryNada"});
     }
 };
 
