@@ -1,4 +1,7 @@
 #include "data/form_progreso.h"
+#include "data/maintenance.h"
+#include "data/modulo_datos.h"
+#include "engine/engine_codes.h"
 #include "errors/error_reporter.h"
 #include "errors/form_aviso_opcional.h"
 #include "errors/message_dialogs.h"
@@ -7,6 +10,7 @@
 #include "security/builtin_values.h"
 #include "security/form_password.h"
 #include "shell/application.h"
+#include "shell/database_folder.h"
 #include "shell/placeholder_window.h"
 #include "shell/program_folders.h"
 #include "util/application_cursor_display.h"
@@ -69,6 +73,23 @@ int main(int argc, char** argv) {
     PlaceholderWindow window;
     WidgetProgress progress(&window);
     ScopedService<ProgressReporter> progressScope(progress);
+
+    // The data: prepared from the initial database on a first start, unlocked with the program
+    // password when one is set (two attempts), brought to the current structure, opened.
+    if (!Preparar_Bases_Datos())
+        return 1;
+    TFormModuloDatos module;
+    module.repairDatabases = [&module] {
+        return Mantener_Bases_Datos(module, ModoMantenimiento::Reparar);
+    };
+    if (auto unlocked = module.Comprobar_Acceso_Bases_Datos(); !unlocked) {
+        if (unlocked.failure().code != engine::kWrongPassword)
+            Tratar_Fallo(unlocked.failure(), QStringLiteral("The databases could not be opened."));
+        return 1;
+    }
+    Actualizar_Estructura_Bases_Datos(Directorio_Bases_Datos(), true, true);
+    if (!module.Abrir_Bases_Datos_Permanentes(true))
+        return 1;
     window.show();
     const int code = Application::exec();
     if (auto saved = Grabar_Opciones(); !saved)
