@@ -20,8 +20,6 @@ namespace tovik {
 
 namespace {
 
-constexpr int kButtonWidth = 100;
-constexpr int kButtonHeight = 30;
 constexpr int kIconSize = 38;
 constexpr int kTextWidth = 340;
 
@@ -41,13 +39,6 @@ std::optional<QStyle::StandardPixmap> pixmapOf(ProgressIcon icon) {
         break;
     }
     return std::nullopt;
-}
-
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setMinimumSize(kButtonWidth, kButtonHeight);
-    return button;
 }
 
 void centreOnScreen(QWidget* window) {
@@ -112,9 +103,9 @@ TFormProgreso::TFormProgreso(const ProgressRequest& request)
     shaderLayout->addLayout(top);
     shaderLayout->addWidget(m_bar);
 
-    m_cancel = makeButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
     m_cancel->setEnabled(m_cancellable);
-    m_minimise = makeButton(QStringLiteral("BtnMinimizar"), QStringLiteral("&Minimizar"), this);
+    m_minimise = Boton_Dialogo(QStringLiteral("BtnMinimizar"), QStringLiteral("&Minimizar"), this);
     m_minimise->setEnabled(false);
     Montar_Dialogo(this, shader, m_cancel, m_minimise, 20);
 

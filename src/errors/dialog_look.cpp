@@ -35,6 +35,13 @@ void Aplicar_Estilo_Mensaje(QLabel* label) {
     label->setPalette(palette);
 }
 
+QPushButton* Boton_Dialogo(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setMinimumSize(100, 30);
+    return button;
+}
+
 void Montar_Dialogo(QWidget* dialog, QWidget* panel, QPushButton* first, QPushButton* second,
                     int spacing) {
     auto* buttons = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 class QLabel;
 class QPushButton;
+class QString;
 class QWidget;
 
 // The look the program's small dialogs share with its message window: a panel painted as a
@@ -12,6 +13,9 @@ class GradientPanel;
 
 GradientPanel* Panel_Degradado(QWidget* parent);
 void Aplicar_Estilo_Mensaje(QLabel* label);
+
+// A button of the program's dialogs: 100 x 30 at least, named after its component.
+QPushButton* Boton_Dialogo(const QString& name, const QString& caption, QWidget* parent);
 
 // Lays the dialog out as the gradient panel above a row of two centred buttons, the dialog
 // keeping the size its contents ask for.

@@ -17,8 +17,6 @@ namespace tovik {
 
 namespace {
 
-constexpr int kButtonWidth = 100;
-constexpr int kButtonHeight = 30;
 constexpr int kIconSize = 38;
 constexpr int kMessageWidth = 420;
 
@@ -32,13 +30,6 @@ QString captionOf(const OptionalWarning& warning) {
     if (warning.captionSuffix.isEmpty())
         return warning.caption;
     return warning.caption + QStringLiteral(" - ") + warning.captionSuffix;
-}
-
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setMinimumSize(kButtonWidth, kButtonHeight);
-    return button;
 }
 
 } // namespace
@@ -85,8 +76,8 @@ TFormAvisoOpcional::TFormAvisoOpcional(const OptionalWarning& warning, QWidget* 
     shaderLayout->addWidget(m_group);
     shaderLayout->addWidget(m_dontShow);
 
-    m_accept = makeButton(QStringLiteral("BtnAceptar"), warning.acceptCaption, this);
-    m_cancel = makeButton(QStringLiteral("BtnCancelar"), warning.cancelCaption, this);
+    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), warning.acceptCaption, this);
+    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), warning.cancelCaption, this);
     m_accept->setDefault(!warning.cancelIsDefault);
     m_cancel->setDefault(warning.cancelIsDefault);
     Montar_Dialogo(this, shader, m_accept, m_cancel, 40);

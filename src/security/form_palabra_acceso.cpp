@@ -18,8 +18,6 @@ namespace tovik {
 
 namespace {
 
-constexpr int kButtonWidth = 100;
-constexpr int kButtonHeight = 30;
 constexpr int kInfoWidth = 400;
 
 QLineEdit* makeEdit(const QString& name, QWidget* parent) {
@@ -34,13 +32,6 @@ QLabel* makeLabel(const QString& name, const QString& caption, QLineEdit* buddy)
     label->setObjectName(name);
     label->setBuddy(buddy);
     return label;
-}
-
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setMinimumSize(kButtonWidth, kButtonHeight);
-    return button;
 }
 
 // A password that cannot be enciphered (a character outside the stored code page) is refused
@@ -96,8 +87,8 @@ TFormPalabraAcceso::TFormPalabraAcceso(QWidget* parent)
     shaderLayout->addLayout(edits);
     shaderLayout->addWidget(m_mask);
 
-    m_accept = makeButton(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
-    m_cancel = makeButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
+    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
     m_accept->setDefault(true);
     Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
 

@@ -15,21 +15,12 @@ namespace tovik {
 
 namespace {
 
-constexpr int kButtonWidth = 100;
-constexpr int kButtonHeight = 30;
 constexpr int kEditWidth = 220;
 
 QWidget* currentOwner() {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
-}
-
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setMinimumSize(kButtonWidth, kButtonHeight);
-    return button;
 }
 
 } // namespace
@@ -57,8 +48,8 @@ TFormPassword::TFormPassword(const QString& caption, QWidget* parent)
     shaderLayout->addWidget(m_text);
     shaderLayout->addWidget(m_password);
 
-    m_accept = makeButton(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
-    m_cancel = makeButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
+    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
     m_accept->setDefault(true);
     Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
 
