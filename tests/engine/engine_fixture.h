@@ -6,6 +6,8 @@
 #include "engine/table.h"
 
 #include <QTemporaryDir>
+#include <QTest>
+#include <tuple>
 
 // Small tables shared by the engine suites.
 namespace tovik::test {
@@ -46,5 +48,37 @@ inline engine::TableSchema groupsSchema() {
 }
 
 inline const QByteArray kTestKey = QByteArray("test key \0 with a zero", 22);
+
+// BdPpal rows: 1 Alpha (group 1), 2 bravo (group 2), 3 Charlie (no group), 4 Ñandú (group 1,
+// sample). BdGrupos: 1 Banks, 2 Mail.
+inline void fillSampleTables(const QString& folder) {
+    using namespace engine;
+    QVERIFY(Session::createTableFile(folder, "BdPpal", recordsSchema(), kTestKey).ok());
+    QVERIFY(Session::createTableFile(folder, "BdGrupos", groupsSchema(), kTestKey).ok());
+    Session session;
+    session.addPassword(kTestKey);
+    Database db(session, "Db", folder);
+    Table records(db, "BdPpal");
+    QVERIFY(records.open().ok());
+    const QList<std::tuple<QString, QVariant, bool>> rows = {{"Alpha", 1, false},
+                                                             {"bravo", 2, false},
+                                                             {"Charlie", QVariant(), false},
+                                                             {"Ñandú", 1, true}};
+    for (const auto& [name, group, sample] : rows) {
+        QVERIFY(records.append().ok());
+        QVERIFY(records.setValue(u"sNombre", name).ok());
+        QVERIFY(records.setValue(u"pGrupo", group).ok());
+        QVERIFY(records.setValue(u"fPrueba", sample).ok());
+        QVERIFY(records.post().ok());
+    }
+    Table groups(db, "BdGrupos");
+    QVERIFY(groups.open().ok());
+    for (const QString& name : {QStringLiteral("Banks"), QStringLiteral("Mail")}) {
+        QVERIFY(groups.append().ok());
+        QVERIFY(groups.setValue(u"pFuncion", 12).ok());
+        QVERIFY(groups.setValue(u"sNombre", name).ok());
+        QVERIFY(groups.post().ok());
+    }
+}
 
 } // namespace tovik::test

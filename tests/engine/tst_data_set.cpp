@@ -15,36 +15,6 @@ using namespace tovik::test;
 
 namespace {
 
-// Rows: 1 Alpha (group 1), 2 bravo (group 2), 3 Charlie (no group), 4 Ñandú (group 1, sample).
-void fillRecords(const QString& folder) {
-    QVERIFY(Session::createTableFile(folder, "BdPpal", recordsSchema(), kTestKey).ok());
-    QVERIFY(Session::createTableFile(folder, "BdGrupos", groupsSchema(), kTestKey).ok());
-    Session session;
-    session.addPassword(kTestKey);
-    Database db(session, "Db", folder);
-    Table records(db, "BdPpal");
-    QVERIFY(records.open().ok());
-    const QList<std::tuple<QString, QVariant, bool>> rows = {{"Alpha", 1, false},
-                                                             {"bravo", 2, false},
-                                                             {"Charlie", QVariant(), false},
-                                                             {"Ñandú", 1, true}};
-    for (const auto& [name, group, sample] : rows) {
-        QVERIFY(records.append().ok());
-        QVERIFY(records.setValue(u"sNombre", name).ok());
-        QVERIFY(records.setValue(u"pGrupo", group).ok());
-        QVERIFY(records.setValue(u"fPrueba", sample).ok());
-        QVERIFY(records.post().ok());
-    }
-    Table groups(db, "BdGrupos");
-    QVERIFY(groups.open().ok());
-    for (const QString& name : {QStringLiteral("Banks"), QStringLiteral("Mail")}) {
-        QVERIFY(groups.append().ok());
-        QVERIFY(groups.setValue(u"pFuncion", 12).ok());
-        QVERIFY(groups.setValue(u"sNombre", name).ok());
-        QVERIFY(groups.post().ok());
-    }
-}
-
 // The child side of the tests that need another process: it takes hold of something in the
 // folder, says "ready", and keeps it until its standard input closes.
 int runChild(const QStringList& args) {
@@ -154,7 +124,7 @@ void TestDataSet::init() {
     m_folder = m_dir.path() + "/" + QString::fromLatin1(QTest::currentTestFunction()) +
                QString::fromLatin1(QTest::currentDataTag());
     QDir().mkpath(m_folder);
-    fillRecords(m_folder);
+    fillSampleTables(m_folder);
 }
 
 void TestDataSet::insertEditDeleteRoundTrip() {

@@ -1,4 +1,5 @@
 #include "engine/sql_dialect.h"
+#include "engine/sqlite_handle.h"
 #include "engine/text_functions.h"
 
 #include <QTest>
@@ -10,10 +11,7 @@ using namespace tovik::engine;
 
 namespace {
 
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+using Connection = ConnectionHandle;
 
 // A memory connection with the text functions and two small tables shaped like the program's.
 Connection openFixture() {

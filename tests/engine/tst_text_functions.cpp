@@ -1,3 +1,4 @@
+#include "engine/sqlite_handle.h"
 #include "engine/text_functions.h"
 
 #include <QTest>
@@ -9,10 +10,7 @@ using namespace tovik::engine;
 
 namespace {
 
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+using Connection = ConnectionHandle;
 
 Connection openWithTextFunctions() {
     sqlite3* raw = nullptr;
