@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libxkbcommon-dev libgl-dev
     nettle-dev zlib1g-dev libsqlcipher-dev sqlcipher
     xvfb xauth poppler-utils
-    clang
+    clang libclang-rt-dev
 )
 
 missing=()

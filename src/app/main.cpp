@@ -1,6 +1,9 @@
+#include "data/form_estructura_bd.h"
 #include "data/form_progreso.h"
+#include "data/form_reindexar_bd.h"
 #include "data/maintenance.h"
 #include "data/modulo_datos.h"
+#include "data/password_offer.h"
 #include "engine/engine_codes.h"
 #include "errors/error_reporter.h"
 #include "errors/form_aviso_opcional.h"
@@ -8,6 +11,7 @@
 #include "errors/widget_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/form_palabra_acceso.h"
 #include "security/form_password.h"
 #include "shell/application.h"
 #include "shell/database_folder.h"
@@ -18,6 +22,7 @@
 #include "util/desktop_shell_opener.h"
 
 #include <QDir>
+#include <QTimer>
 
 using namespace tovik;
 
@@ -57,6 +62,8 @@ int main(int argc, char** argv) {
     ScopedService<ShellOpener> openerScope(opener);
     WidgetPasswordEntry passwordEntry;
     ScopedService<PasswordEntry> passwordScope(passwordEntry);
+    WidgetNewPasswordEntry newPasswordEntry;
+    ScopedService<NewPasswordEntry> newPasswordScope(newPasswordEntry);
     WidgetOptionalWarnings optionalWarnings;
     ScopedService<OptionalWarningService> warningScope(optionalWarnings);
     Configurar_Excepciones(true);
@@ -73,14 +80,17 @@ int main(int argc, char** argv) {
     PlaceholderWindow window;
     WidgetProgress progress(&window);
     ScopedService<ProgressReporter> progressScope(progress);
+    WidgetUpgradeProgress upgradeProgress;
+    ScopedService<UpgradeProgress> upgradeScope(upgradeProgress);
 
     // The data: prepared from the initial database on a first start, unlocked with the program
     // password when one is set (two attempts), brought to the current structure, opened.
     if (!Preparar_Bases_Datos())
         return 1;
     TFormModuloDatos module;
-    module.repairDatabases = [&module] {
-        return Mantener_Bases_Datos(module, ModoMantenimiento::Reparar);
+    // The main window's repair command: the repair dialog.
+    module.repairDatabases = [&module, &window] {
+        return Reindexar_Bases_Datos(&window, module, ModoMantenimiento::Reparar);
     };
     if (auto unlocked = module.Comprobar_Acceso_Bases_Datos(); !unlocked) {
         if (unlocked.failure().code != engine::kWrongPassword)
@@ -91,6 +101,8 @@ int main(int argc, char** argv) {
     if (!module.Abrir_Bases_Datos_Permanentes(true))
         return 1;
     window.show();
+    // Once the window is up: the offer to protect the data with a password.
+    QTimer::singleShot(0, &window, [&module] { Ofrecer_Password_Inicio(module); });
     const int code = Application::exec();
     if (auto saved = Grabar_Opciones(); !saved)
         Tratar_Fallo(saved.failure(), QStringLiteral("The program options could not be saved."));

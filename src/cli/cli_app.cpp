@@ -1,5 +1,7 @@
 #include "cli/cli_app.h"
 
+#include "cli/command_archive.h"
+#include "cli/command_backup.h"
 #include "cli/command_database.h"
 #include "cli/command_generate.h"
 #include "cli/command_maintenance.h"
@@ -34,6 +36,11 @@ const std::vector<Command>& commands() {
         {"generate", "Print one random password.", runGenerate},
         {"compact", "Compress the tables, releasing the space of deleted records.", runCompact},
         {"repair", "Check the tables and rebuild the damaged ones.", runRepair},
+        {"archive", "List the entries of a backup archive and check every block.", runArchive},
+        {"backup", "Write a backup archive of the tables (--to, --no-date, --volume-size).",
+         runBackup},
+        {"restore", "Put the tables of a backup archive in place (asks unless --yes).",
+         runRestore},
     };
     return list;
 }

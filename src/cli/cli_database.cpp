@@ -1,5 +1,6 @@
 #include "cli/cli_database.h"
 
+#include "backup/restore_swap.h"
 #include "engine/engine_codes.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
@@ -31,6 +32,8 @@ Result<void> CliDatabase::open() {
         return fail(QStringLiteral("There is no database folder %1. Run tovik-cli init first.")
                         .arg(Directorio_Bases_Datos()),
                     engine::kFolderError);
+    if (auto recovered = Recuperar_Restauracion_Interrumpida(Directorio_Bases_Datos()); !recovered)
+        return recovered;
     if (auto opened = m_module->Comprobar_Acceso_Bases_Datos(); !opened)
         return opened;
     if (!m_module->Abrir_Bases_Datos_Permanentes(true))

@@ -1,36 +1,15 @@
 #include "cli/command_maintenance.h"
 
 #include "cli/cli_database.h"
+#include "cli/collected_dialogs.h"
 #include "data/maintenance.h"
 #include "engine/engine_codes.h"
-#include "errors/message_dialogs.h"
 
 #include <QCommandLineParser>
 
 namespace tovik::cli {
 
 namespace {
-
-QString oneLine(QString text) {
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text.simplified();
-}
-
-// Keeps the notices for one line of result; every question takes "No", so that nothing runs
-// that the command did not ask for (such as a second repair when reopening fails).
-class CollectedDialogs final : public DialogService {
-public:
-    QStringList notices;
-    QStringList errors;
-
-    bool show(const MessageRequest& request) override {
-        if (request.buttons != ButtonSet::AcceptOnly)
-            return false;
-        (request.kind == MessageKind::Information ? notices : errors).append(oneLine(request.text));
-        return true;
-    }
-};
 
 int runMaintenance(const QStringList& arguments, Streams streams, ModoMantenimiento modo) {
     const char* name = modo == ModoMantenimiento::Comprimir ? "compact" : "repair";

@@ -3,6 +3,7 @@
 #include "data/catalogue.h"
 #include "data/modulo_datos.h"
 #include "data/progress.h"
+#include "data/upgrade_progress.h"
 #include "engine/engine_codes.h"
 #include "engine/session.h"
 #include "engine/table_maintenance.h"
@@ -55,10 +56,10 @@ void logOnly(const QString& sentence, const Failure& failure) {
     Anadir_Fichero_Errores(errorLogBytes(errorLogEntry(sentence, message, failure.code)));
 }
 
-// The engine reports 5..100 per table; a cancel through the progress service stops it with
-// nothing changed.
-engine::ProgressCallback cancellableBy(const ProgressScope& scope) {
-    return [&scope](int) { return !scope.cancelled(); };
+// The engine reports 5..100 per table; a cancel of the progress shown around the upgrade (if
+// any) stops it with nothing changed.
+engine::ProgressCallback cancellable() {
+    return [](int) { return !Service<ProgressReporter>::get().cancelled(); };
 }
 
 // One table at a time, each with its own order of passwords; stops at the first that fails,
@@ -116,17 +117,6 @@ Result<bool> upgradeFormat(const QString& folder, const QString& table) {
 
 bool olderFormat(const engine::TableFacts& facts) {
     return facts.formatVersion < kVersionFormatoActual;
-}
-
-ProgressRequest upgradeWindow(const QString& what, int maximum) {
-    ProgressRequest request;
-    request.caption = QStringLiteral("%1, %2").arg(Titulo_Programa(), what);
-    request.info = QStringLiteral("This process is upgrading the structure of your databases to "
-                                  "adapt them to the new format used by this version of the "
-                                  "program.\r\rPlease, wait a moment...");
-    request.icon = ProgressIcon::Information;
-    request.maximum = maximum;
-    return request;
 }
 
 // --- copy aside ----------------------------------------------------------------------------
@@ -234,8 +224,7 @@ bool isPending(const QString& folder, int indice, const TableKeys& keys) {
     return facts && facts->userMajor != kVersionesEsperadas.at(indice);
 }
 
-Result<void> alterMainTable(const QString& folder, const TableKeys& keys,
-                            const ProgressScope& scope) {
+Result<void> alterMainTable(const QString& folder, const TableKeys& keys) {
     const QString table = Nombre_Tabla_Indice(0);
     const Result<engine::TableFacts> facts = engine::readTableFacts(folder, table, keys);
     if (!facts)
@@ -246,7 +235,7 @@ Result<void> alterMainTable(const QString& folder, const TableKeys& keys,
     alteration.userMajor = kVersionesEsperadas.at(0);
     alteration.userMinor = 0;
     return withEachKey(keys, [&](const QByteArray& key) {
-        return engine::alterTable(folder, table, key, alteration, cancellableBy(scope));
+        return engine::alterTable(folder, table, key, alteration, cancellable());
     });
 }
 
@@ -267,19 +256,19 @@ struct StructureRun {
 
 // Steps 6 and 7: the tables themselves.
 void upgradeStructure(StructureRun& run, const std::array<bool, kNumeroIndicesTablas>& pending,
-                      const TableKeys& keys, ProgressScope& scope) {
+                      const TableKeys& keys, UpgradeProgressScope& window) {
     run.errors.fill(false);
     if (pending.at(0)) {
-        if (auto altered = alterMainTable(run.folder, keys, scope); !altered) {
+        if (auto altered = alterMainTable(run.folder, keys); !altered) {
             logOnly(QStringLiteral("Upgrading the table %1").arg(Nombre_Tabla_Indice(0)),
                     altered.failure());
             run.errors[0] = true;
             repairAfterFailure(run.folder, keys);
         }
-        scope.step(QString(), 1);
+        window.advance(1);
     }
     Borrar_Ficheros_Obsoletos(run.folder, QStringLiteral("Bd*"));
-    scope.setPosition(static_cast<int>(std::count(pending.begin(), pending.end(), true)));
+    window.setPosition(static_cast<int>(std::count(pending.begin(), pending.end(), true)));
 }
 
 QString failedTables(const StructureRun& run) {
@@ -404,7 +393,7 @@ Result<bool> Actualizar_Version_Bases_Datos(const QString& folder, bool interact
     }
     const bool localeDiffers = first->locale != locale;
 
-    std::optional<ProgressScope> window;
+    std::optional<UpgradeProgressScope> window;
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const QString& table = tables.at(i);
         const Result<engine::TableFacts> facts =
@@ -413,8 +402,7 @@ Result<bool> Actualizar_Version_Bases_Datos(const QString& folder, bool interact
         if (!older && !localeDiffers && !(i == 0 && firstUpgraded))
             continue;
         if (!window)
-            window.emplace(upgradeWindow(QStringLiteral("upgrading data version"),
-                                         static_cast<int>(tables.size() - i)));
+            window.emplace(UpgradeKind::DataVersion, static_cast<int>(tables.size() - i));
         if (older) {
             Ofrecer_Backup(run);
             // A table that fails stays as it was; opening it reports the damage later.
@@ -423,7 +411,7 @@ Result<bool> Actualizar_Version_Bases_Datos(const QString& folder, bool interact
         }
         if (localeDiffers)
             Cambiar_Idioma_Tabla(folder, table, locale, false, Claves_Tabla(table));
-        window->step(table, 1);
+        window->advance(1);
     }
     window.reset();
     Borrar_Ficheros_Obsoletos(folder, QStringLiteral("Bd*"));
@@ -458,7 +446,7 @@ bool Actualizar_Estructura_Bases_Datos(const QString& folder, bool interactive, 
     StructureRun run{folder, showErrors, {}};
     CopyAside aside(folder, Directorio_Temporal());
     {
-        ProgressScope scope(upgradeWindow(QStringLiteral("upgrading data structure"), count));
+        UpgradeProgressScope window(UpgradeKind::DataStructure, count);
         if (copyAside) {
             if (auto made = aside.make(); !made) {
                 // Without a good copy the tables are not touched at all.
@@ -470,7 +458,7 @@ bool Actualizar_Estructura_Bases_Datos(const QString& folder, bool interactive, 
                 return false;
             }
         }
-        upgradeStructure(run, pending, keys, scope);
+        upgradeStructure(run, pending, keys, window);
         const QString list = failedTables(run);
         if (!list.isEmpty()) {
             if (copyAside) {

@@ -6,6 +6,7 @@
 #include "engine/sqlite_handle.h"
 #include "engine/table_locks.h"
 #include "engine/text_functions.h"
+#include "util/disk_sync.h"
 #include "util/secure_memory.h"
 
 #include <QDir>
@@ -82,21 +83,8 @@ Failure cancelled(const QString& table) {
 }
 
 Result<void> syncToDisk(const QString& path, bool directory) {
-    const int fd =
-        ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
-    if (fd < 0) {
-        const int error = errno;
-        return fail(QStringLiteral("%1 could not be opened to write it to disk: %2.")
-                        .arg(QDir::toNativeSeparators(path), qt_error_string(error)),
-                    kWriteError);
-    }
-    const int rc = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (rc != 0)
-        return fail(QStringLiteral("%1 could not be written to disk: %2.")
-                        .arg(QDir::toNativeSeparators(path), qt_error_string(error)),
-                    kWriteError);
+    if (auto synced = tovik::syncToDisk(path, directory); !synced)
+        return fail(synced.message(), kWriteError);
     return {};
 }
 
@@ -761,6 +749,19 @@ Result<TableFacts> readTableFacts(const QString& folder, const QString& table,
     facts.rows = *rows;
     facts.schema = std::move(schema.value());
     return facts;
+}
+
+Result<void> checkTable(const QString& folder, const QString& table,
+                        const QList<QByteArray>& candidateKeys) {
+    Result<OpenTable> open = openTable(folder, table, candidateKeys, false, Reading::Strict);
+    if (!open)
+        return open.failure();
+    // quick_check reads every page, so that a page that fails its authentication shows here.
+    const Result<QVariant> quick = queryValue(open->source.db.get(),
+                                              QStringLiteral("PRAGMA quick_check"), {}, QString());
+    if (!quick || quick->toString() != QLatin1String("ok"))
+        return damaged(table, fail(QStringLiteral("It failed its check.")));
+    return {};
 }
 
 Result<void> alterTable(const QString& folder, const QString& table, const QByteArray& currentKey,

@@ -42,6 +42,11 @@ struct TableFacts {
 Result<TableFacts> readTableFacts(const QString& folder, const QString& table,
                                   const QList<QByteArray>& candidateKeys);
 
+// Opens the table with one of the keys (or none) and reads every page of it; a damaged table
+// fails with kDamagedTable.
+Result<void> checkTable(const QString& folder, const QString& table,
+                        const QList<QByteArray>& candidateKeys);
+
 struct Alteration {
     std::optional<QString> locale;
     std::optional<int> userMajor;

@@ -6,6 +6,7 @@
 #include "security/program_password.h"
 #include "util/secure_memory.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -153,6 +154,11 @@ void TFormPalabraAcceso::Enmascarar(bool masked) {
 void TFormPalabraAcceso::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_mask->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<QString> WidgetNewPasswordEntry::ask() {
+    QWidget* owner = QApplication::activeModalWidget();
+    return TFormPalabraAcceso::Pedir_Nuevo_Password(owner ? owner : QApplication::activeWindow());
 }
 
 } // namespace tovik

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "security/password_prompts.h"
+
 #include <QDialog>
 #include <optional>
 
@@ -40,6 +42,13 @@ private:
     QCheckBox* m_mask = nullptr;
     QPushButton* m_accept = nullptr;
     QPushButton* m_cancel = nullptr;
+};
+
+// The desktop program's choice of a new password: the window above, modal over the window the
+// user is working in.
+class WidgetNewPasswordEntry final : public NewPasswordEntry {
+public:
+    std::optional<QString> ask() override;
 };
 
 } // namespace tovik

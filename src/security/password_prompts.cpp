@@ -23,6 +23,11 @@ public:
     std::optional<QString> ask(const QString&) override { return std::nullopt; }
 };
 
+class NoNewPasswordEntry final : public NewPasswordEntry {
+public:
+    std::optional<QString> ask() override { return std::nullopt; }
+};
+
 class SleepingDelay final : public PasswordDelay {
 public:
     void wait(std::chrono::milliseconds duration) override {
@@ -65,6 +70,11 @@ QDateTime& ultimoAccesoCampos() {
 
 PasswordEntry& PasswordEntry::fallback() {
     static NoPasswordEntry entry;
+    return entry;
+}
+
+NewPasswordEntry& NewPasswordEntry::fallback() {
+    static NoNewPasswordEntry entry;
     return entry;
 }
 

@@ -21,6 +21,16 @@ public:
     static PasswordEntry& fallback(); // answers nothing: no way to ask
 };
 
+// The choice of a new program password, typed twice and checked against the rules of a new
+// password: the window that sets a password on the desktop, a script in tests.
+class NewPasswordEntry {
+public:
+    virtual ~NewPasswordEntry() = default;
+    // The accepted new password, or nothing when the user cancelled.
+    virtual std::optional<QString> ask() = 0;
+    static NewPasswordEntry& fallback(); // answers nothing: no way to ask
+};
+
 // The pause after a wrong password, so that guesses cannot be tried quickly.
 class PasswordDelay {
 public:

@@ -1,5 +1,7 @@
 #include "shell/database_folder.h"
 
+#include "backup/restore_swap.h"
+#include "errors/error_reporter.h"
 #include "errors/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "shell/program_folders.h"
@@ -66,6 +68,11 @@ bool Mismo_Numero_Bases() {
 }
 
 bool Preparar_Bases_Datos() {
+    // A restore that ended half-way puts the previous tables back before anything reads them.
+    if (auto recovered = Recuperar_Restauracion_Interrumpida(Directorio_Bases_Datos()); !recovered) {
+        Tratar_Fallo(recovered.failure());
+        return false;
+    }
     if (Hay_Bases_Datos(Directorio_Bases_Datos()))
         return true;
     return Copiar_Datos_Iniciales(true) && Comprobar_Bases_Datos();

@@ -1,4 +1,5 @@
 #include "cli/cli_app.h"
+#include "cli_process.h"
 #include "data/catalogue.h"
 #include "engine/session.h"
 #include "security/password_generator.h"
@@ -165,25 +166,8 @@ void TestCli::executableExitCodes() {
     QVERIFY(!process.readAllStandardError().isEmpty());
 }
 
-namespace {
-
-struct Run {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Passwords come from standard input, so that no test ever waits at a terminal.
-Run cliProcess(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.start(QStringLiteral(TOVIK_CLI_PATH), QStringList{"--password-stdin"} + arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-} // namespace
+using test::cliProcess;
+using test::Run;
 
 void TestCli::initTablesAndList() {
     QTemporaryDir dir;

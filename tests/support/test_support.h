@@ -3,6 +3,7 @@
 #include "util/system_services.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 // Small fakes and helpers shared by the test suites.
@@ -33,5 +34,9 @@ QString outputPath(const QString& fileName);
 
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Every file under the folder (relative path -> bytes), leaving out the hidden work folders of
+// the engine and of a restore, so that "the folder is as it was" is one comparison.
+QMap<QString, QByteArray> folderSnapshot(const QString& folder);
 
 } // namespace tovik::test

@@ -1,0 +1,48 @@
+#include "backup/backup_names.h"
+
+#include "security/builtin_values.h"
+#include "security/field_cipher.h"
+#include "util/cp1252.h"
+
+#include <QFileInfo>
+
+namespace tovik {
+
+namespace {
+
+QString prefijoBackup() {
+    return QStringLiteral("Backup ") + Nombre_Programa();
+}
+
+} // namespace
+
+QString Nombre_Fichero_Backup(bool withoutDate, const QDate& date) {
+    QString name = prefijoBackup() + QLatin1Char(' ') + Version_Programa().left(4);
+    if (!withoutDate) {
+        name += QStringLiteral(" %1-%2-%3")
+                    .arg(date.year(), 4, 10, QLatin1Char('0'))
+                    .arg(date.month(), 2, 10, QLatin1Char('0'))
+                    .arg(date.day(), 2, 10, QLatin1Char('0'));
+    }
+    return name + kExtensionBackup;
+}
+
+QString Titulo_Backup(const QString& archivePath) {
+    // The file name is the program's own choice; a character outside the code page can only
+    // come from a renamed folder, never from the name itself, so the lossy form is safe here.
+    const QByteArray name = cp1252::encodeLossy(QFileInfo(archivePath).fileName());
+    return cp1252::decode(Encripta(name, Clave_Datos()));
+}
+
+QString Descifrar_Titulo_Backup(const QString& title) {
+    const Result<QByteArray> bytes = cp1252::encode(title);
+    if (!bytes || bytes->isEmpty())
+        return {};
+    return cp1252::decode(Desencripta(*bytes, Clave_Datos()));
+}
+
+bool Es_Titulo_Programa(const QString& decipheredTitle) {
+    return decipheredTitle.contains(prefijoBackup());
+}
+
+} // namespace tovik

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The names and titles of the program's backups: the archive's file name, and the enciphered
+// title stored inside it that tells a backup of this program from any other archive.
+namespace tovik {
+
+inline const QString kExtensionBackup = QStringLiteral(".bck");
+
+// "Backup <program> <version key>[ yyyy-mm-dd].bck".
+QString Nombre_Fichero_Backup(bool withoutDate, const QDate& date);
+
+// The title written into an archive: its file name (without the folder) enciphered under the
+// data key, as single-byte text.
+QString Titulo_Backup(const QString& archivePath);
+
+// The title deciphered; empty when it does not decipher to text.
+QString Descifrar_Titulo_Backup(const QString& title);
+
+// Whether a deciphered title is that of a backup of this program.
+bool Es_Titulo_Programa(const QString& decipheredTitle);
+
+} // namespace tovik

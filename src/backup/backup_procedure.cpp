@@ -1,0 +1,124 @@
+#include "backup/backup_procedure.h"
+
+#include "backup/backup_names.h"
+#include "data/modulo_datos.h"
+#include "data/table_operations.h"
+#include "errors/error_reporter.h"
+#include "errors/message_dialogs.h"
+#include "options/options_store.h"
+#include "shell/program_folders.h"
+#include "util/busy_cursor.h"
+#include "util/dates.h"
+#include "util/day_number.h"
+#include "util/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tovik {
+
+namespace {
+
+// Closes the permanent tables for the length of a backup or restore and reopens them after,
+// when they were in use.
+class ClosedTables {
+public:
+    ClosedTables(TFormModuloDatos* module, const std::function<void()>& closeModules)
+        : m_module(module) {
+        m_wereInUse = module && module->Bases_Datos_En_Uso();
+        if (closeModules)
+            closeModules();
+        if (m_wereInUse)
+            m_module->Cerrar_Bases_Datos_Permanentes();
+    }
+    ~ClosedTables() {
+        if (m_wereInUse)
+            m_module->Abrir_Bases_Datos_Permanentes(true);
+    }
+    ClosedTables(const ClosedTables&) = delete;
+    ClosedTables& operator=(const ClosedTables&) = delete;
+
+private:
+    TFormModuloDatos* m_module;
+    bool m_wereInUse = false;
+};
+
+bool writeArchive(const QString& archivePath, const BackupRun& run) {
+    TBackupFile archive;
+    archive.compressionLevel = CompressionLevel::clNone;
+    archive.BackupTitle = Titulo_Backup(archivePath);
+    archive.MaxSize = run.volumeSize;
+    archive.OnProgress = run.progress;
+    // Every volume is written beside the first one: there is no disk to change.
+    archive.OnNeedDisk = [](quint16, bool& cont) { cont = true; };
+    const QString mask = QDir(Directorio_Bases_Datos()).filePath(QStringLiteral("BD*.*"));
+    return archive.Backup({mask}, archivePath);
+}
+
+} // namespace
+
+QString Ruta_Fichero_Backup(const QString& folder, bool withoutDate, const QDate& today) {
+    return Combinar_Ruta(folder, Nombre_Fichero_Backup(withoutDate, today));
+}
+
+std::optional<QString> Confirmar_Destino_Backup(const QString& folder, bool withoutDate,
+                                                const QDate& today) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!QFileInfo(folder).isDir()) {
+        if (!Pedir_Confirmacion(
+                QStringLiteral("Warning"),
+                QStringLiteral("The following directory does not exist:\r%1\r\rDo you want to "
+                               "create it?")
+                    .arg(shown),
+                true, 0, ButtonSet::YesNo, MessageKind::Warning))
+            return std::nullopt;
+        if (!QDir().mkdir(folder)) {
+            Mostrar_Aviso(QStringLiteral("Error"),
+                          QStringLiteral("The following directory can not be created:\r\r%1")
+                              .arg(shown),
+                          MessageKind::Warning);
+            return std::nullopt;
+        }
+    }
+    const QString path = Ruta_Fichero_Backup(folder, withoutDate, today);
+    if (QFileInfo::exists(path) &&
+        !Pedir_Confirmacion(
+            QStringLiteral("Warning"),
+            QStringLiteral("This backup file already exists:\r%1\r\rDo you want overwrite it?")
+                .arg(QDir::toNativeSeparators(path)),
+            true, 0, ButtonSet::YesNo, MessageKind::Warning))
+        return std::nullopt;
+    return path;
+}
+
+bool Realizar_Backup(TFormModuloDatos* module, const QString& archivePath, const BackupRun& run) {
+    const BusyCursor busy;
+    const ClosedTables closed(module, run.closeModules);
+    Borrar_Ficheros_Obsoletos(Directorio_Bases_Datos(), QStringLiteral("Bd*"));
+    for (;;) {
+        if (writeArchive(archivePath, run)) {
+            Mostrar_Aviso(QString(),
+                          QStringLiteral("The backup operation has finished successfully"),
+                          MessageKind::Information);
+            opciones().set(opt::dFechaUltimoBackup, toDayNumber(Ahora_Sin_Milisegundos()));
+            if (auto saved = Grabar_Opciones(); !saved)
+                Tratar_Fallo(saved.failure());
+            return true;
+        }
+        if (!Pedir_Confirmacion(QString(),
+                                QStringLiteral("The backup has not been completed.\r\rDo you want "
+                                               "to make the backup again?"),
+                                true))
+            return false;
+    }
+}
+
+QString Texto_Ultimo_Backup(double dayNumber, const QDate& today) {
+    if (dayNumber == 0)
+        return QStringLiteral("No backup available");
+    const QDate date = fromDayNumber(dayNumber).date();
+    return Fecha_Larga_Dia(date) +
+           QStringLiteral("  (%1)").arg(Texto_Dias_Relativo(false, date, today).toLower());
+}
+
+} // namespace tovik

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "backup/backup_file.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Making a backup of the database folder: the archive's name and place, the questions before
+// writing it, and the backup itself with the tables closed around it. The backup window and the
+// command line both run these; every question goes through the dialog service.
+namespace tovik {
+
+class TFormModuloDatos;
+
+// The archive path in the folder for the naming choice (with today's date unless withoutDate).
+QString Ruta_Fichero_Backup(const QString& folder, bool withoutDate, const QDate& today);
+
+// The questions before a backup: creates a missing folder when the user agrees and asks before
+// replacing an archive of the same name. The path to write, or nothing when the user declined
+// or the folder could not be made (the user has been told).
+std::optional<QString> Confirmar_Destino_Backup(const QString& folder, bool withoutDate,
+                                                const QDate& today);
+
+struct BackupRun {
+    // Closes the module windows before the tables are closed; may be empty.
+    std::function<void()> closeModules;
+    TBackupFile::ProgressHandler progress;
+    qint32 volumeSize = 0; // bytes per volume; 0 = one file
+};
+
+// Writes the archive of every "BD*.*" file of the database folder, with the permanent tables
+// closed (and reopened afterwards when they were in use). On success tells the user, records the
+// date of the latest backup and writes the options; on failure offers to try again. True when
+// an archive was written.
+bool Realizar_Backup(TFormModuloDatos* module, const QString& archivePath, const BackupRun& run);
+
+// The text of the latest backup: its date and how long ago, or "No backup available".
+QString Texto_Ultimo_Backup(double dayNumber, const QDate& today);
+
+} // namespace tovik

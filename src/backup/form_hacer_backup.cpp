@@ -1,0 +1,340 @@
+#include "backup/form_hacer_backup.h"
+
+#include "backup/backup_names.h"
+#include "backup/backup_procedure.h"
+#include "errors/dialog_look.h"
+#include "errors/error_reporter.h"
+#include "errors/gradient_panel.h"
+#include "options/options_store.h"
+#include "util/paths.h"
+#include "util/system_services.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tovik {
+
+namespace {
+
+constexpr int kPadlockSize = 32;
+constexpr int kEditWidth = 340;
+// Volumes are counted in millions of bytes; the largest keeps a volume within 32 bits.
+constexpr int kMaxVolumeMB = 2000;
+constexpr qint32 kBytesPerMB = 1000000;
+
+// A padlock drawn in place: closed when the backup is protected, its shackle lifted when not.
+QPixmap padlock(bool closed, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const qreal s = size;
+    const QRectF body(s * 0.18, s * 0.46, s * 0.64, s * 0.48);
+    const qreal lift = closed ? 0.0 : s * 0.08;
+    const qreal left = s * 0.32;
+    const qreal right = s * 0.68;
+    const QRectF arc(left, s * 0.08 - lift, right - left, s * 0.40);
+    QPainterPath shackle;
+    shackle.moveTo(left, body.top());
+    shackle.lineTo(left, arc.center().y());
+    shackle.arcTo(arc, 180, -180);
+    // Open, the right leg stops short of the body.
+    shackle.lineTo(right, closed ? body.top() : arc.center().y() + s * 0.04);
+    painter.setPen(QPen(QColor(110, 110, 120), s * 0.09, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shackle);
+
+    painter.setPen(QPen(QColor(140, 100, 10), s * 0.04));
+    painter.setBrush(closed ? QColor(224, 172, 40) : QColor(200, 200, 200));
+    painter.drawRoundedRect(body, s * 0.06, s * 0.06);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(60, 50, 30));
+    const QPointF hole(body.center().x(), body.center().y() - s * 0.04);
+    painter.drawEllipse(hole, s * 0.06, s * 0.06);
+    painter.drawRect(QRectF(hole.x() - s * 0.025, hole.y(), s * 0.05, s * 0.14));
+    return pixmap;
+}
+
+QLabel* caption(const QString& text, QWidget* parent, QWidget* buddy = nullptr) {
+    auto* label = new QLabel(text, parent);
+    if (buddy)
+        label->setBuddy(buddy);
+    return label;
+}
+
+QLabel* plainLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString defaultFolderChooser(QWidget* parent, const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+QDate today() {
+    return currentDateTime().date();
+}
+
+} // namespace
+
+TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* modulo, std::function<void()> closeModules,
+                                   QWidget* parent)
+    : QDialog(parent)
+    , Elegir_Carpeta(defaultFolderChooser)
+    , m_modulo(modulo)
+    , m_closeModules(std::move(closeModules)) {
+    setObjectName(QStringLiteral("FormHacerBackup"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Realizar una copia de seguridad"));
+
+    GradientPanel* shader = Panel_Degradado(this);
+
+    m_dir = new QLineEdit(shader);
+    m_dir->setObjectName(QStringLiteral("edDirBackup"));
+    m_dir->setMinimumWidth(kEditWidth);
+    m_dir->installEventFilter(this);
+    m_browse = new QToolButton(shader);
+    m_browse->setObjectName(QStringLiteral("BtnDirBackup"));
+    m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    m_browse->setToolTip(QStringLiteral("Select a directory"));
+    auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(4);
+    folderRow->addWidget(m_dir);
+    folderRow->addWidget(m_browse);
+
+    m_naming = new QGroupBox(QStringLiteral(" Nombre del fichero de backup "), shader);
+    m_naming->setObjectName(QStringLiteral("rgNombreFich"));
+    m_namingChoice = new QButtonGroup(m_naming);
+    auto* withDate = new QRadioButton(QStringLiteral("Con la &fecha de hoy"), m_naming);
+    auto* withoutDate = new QRadioButton(QStringLiteral("&Sin fecha"), m_naming);
+    m_namingChoice->addButton(withDate, 0);
+    m_namingChoice->addButton(withoutDate, 1);
+    auto* namingLayout = new QHBoxLayout(m_naming);
+    namingLayout->addWidget(withDate);
+    namingLayout->addWidget(withoutDate);
+    namingLayout->addStretch();
+
+    m_volume = new QSpinBox(shader);
+    m_volume->setObjectName(QStringLiteral("spVolumen"));
+    m_volume->setRange(0, kMaxVolumeMB);
+    m_volume->setValue(0);
+    m_volume->setToolTip(QStringLiteral("0 = one file"));
+    auto* volumeRow = new QHBoxLayout;
+    volumeRow->setSpacing(6);
+    volumeRow->addWidget(caption(QStringLiteral("Split into volumes of"), shader, m_volume));
+    volumeRow->addWidget(m_volume);
+    volumeRow->addWidget(caption(QStringLiteral("MB"), shader));
+    volumeRow->addStretch();
+
+    m_padlock = new QLabel(shader);
+    m_padlock->setObjectName(QStringLiteral("ImgCandado"));
+    m_padlock->setFixedSize(kPadlockSize, kPadlockSize);
+    m_protection = plainLabel(QStringLiteral("LblCandado"), shader);
+    Aplicar_Estilo_Mensaje(m_protection);
+    auto* protectionRow = new QHBoxLayout;
+    protectionRow->setSpacing(8);
+    protectionRow->addWidget(m_padlock);
+    protectionRow->addWidget(m_protection, 1);
+
+    m_lastBackup = plainLabel(QStringLiteral("LblFechaUltBackup"), shader);
+    m_fileName = plainLabel(QStringLiteral("LblNombreFich"), shader);
+    auto* facts = new QGridLayout;
+    facts->setHorizontalSpacing(8);
+    facts->addWidget(caption(QStringLiteral("Último backup:"), shader), 0, 0);
+    facts->addWidget(m_lastBackup, 0, 1);
+    facts->addWidget(caption(QStringLiteral("Fichero:"), shader), 1, 0);
+    facts->addWidget(m_fileName, 1, 1);
+    facts->setColumnStretch(1, 1);
+
+    m_bar = new QProgressBar(shader);
+    m_bar->setObjectName(QStringLiteral("ProgressBar"));
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+
+    auto* shaderLayout = new QVBoxLayout(shader);
+    shaderLayout->setContentsMargins(20, 16, 20, 16);
+    shaderLayout->setSpacing(10);
+    shaderLayout->addWidget(
+        caption(QStringLiteral("&Directorio de destino de la copia de seguridad:"), shader, m_dir));
+    shaderLayout->addLayout(folderRow);
+    shaderLayout->addWidget(m_naming);
+    shaderLayout->addLayout(volumeRow);
+    shaderLayout->addLayout(protectionRow);
+    shaderLayout->addLayout(facts);
+    shaderLayout->addWidget(m_bar);
+
+    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
+    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_accept->setDefault(true);
+    Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
+
+    Mostrar_Opciones();
+
+    connect(m_dir, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
+    connect(m_namingChoice, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            Mostrar_Nombre_Fichero();
+    });
+    connect(m_browse, &QToolButton::clicked, this, &TFormHacerBackup::BtnDirBackupClick);
+    connect(m_accept, &QPushButton::clicked, this, &TFormHacerBackup::BtnAceptarClick);
+    connect(m_cancel, &QPushButton::clicked, this, &TFormHacerBackup::reject);
+}
+
+void TFormHacerBackup::Mostrar_Opciones() {
+    const OptionsRecord& options = opciones();
+    m_dir->setText(options.get(opt::sDirBackup));
+    const bool remembered = options.get(opt::fParamVentanas);
+    const int choice = remembered && options.get(opt::iNombreFichBackup) != 0 ? 1 : 0;
+    m_namingChoice->button(choice)->setChecked(true);
+    Mostrar_Nombre_Fichero();
+
+    const bool protectedBackup = options.get(opt::fHayClave);
+    m_padlock->setPixmap(padlock(protectedBackup, kPadlockSize));
+    m_protection->setText(protectedBackup
+                              ? QStringLiteral("The backup will be protected with the current "
+                                               "password")
+                              : QStringLiteral("The backup will be unprotected"));
+    m_lastBackup->setText(Texto_Ultimo_Backup(options.get(opt::dFechaUltimoBackup), today()));
+    Actualizar_Boton_Aceptar();
+}
+
+bool TFormHacerBackup::sinFecha() const {
+    return m_namingChoice->checkedId() == 1;
+}
+
+QString TFormHacerBackup::carpeta() const {
+    return m_dir->text().trimmed();
+}
+
+QString TFormHacerBackup::Fichero_Backup() const {
+    return Ruta_Fichero_Backup(carpeta(), sinFecha(), today());
+}
+
+qint32 TFormHacerBackup::Tamano_Volumen() const {
+    return m_volume->value() * kBytesPerMB;
+}
+
+void TFormHacerBackup::Mostrar_Nombre_Fichero() {
+    m_fileName->setText(Nombre_Fichero_Backup(sinFecha(), today()));
+}
+
+void TFormHacerBackup::Actualizar_Boton_Aceptar() {
+    // A folder of blanks is no folder: the archive path trims it away.
+    m_accept->setEnabled(!carpeta().isEmpty());
+}
+
+void TFormHacerBackup::BtnDirBackupClick() {
+    if (m_ocupado || !Elegir_Carpeta)
+        return;
+    const QString start = Carpeta_Inicial(carpeta(), opciones().get(opt::sDirBackup));
+    const QString chosen = Elegir_Carpeta(
+        this, QStringLiteral("Select the destination directory for the backup file"), start);
+    if (!chosen.isEmpty())
+        m_dir->setText(QDir::toNativeSeparators(chosen));
+}
+
+void TFormHacerBackup::BtnAceptarClick() {
+    if (m_ocupado || !m_accept->isEnabled())
+        return;
+    const int choice = sinFecha() ? 1 : 0;
+    if (choice != opciones().get(opt::iNombreFichBackup)) {
+        opciones().set(opt::iNombreFichBackup, static_cast<quint8>(choice));
+        if (auto saved = Grabar_Opciones(); !saved)
+            Tratar_Fallo(saved.failure(), QStringLiteral("The options could not be saved."));
+    }
+    Mostrar_Nombre_Fichero();
+    const std::optional<QString> path = Confirmar_Destino_Backup(carpeta(), sinFecha(), today());
+    if (!path)
+        return;
+    {
+        m_accept->setEnabled(false);
+        m_cancel->setEnabled(false);
+        m_ocupado = true;
+        const auto idle = qScopeGuard([this] { m_ocupado = false; });
+        m_bar->setValue(0);
+        BackupRun run;
+        // Closing the module windows may leave events behind (their data sets closing); they
+        // run before the tables are closed.
+        run.closeModules = [this] {
+            if (m_closeModules)
+                m_closeModules();
+            QCoreApplication::processEvents();
+        };
+        run.progress = [this](const QString&, int percent, bool&) {
+            m_bar->setValue(percent);
+            QCoreApplication::processEvents();
+        };
+        run.volumeSize = Tamano_Volumen();
+        m_realizado = Realizar_Backup(m_modulo, *path, run);
+    }
+    // The user has been told either way; a backup given up on closes the dialog as well, but
+    // without reporting success.
+    if (m_realizado)
+        accept();
+    else
+        QDialog::reject();
+}
+
+void TFormHacerBackup::reject() {
+    if (m_ocupado)
+        return;
+    QDialog::reject();
+}
+
+void TFormHacerBackup::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (carpeta().isEmpty())
+        m_dir->setFocus(Qt::OtherFocusReason);
+    else
+        m_accept->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormHacerBackup::closeEvent(QCloseEvent* event) {
+    if (m_ocupado) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool TFormHacerBackup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_dir && event->type() == QEvent::MouseButtonDblClick) {
+        BtnDirBackupClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool Hacer_Backup(QWidget* parent, TFormModuloDatos* modulo,
+                  const std::function<void()>& closeModules) {
+    if (!parent)
+        parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                   : QApplication::activeWindow();
+    TFormHacerBackup form(modulo, closeModules, parent);
+    form.exec();
+    return form.realizado();
+}
+
+} // namespace tovik

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+// The dialog that writes a backup of the database folder: where to, under which name, in how
+// many volumes; the backup itself runs in Realizar_Backup with the progress on this dialog.
+namespace tovik {
+
+class TFormModuloDatos;
+
+class TFormHacerBackup : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(int helpContext READ helpContext)
+public:
+    // modulo may be null (before the data modules exist); closeModules closes the module
+    // windows before the tables are closed.
+    explicit TFormHacerBackup(TFormModuloDatos* modulo = nullptr,
+                              std::function<void()> closeModules = {}, QWidget* parent = nullptr);
+
+    // Asks for a folder: the dialog's owner, the title and the folder to start in. The chosen
+    // folder, or empty when the user cancelled. Tests put their own in place.
+    using FolderChooser =
+        std::function<QString(QWidget* parent, const QString& title, const QString& start)>;
+    FolderChooser Elegir_Carpeta;
+
+    int helpContext() const { return 420; }
+    bool ocupado() const { return m_ocupado; }
+    // Whether an archive was written.
+    bool realizado() const { return m_realizado; }
+    // The archive path for the folder and naming choice shown now.
+    QString Fichero_Backup() const;
+    // Bytes per volume as chosen; 0 = one file.
+    qint32 Tamano_Volumen() const;
+    QProgressBar* ProgressBar() const { return m_bar; }
+
+public Q_SLOTS:
+    // Asks what has to be asked, writes the archive and closes.
+    void BtnAceptarClick();
+    void BtnDirBackupClick();
+    // Refused while the backup runs.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Mostrar_Opciones();
+    void Mostrar_Nombre_Fichero();
+    void Actualizar_Boton_Aceptar();
+    bool sinFecha() const;
+    QString carpeta() const;
+
+    TFormModuloDatos* m_modulo;
+    std::function<void()> m_closeModules;
+    QLineEdit* m_dir = nullptr;
+    QToolButton* m_browse = nullptr;
+    QGroupBox* m_naming = nullptr;
+    QButtonGroup* m_namingChoice = nullptr;
+    QSpinBox* m_volume = nullptr;
+    QLabel* m_padlock = nullptr;
+    QLabel* m_protection = nullptr;
+    QLabel* m_lastBackup = nullptr;
+    QLabel* m_fileName = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QPushButton* m_accept = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_ocupado = false;
+    bool m_realizado = false;
+};
+
+// The main window's backup command and the structure upgrade's offer: creates the dialog, shows
+// it modally and frees it. True when an archive was written.
+bool Hacer_Backup(QWidget* parent = nullptr, TFormModuloDatos* modulo = nullptr,
+                  const std::function<void()>& closeModules = {});
+
+} // namespace tovik

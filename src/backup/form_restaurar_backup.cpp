@@ -1,0 +1,280 @@
+#include "backup/form_restaurar_backup.h"
+
+#include "backup/backup_names.h"
+#include "backup/backup_procedure.h"
+#include "errors/dialog_look.h"
+#include "errors/form_avisos.h"
+#include "errors/gradient_panel.h"
+#include "options/options_store.h"
+#include "security/builtin_values.h"
+#include "util/colours.h"
+#include "util/day_number.h"
+#include "util/paths.h"
+#include "util/system_services.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tovik {
+
+namespace {
+
+constexpr int kIconSize = 38;
+constexpr int kInfoWidth = 380;
+
+const QString kInfo = QStringLiteral(
+    "Warning: if you restore a backup, the current information of the program will be replaced "
+    "by the information contained in the backup file.\r\rBe sure to restore the more recent "
+    "data.");
+
+QString defaultFileChooser(QWidget* parent, const TFormRestaurarBackup::FileRequest& request) {
+    QFileDialog dialog(parent, request.title, request.folder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+// The archive of the latest backup, when it is still where that backup put it.
+QString latestArchive(const OptionsRecord& options) {
+    const double latest = options.get(opt::dFechaUltimoBackup);
+    const QString folder = options.get(opt::sDirBackup);
+    if (latest == 0 || folder.trimmed().isEmpty())
+        return {};
+    const QDate date = fromDayNumber(latest).date();
+    if (!date.isValid())
+        return {};
+    const QString path =
+        Ruta_Fichero_Backup(folder, options.get(opt::iNombreFichBackup) != 0, date);
+    return QFileInfo(path).isFile() ? QDir::toNativeSeparators(path) : QString();
+}
+
+void applyHighlight(QLabel* label, Colour colour) {
+    if (colour == opt::kNoColour)
+        return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(redOf(colour), greenOf(colour), blueOf(colour)));
+    label->setPalette(palette);
+}
+
+} // namespace
+
+TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo,
+                                           std::function<void()> closeModules, QWidget* parent)
+    : QDialog(parent)
+    , Elegir_Fichero(defaultFileChooser)
+    , m_modulo(modulo)
+    , m_closeModules(std::move(closeModules)) {
+    setObjectName(QStringLiteral("FormRestaurarBackup"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Restaurar una copia de seguridad"));
+
+    GradientPanel* shader = Panel_Degradado(this);
+
+    auto* icon = new QLabel(shader);
+    icon->setObjectName(QStringLiteral("ImgIcono"));
+    icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kIconSize, kIconSize));
+    icon->setFixedSize(kIconSize, kIconSize);
+    icon->setScaledContents(true);
+    m_info = new QLabel(Texto_Mostrado(kInfo), shader);
+    m_info->setObjectName(QStringLiteral("LblInfo"));
+    m_info->setTextFormat(Qt::PlainText);
+    m_info->setWordWrap(true);
+    m_info->setFixedWidth(kInfoWidth);
+    Aplicar_Estilo_Mensaje(m_info);
+    auto* infoRow = new QHBoxLayout;
+    infoRow->setSpacing(12);
+    infoRow->addWidget(icon, 0, Qt::AlignTop);
+    infoRow->addWidget(m_info);
+
+    m_file = new QLineEdit(shader);
+    m_file->setObjectName(QStringLiteral("edFichBackup"));
+    m_file->installEventFilter(this);
+    m_browse = new QToolButton(shader);
+    m_browse->setObjectName(QStringLiteral("BtnDirBackup"));
+    m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    m_browse->setToolTip(QStringLiteral("Buscar copia de seguridad"));
+    auto* fileRow = new QHBoxLayout;
+    fileRow->setSpacing(4);
+    fileRow->addWidget(m_file);
+    fileRow->addWidget(m_browse);
+    auto* fileCaption = new QLabel(QStringLiteral("&Fichero de backup a restaurar:"), shader);
+    fileCaption->setBuddy(m_file);
+
+    m_lastBackup = new QLabel(shader);
+    m_lastBackup->setObjectName(QStringLiteral("LblFechaUltBackup"));
+    m_lastBackup->setTextFormat(Qt::PlainText);
+    auto* lastRow = new QHBoxLayout;
+    lastRow->setSpacing(8);
+    lastRow->addWidget(new QLabel(QStringLiteral("Último backup:"), shader));
+    lastRow->addWidget(m_lastBackup, 1);
+
+    m_bar = new QProgressBar(shader);
+    m_bar->setObjectName(QStringLiteral("ProgressBar"));
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+
+    auto* shaderLayout = new QVBoxLayout(shader);
+    shaderLayout->setContentsMargins(20, 16, 20, 16);
+    shaderLayout->setSpacing(10);
+    shaderLayout->addLayout(infoRow);
+    shaderLayout->addSpacing(4);
+    shaderLayout->addWidget(fileCaption);
+    shaderLayout->addLayout(fileRow);
+    shaderLayout->addLayout(lastRow);
+    shaderLayout->addWidget(m_bar);
+
+    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), QStringLiteral("&Restaurar"), this);
+    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_accept->setDefault(true);
+    Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
+
+    Mostrar_Opciones();
+
+    connect(m_file, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
+    connect(m_browse, &QToolButton::clicked, this, &TFormRestaurarBackup::BtnDirBackupClick);
+    connect(m_accept, &QPushButton::clicked, this, &TFormRestaurarBackup::BtnAceptarClick);
+    connect(m_cancel, &QPushButton::clicked, this, &TFormRestaurarBackup::reject);
+}
+
+void TFormRestaurarBackup::Mostrar_Opciones() {
+    const OptionsRecord& options = opciones();
+    m_lastBackup->setText(
+        Texto_Ultimo_Backup(options.get(opt::dFechaUltimoBackup), currentDateTime().date()));
+    applyHighlight(m_lastBackup, options.get(opt::cTextoResaltado));
+    m_file->setText(latestArchive(options));
+    m_file->setCursorPosition(static_cast<int>(m_file->text().size()));
+    Actualizar_Boton_Aceptar();
+}
+
+void TFormRestaurarBackup::Actualizar_Boton_Aceptar() {
+    m_accept->setEnabled(!m_ocupado && !m_file->text().isEmpty());
+}
+
+void TFormRestaurarBackup::Activar_Botones(bool enabled) {
+    m_cancel->setEnabled(enabled);
+    if (enabled)
+        Actualizar_Boton_Aceptar();
+    else
+        m_accept->setEnabled(false);
+}
+
+void TFormRestaurarBackup::BtnDirBackupClick() {
+    if (m_ocupado || !Elegir_Fichero)
+        return;
+    const QString text = m_file->text().trimmed();
+    const QString current = text.isEmpty() ? QString() : QFileInfo(text).absolutePath();
+    FileRequest request;
+    request.title = QStringLiteral("Select the backup file to restore");
+    request.folder = Carpeta_Inicial(current, opciones().get(opt::sDirBackup));
+    request.filter = QStringLiteral("Backup %1 (*%2)").arg(Nombre_Programa(), kExtensionBackup);
+    request.defaultSuffix = kExtensionBackup;
+    const QString chosen = Elegir_Fichero(this, request);
+    if (chosen.isEmpty())
+        return;
+    m_file->setText(QDir::toNativeSeparators(chosen));
+    m_file->setCursorPosition(static_cast<int>(m_file->text().size()));
+}
+
+void TFormRestaurarBackup::BtnAceptarClick() {
+    if (m_ocupado || !m_accept->isEnabled())
+        return;
+    {
+        Activar_Botones(false);
+        m_ocupado = true;
+        const auto idle = qScopeGuard([this] { m_ocupado = false; });
+        m_bar->setValue(0);
+        RestoreRun run;
+        // Closing the module windows may leave events behind; they run before anything else.
+        run.closeModules = [this] {
+            if (m_closeModules)
+                m_closeModules();
+            QCoreApplication::processEvents();
+        };
+        run.progress = [this](const QString&, int percent, bool&) {
+            m_bar->setValue(percent);
+            QCoreApplication::processEvents();
+        };
+        RestoreProcedure procedure(m_modulo, m_file->text(), std::move(run));
+        m_resultado = procedure.run();
+    }
+    switch (*m_resultado) {
+    case RestoreOutcome::Restored:
+        accept();
+        return;
+    case RestoreOutcome::Failed:
+        // The user has been told and the tables are as they were: nothing for the caller to
+        // redo, so the dialog closes without OK.
+        QDialog::reject();
+        return;
+    case RestoreOutcome::Declined:
+    case RestoreOutcome::NotFound:
+    case RestoreOutcome::NotABackup:
+    case RestoreOutcome::AccessDenied:
+        break;
+    }
+    m_bar->setValue(0);
+    Activar_Botones(true);
+    m_file->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormRestaurarBackup::reject() {
+    if (m_ocupado)
+        return;
+    QDialog::reject();
+}
+
+void TFormRestaurarBackup::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_file->setFocus(Qt::OtherFocusReason);
+    // Showing a dialog focuses its edit as if by Tab, which selects the whole text; the caret
+    // goes to the end of the proposed file instead, once the dialog is up.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_file->deselect();
+            m_file->setCursorPosition(static_cast<int>(m_file->text().size()));
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormRestaurarBackup::closeEvent(QCloseEvent* event) {
+    if (m_ocupado) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool TFormRestaurarBackup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_file && event->type() == QEvent::MouseButtonDblClick) {
+        BtnDirBackupClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool Restaurar_Backup_Dialogo(QWidget* parent, TFormModuloDatos* modulo,
+                              const std::function<void()>& closeModules) {
+    TFormRestaurarBackup form(modulo, closeModules, parent);
+    return form.exec() == QDialog::Accepted;
+}
+
+} // namespace tovik

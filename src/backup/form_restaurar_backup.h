@@ -1,0 +1,84 @@
+#pragma once
+
+#include "backup/restore_procedure.h"
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+// The dialog that puts a backup back in place of the database folder's tables: which archive,
+// a warning, and the restore itself (RestoreProcedure) with its progress on this dialog.
+namespace tovik {
+
+class TFormModuloDatos;
+
+class TFormRestaurarBackup : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(int helpContext READ helpContext)
+public:
+    // modulo may be null; closeModules closes the module windows before anything is replaced.
+    explicit TFormRestaurarBackup(TFormModuloDatos* modulo = nullptr,
+                                  std::function<void()> closeModules = {},
+                                  QWidget* parent = nullptr);
+
+    // What the file chooser is asked for.
+    struct FileRequest {
+        QString title;
+        QString folder;        // where it starts
+        QString filter;        // "Description (*.ext)"
+        QString defaultSuffix; // ".bck"
+    };
+    // Asks for an existing file: the chosen path, or empty when the user cancelled. Tests put
+    // their own in place.
+    using FileChooser = std::function<QString(QWidget* parent, const FileRequest& request)>;
+    FileChooser Elegir_Fichero;
+
+    int helpContext() const { return 430; }
+    bool ocupado() const { return m_ocupado; }
+    // How the last restore started here ended; nothing before the first one.
+    std::optional<RestoreOutcome> resultado() const { return m_resultado; }
+    QProgressBar* ProgressBar() const { return m_bar; }
+
+public Q_SLOTS:
+    // Restores the chosen archive; closes with OK once it is in place. A question answered
+    // "No" or an archive refused leaves the dialog open for another choice.
+    void BtnAceptarClick();
+    void BtnDirBackupClick();
+    // Refused while the restore runs.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Mostrar_Opciones();
+    void Actualizar_Boton_Aceptar();
+    void Activar_Botones(bool enabled);
+
+    TFormModuloDatos* m_modulo;
+    std::function<void()> m_closeModules;
+    QLabel* m_info = nullptr;
+    QLineEdit* m_file = nullptr;
+    QToolButton* m_browse = nullptr;
+    QLabel* m_lastBackup = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QPushButton* m_accept = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_ocupado = false;
+    std::optional<RestoreOutcome> m_resultado;
+};
+
+// The main window's restore command: creates the dialog, shows it modally and frees it. True
+// when it closed with OK, that is when the backup was restored.
+bool Restaurar_Backup_Dialogo(QWidget* parent, TFormModuloDatos* modulo,
+                              const std::function<void()>& closeModules);
+
+} // namespace tovik

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "backup/backup_file.h"
+#include "util/result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// Restoring a backup of the database folder. The archive is unpacked into a staging folder
+// inside the database folder and checked there: it must be a backup of this program, and its
+// main table must open with the passwords the program knows or with the one the user gives for
+// the backup. The staged tables are then upgraded and re-encrypted under the current password,
+// and only then swapped in; a restore that fails anywhere leaves the tables as they were.
+namespace tovik {
+
+class TFormModuloDatos;
+
+enum class RestoreOutcome {
+    Restored,
+    Declined,     // the user answered "No" to a question
+    NotFound,     // no such archive
+    NotABackup,   // not an archive, or not one of this program
+    AccessDenied, // the backup's password was not given
+    Failed,       // unpacking, checking or swapping failed; the tables are as they were
+};
+
+struct RestoreRun {
+    // Closes the module windows before anything is replaced; may be empty.
+    std::function<void()> closeModules;
+    TBackupFile::ProgressHandler progress;
+};
+
+class RestoreProcedure {
+public:
+    RestoreProcedure(TFormModuloDatos* module, QString archivePath, RestoreRun run);
+    ~RestoreProcedure();
+    RestoreProcedure(const RestoreProcedure&) = delete;
+    RestoreProcedure& operator=(const RestoreProcedure&) = delete;
+
+    // The whole restore, every question and notice through the dialog service.
+    RestoreOutcome run();
+
+    // The steps, in the order run() takes them.
+    bool Es_Backup_Programa();
+    bool Acceso_Backup();
+    bool Confirmar_Restauracion();
+    bool Restaurar_Prueba(const QByteArray& candidate);
+    bool Probar_Password_Backup(const QByteArray& candidate);
+
+    const QString& title() const { return m_title; }
+    const QByteArray& candidate() const { return m_candidate; }
+
+private:
+    RestoreOutcome runSteps();
+    void discardStaging();
+    Result<void> unpack(bool mainTableOnly);
+    Result<void> prepareStagedTables();
+    Result<void> restore();
+
+    TFormModuloDatos* m_module;
+    QString m_archive;
+    RestoreRun m_run;
+    QString m_databaseFolder;
+    QString m_staging;
+    QString m_title;
+    QByteArray m_candidate; // table form of the backup's password, when one was needed
+    bool m_unpackFailed = false;
+};
+
+// The name a table file has in the database folder ("BdPpal.dat"), for a stored name in any
+// letter case; empty when the name is not one of the program's tables.
+QString Nombre_Real_Tabla(const QString& storedFileName);
+
+} // namespace tovik

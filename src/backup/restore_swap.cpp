@@ -1,0 +1,232 @@
+#include "backup/restore_swap.h"
+
+#include "engine/table_locks.h"
+#include "util/disk_sync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <memory>
+#include <vector>
+
+#include <cstdio>
+
+namespace tovik {
+
+namespace {
+
+const QString kCarpetaTrabajo = QStringLiteral(".restore");
+const QString kFicheroDiario = QStringLiteral("journal");
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// The journal names plain files of the database folder only; anything else in it is not ours.
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1Char('\t')) && !name.contains(QLatin1Char('\n'));
+}
+
+// rename(2) replaces the target in one step, which QFile::rename does not do.
+Result<void> moveReplacing(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return {};
+    const int error = errno;
+    return fail(QStringLiteral("%1 could not be moved to %2: %3.")
+                    .arg(nativePath(from), nativePath(to), qt_error_string(error)));
+}
+
+Result<void> removeIfPresent(const QString& path) {
+    if (!QFileInfo::exists(path) || QFile::remove(path))
+        return {};
+    return fail(QStringLiteral("%1 could not be deleted.").arg(nativePath(path)));
+}
+
+Result<QList<TableSwap>> readJournal(const QString& databaseFolder) {
+    QFile file(Diario_Restauracion(databaseFolder));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("The journal of an unfinished restore (%1) cannot be read.")
+                        .arg(nativePath(file.fileName())));
+    QList<TableSwap> plan;
+    // A journal is a few lines; a large file is not one of ours.
+    const QByteArray content = file.read(64 * 1024);
+    for (const QByteArray& line : content.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> parts = line.split('\t');
+        const QString name = QString::fromUtf8(parts.value(0));
+        if (parts.size() != 2 || !isPlainFileName(name) ||
+            (parts.at(1) != "1" && parts.at(1) != "0"))
+            return fail(QStringLiteral("The journal of an unfinished restore (%1) is damaged.")
+                            .arg(nativePath(file.fileName())));
+        plan.append({name, parts.at(1) == "1"});
+    }
+    return plan;
+}
+
+// Puts back what the journal's swap may have changed; each step can be repeated, so an
+// interrupted recovery is finished by the next one.
+Result<void> rollBack(const QString& databaseFolder, const QList<TableSwap>& plan) {
+    const QDir folder(databaseFolder);
+    const QDir safety(Carpeta_Seguridad_Restauracion(databaseFolder));
+    for (const TableSwap& swap : plan) {
+        const QString current = folder.filePath(swap.name);
+        if (!swap.existed) {
+            if (auto removed = removeIfPresent(current); !removed)
+                return removed;
+            continue;
+        }
+        const QString kept = safety.filePath(swap.name);
+        if (!QFileInfo::exists(kept))
+            continue; // never moved: the original is still in place
+        if (auto moved = moveReplacing(kept, current); !moved)
+            return moved;
+    }
+    if (auto synced = syncToDisk(databaseFolder, true); !synced)
+        return synced;
+    if (auto removed = removeIfPresent(Diario_Restauracion(databaseFolder)); !removed)
+        return removed;
+    Borrar_Carpeta_Restauracion(databaseFolder);
+    return {};
+}
+
+// Holds every table of the plan open exclusively, so that no other program reads a table while
+// its file is replaced.
+Result<std::vector<std::unique_ptr<engine::TableLockFile>>>
+lockTables(const QString& databaseFolder, const QList<TableSwap>& plan) {
+    std::vector<std::unique_ptr<engine::TableLockFile>> locks;
+    for (const TableSwap& swap : plan) {
+        const QString table = QFileInfo(swap.name).completeBaseName();
+        auto lock = engine::TableLockFile::open(databaseFolder, table);
+        if (!lock)
+            return lock.failure();
+        if (auto held = (*lock)->acquireOpen(true); !held)
+            return fail(QStringLiteral("The table %1 is in use by another program: %2")
+                            .arg(table, held.message()),
+                        held.failure().code);
+        locks.push_back(std::move(*lock));
+    }
+    return locks;
+}
+
+Result<void> applyPlan(const QString& databaseFolder, const QList<TableSwap>& plan) {
+    const QDir folder(databaseFolder);
+    const QDir staging(Carpeta_Preparacion_Restauracion(databaseFolder));
+    const QDir safety(Carpeta_Seguridad_Restauracion(databaseFolder));
+    for (const TableSwap& swap : plan) {
+        const QString current = folder.filePath(swap.name);
+        if (swap.existed) {
+            if (auto moved = moveReplacing(current, safety.filePath(swap.name)); !moved)
+                return moved;
+        }
+        if (auto moved = moveReplacing(staging.filePath(swap.name), current); !moved)
+            return moved;
+    }
+    return syncToDisk(databaseFolder, true);
+}
+
+} // namespace
+
+QString Carpeta_Trabajo_Restauracion(const QString& databaseFolder) {
+    return QDir(databaseFolder).filePath(kCarpetaTrabajo);
+}
+
+QString Carpeta_Preparacion_Restauracion(const QString& databaseFolder) {
+    return QDir(Carpeta_Trabajo_Restauracion(databaseFolder)).filePath(QStringLiteral("staging"));
+}
+
+QString Carpeta_Seguridad_Restauracion(const QString& databaseFolder) {
+    return QDir(Carpeta_Trabajo_Restauracion(databaseFolder)).filePath(QStringLiteral("safety"));
+}
+
+QString Diario_Restauracion(const QString& databaseFolder) {
+    return QDir(Carpeta_Trabajo_Restauracion(databaseFolder)).filePath(kFicheroDiario);
+}
+
+void Borrar_Carpeta_Restauracion(const QString& databaseFolder) {
+    QDir(Carpeta_Trabajo_Restauracion(databaseFolder)).removeRecursively();
+}
+
+Result<QString> Preparar_Carpeta_Restauracion(const QString& databaseFolder) {
+    if (auto recovered = Recuperar_Restauracion_Interrumpida(databaseFolder); !recovered)
+        return recovered.failure();
+    const QString staging = Carpeta_Preparacion_Restauracion(databaseFolder);
+    if (!QDir().mkpath(staging))
+        return fail(QStringLiteral("The folder %1 could not be created to unpack the backup.")
+                        .arg(nativePath(staging)));
+    return staging;
+}
+
+QList<TableSwap> Plan_Intercambio(const QString& databaseFolder) {
+    QList<TableSwap> plan;
+    const QDir staging(Carpeta_Preparacion_Restauracion(databaseFolder));
+    const QDir folder(databaseFolder);
+    const QStringList names = staging.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names)
+        plan.append({name, QFileInfo::exists(folder.filePath(name))});
+    return plan;
+}
+
+Result<void> Escribir_Diario_Restauracion(const QString& databaseFolder,
+                                          const QList<TableSwap>& plan) {
+    QByteArray content;
+    for (const TableSwap& swap : plan)
+        content += swap.name.toUtf8() + '\t' + (swap.existed ? "1" : "0") + '\n';
+    QSaveFile file(Diario_Restauracion(databaseFolder));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !file.flush() || !file.commit())
+        return fail(QStringLiteral("The journal of the restore (%1) could not be written.")
+                        .arg(nativePath(file.fileName())));
+    return syncToDisk(Carpeta_Trabajo_Restauracion(databaseFolder), true);
+}
+
+Result<void> Intercambiar_Tablas_Restauradas(const QString& databaseFolder) {
+    const QList<TableSwap> plan = Plan_Intercambio(databaseFolder);
+    if (plan.isEmpty())
+        return fail(QStringLiteral("The backup holds no table of the program."));
+    auto locks = lockTables(databaseFolder, plan);
+    if (!locks)
+        return locks.failure();
+    if (!QDir().mkpath(Carpeta_Seguridad_Restauracion(databaseFolder)))
+        return fail(QStringLiteral("The folder %1 could not be created to keep the current "
+                                   "tables.")
+                        .arg(nativePath(Carpeta_Seguridad_Restauracion(databaseFolder))));
+    if (auto written = Escribir_Diario_Restauracion(databaseFolder, plan); !written)
+        return written;
+    if (auto applied = applyPlan(databaseFolder, plan); !applied) {
+        if (auto back = rollBack(databaseFolder, plan); !back)
+            return fail(QStringLiteral("%1 The previous tables could not all be put back (%2); "
+                                       "they will be put back at the next start.")
+                            .arg(applied.message(), back.message()));
+        return fail(applied.message() + QStringLiteral(" The previous tables have been put back."));
+    }
+    // Removing the journal is the moment the restored tables take over.
+    if (auto removed = removeIfPresent(Diario_Restauracion(databaseFolder)); !removed)
+        return removed;
+    syncToDisk(Carpeta_Trabajo_Restauracion(databaseFolder), true).ok();
+    Borrar_Carpeta_Restauracion(databaseFolder);
+    return {};
+}
+
+Result<void> Recuperar_Restauracion_Interrumpida(const QString& databaseFolder) {
+    const QString work = Carpeta_Trabajo_Restauracion(databaseFolder);
+    if (!QFileInfo::exists(work))
+        return {};
+    if (!QFileInfo::exists(Diario_Restauracion(databaseFolder))) {
+        // An unpack that never reached its swap: the tables were not touched.
+        Borrar_Carpeta_Restauracion(databaseFolder);
+        return {};
+    }
+    auto plan = readJournal(databaseFolder);
+    if (!plan)
+        return plan.failure();
+    if (auto back = rollBack(databaseFolder, *plan); !back)
+        return fail(QStringLiteral("An unfinished restore could not be undone: %1")
+                        .arg(back.message()));
+    return {};
+}
+
+} // namespace tovik

@@ -1,0 +1,94 @@
+#include "cli/command_archive.h"
+
+#include "backup/backup_file.h"
+#include "backup/dos_date_time.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+namespace tovik::cli {
+
+namespace {
+
+// Names come from the archive: a control character must not reach the terminal.
+QString printable(QString text) {
+    for (QChar& ch : text) {
+        if (ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F))
+            ch = QLatin1Char('?');
+    }
+    return text;
+}
+
+QString dateTimeText(quint32 packed) {
+    const QDateTime moment = archive::fromDosDateTime(packed);
+    return moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                            : QStringLiteral("-");
+}
+
+int failure(Streams streams, const QString& message) {
+    streams.err << "tovik-cli archive: " << message << Qt::endl;
+    return ExitFailure;
+}
+
+} // namespace
+
+int runArchive(const QStringList& arguments, Streams streams) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Lists the entries of a backup archive and checks every block."));
+    parser.addPositionalArgument(QStringLiteral("ARCHIVE"), QStringLiteral("The archive file."));
+    parser.addHelpOption();
+    if (!parser.parse(arguments)) {
+        streams.err << "tovik-cli archive: " << parser.errorText() << Qt::endl;
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        streams.out << parser.helpText().replace(arguments.first(),
+                                                 QStringLiteral("tovik-cli archive"));
+        return ExitOk;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        streams.err << "tovik-cli archive: give one archive file." << Qt::endl;
+        return ExitUsage;
+    }
+    const QString archiveName = parser.positionalArguments().first();
+    if (!QFileInfo::exists(archiveName))
+        return failure(streams, QStringLiteral("\"%1\" does not exist.").arg(archiveName));
+
+    TBackupFile archive;
+    BackupArchiveInfo info;
+    if (!archive.readInfo(archiveName, info))
+        return failure(streams, archive.errorText() + QLatin1Char('.'));
+    // The title is enciphered: only its length means anything here.
+    streams.out << "Title: " << info.title.size() << " bytes" << Qt::endl;
+
+    QString error;
+    archive.OnError = [&](int, const QString& text) { error = text; };
+    // A terminal has no disk to insert: a volume that is not there is an error.
+    QString missingVolume;
+    archive.OnNeedDisk = [&](quint16 disk, bool& cont) {
+        const QString volume = Nombre_Volumen(archiveName, disk);
+        cont = QFileInfo::exists(volume);
+        if (!cont)
+            missingVolume = volume;
+    };
+    QList<BackupEntry> entries;
+    const bool sound = archive.Verify(archiveName, &entries);
+    qint64 total = 0;
+    for (const BackupEntry& entry : entries) {
+        streams.out << dateTimeText(entry.dosDateTime) << "  "
+                    << QString::number(entry.size).rightJustified(12) << "  "
+                    << printable(entry.storedName) << "\n";
+        total += entry.size;
+    }
+    streams.out.flush();
+    if (!missingVolume.isEmpty())
+        return failure(streams, QStringLiteral("the volume \"%1\" is missing.").arg(missingVolume));
+    if (!sound)
+        return failure(streams, (error.isEmpty() ? archive.errorText() : error) + QLatin1Char('.'));
+    streams.out << entries.size() << " entries, " << total << " bytes; every block is sound."
+                << Qt::endl;
+    return ExitOk;
+}
+
+} // namespace tovik::cli

@@ -1,0 +1,147 @@
+#include "data/form_estructura_bd.h"
+
+#include "errors/dialog_look.h"
+#include "errors/form_avisos.h"
+#include "errors/gradient_panel.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tovik {
+
+namespace {
+
+constexpr int kIconSize = 38;
+constexpr int kTextWidth = 360;
+
+void centreOnScreen(QWidget* window) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->adjustSize();
+    window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+} // namespace
+
+TFormEstructuraBd::TFormEstructuraBd(UpgradeKind kind, int maximum, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("FormEstructuraBd"));
+    // No close box: the upgrade must not be interrupted.
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowModality(Qt::ApplicationModal);
+
+    GradientPanel* shader = Panel_Degradado(this);
+    auto* icon = new QLabel(shader);
+    icon->setObjectName(QStringLiteral("ImgIcono"));
+    icon->setFixedSize(kIconSize, kIconSize);
+    icon->setScaledContents(true);
+    icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(kIconSize, kIconSize));
+    m_info = new QLabel(Texto_Mostrado(Texto_Actualizacion()), shader);
+    m_info->setObjectName(QStringLiteral("LblInfo"));
+    m_info->setTextFormat(Qt::PlainText);
+    m_info->setWordWrap(true);
+    m_info->setFixedWidth(kTextWidth);
+    Aplicar_Estilo_Mensaje(m_info);
+    m_bar = new QProgressBar(shader);
+    m_bar->setObjectName(QStringLiteral("BarraProgreso"));
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(m_info);
+    auto* shaderLayout = new QVBoxLayout(shader);
+    shaderLayout->setContentsMargins(16, 14, 16, 16);
+    shaderLayout->setSpacing(14);
+    shaderLayout->addLayout(top);
+    shaderLayout->addWidget(m_bar);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(shader);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Preparar(kind, maximum);
+}
+
+void TFormEstructuraBd::Preparar(UpgradeKind kind, int maximum) {
+    setWindowTitle(Titulo_Actualizacion(kind));
+    m_bar->setRange(0, std::max(0, maximum));
+    m_bar->setValue(0);
+}
+
+void TFormEstructuraBd::Avanzar(int steps) {
+    if (steps > 0)
+        m_bar->setValue(std::min(m_bar->value() + steps, m_bar->maximum()));
+}
+
+void TFormEstructuraBd::Cerrar() {
+    m_closing = true;
+    close();
+    m_closing = false;
+}
+
+void TFormEstructuraBd::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_cursor)
+        m_cursor.emplace();
+}
+
+void TFormEstructuraBd::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_cursor.reset(); // the cursor shown before the window comes back
+}
+
+void TFormEstructuraBd::closeEvent(QCloseEvent* event) {
+    if (m_closing)
+        event->accept();
+    else
+        event->ignore();
+}
+
+WidgetUpgradeProgress::~WidgetUpgradeProgress() {
+    finish();
+}
+
+void WidgetUpgradeProgress::start(UpgradeKind kind, int maximum) {
+    if (m_form) {
+        m_form->Preparar(kind, maximum);
+        return;
+    }
+    m_form = std::make_unique<TFormEstructuraBd>(kind, maximum);
+    centreOnScreen(m_form.get());
+    m_form->show();
+    m_form->repaint();
+    QCoreApplication::processEvents();
+}
+
+void WidgetUpgradeProgress::advance(int steps) {
+    if (!m_form)
+        return;
+    m_form->Avanzar(steps);
+    QCoreApplication::processEvents();
+}
+
+void WidgetUpgradeProgress::setPosition(int position) {
+    if (!m_form)
+        return;
+    m_form->BarraProgreso()->setValue(position);
+    QCoreApplication::processEvents();
+}
+
+void WidgetUpgradeProgress::finish() {
+    if (!m_form)
+        return;
+    m_form->Cerrar();
+    m_form.reset();
+}
+
+} // namespace tovik

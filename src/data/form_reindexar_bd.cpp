@@ -1,0 +1,200 @@
+#include "data/form_reindexar_bd.h"
+
+#include "data/progress.h"
+#include "errors/dialog_look.h"
+#include "errors/form_avisos.h"
+#include "errors/gradient_panel.h"
+#include "util/busy_cursor.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tovik {
+
+namespace {
+
+constexpr int kInfoWidth = 420;
+
+struct ModeTexts {
+    QString caption;
+    QString info;
+    QString action;
+    QString hint;
+    int helpContext;
+};
+
+ModeTexts textsOf(ModoMantenimiento modo) {
+    const QString warning = QStringLiteral(
+        "\r\rThis process may last several seconds and should not be interrupted to avoid data "
+        "corruption.\r\rBefore performing this operation you should make a backup of your data.");
+    if (modo == ModoMantenimiento::Comprimir)
+        return {QStringLiteral("Compress databases"),
+                QStringLiteral("Warning: the databases are going to be compressed by releasing "
+                               "the unused space left by deleted records.") +
+                    warning,
+                QStringLiteral("Co&mpress"), QStringLiteral("Compress the databases"), 530};
+    return {QStringLiteral("Repair databases"),
+            QStringLiteral("Warning: the program is going to analyze the databases and will "
+                           "repair those found corrupted.") +
+                warning,
+            QStringLiteral("&Repair"), QStringLiteral("Repair corrupted databases"), 532};
+}
+
+// The progress of the action, shown on the dialog's own bar instead of a progress window. A
+// progress started inside it reports into it, as with the progress window.
+class BarProgress final : public ProgressReporter {
+public:
+    explicit BarProgress(QProgressBar* bar)
+        : m_bar(bar) {}
+
+    bool start(const ProgressRequest& request) override {
+        if (m_started)
+            return false;
+        m_started = true;
+        setRange(request.minimum, request.maximum);
+        setPosition(request.minimum);
+        QCoreApplication::processEvents();
+        return true;
+    }
+    bool step(const QString&, int steps) override {
+        if (m_bar && steps > 0)
+            m_bar->setValue(std::min(m_bar->value() + steps, m_bar->maximum()));
+        QCoreApplication::processEvents();
+        return true;
+    }
+    void setRange(int minimum, int maximum) override {
+        if (m_bar)
+            m_bar->setRange(minimum, maximum);
+    }
+    void setPosition(int position) override {
+        if (m_bar)
+            m_bar->setValue(position);
+    }
+    bool cancelled() const override { return false; }
+    void finish() override { m_started = false; }
+
+private:
+    QPointer<QProgressBar> m_bar;
+    bool m_started = false;
+};
+
+// The busy flag, set for as long as the action runs, on every path.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag)
+        : m_flag(flag) {
+        m_flag = true;
+    }
+    ~BusyFlag() { m_flag = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento modo,
+                                   std::function<void()> closeModules, QWidget* parent)
+    : QDialog(parent)
+    , m_modulo(modulo)
+    , m_modo(modo)
+    , m_closeModules(std::move(closeModules)) {
+    setObjectName(QStringLiteral("FormReindexarBD"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    const ModeTexts texts = textsOf(modo);
+    setWindowTitle(texts.caption);
+
+    GradientPanel* shader = Panel_Degradado(this);
+    m_info = new QLabel(Texto_Mostrado(texts.info), shader);
+    m_info->setObjectName(QStringLiteral("LblInfo"));
+    m_info->setTextFormat(Qt::PlainText);
+    m_info->setWordWrap(true);
+    m_info->setFixedWidth(kInfoWidth);
+    Aplicar_Estilo_Mensaje(m_info);
+    m_bar = new QProgressBar(shader);
+    m_bar->setObjectName(QStringLiteral("ProgressBar"));
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+    auto* shaderLayout = new QVBoxLayout(shader);
+    shaderLayout->setContentsMargins(20, 16, 20, 16);
+    shaderLayout->setSpacing(14);
+    shaderLayout->addWidget(m_info);
+    shaderLayout->addWidget(m_bar);
+
+    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), texts.action, this);
+    m_accept->setToolTip(texts.hint);
+    m_accept->setAutoDefault(false);
+    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_cancel->setDefault(true);
+    Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
+
+    connect(m_accept, &QPushButton::clicked, this, &TFormReindexarBD::BtnAceptarClick);
+    connect(m_cancel, &QPushButton::clicked, this, &TFormReindexarBD::reject);
+}
+
+int TFormReindexarBD::helpContext() const {
+    return textsOf(m_modo).helpContext;
+}
+
+void TFormReindexarBD::BtnAceptarClick() {
+    if (m_ocupado)
+        return;
+    if (Confirmar && !Confirmar_Mantenimiento(m_modo)) {
+        reject();
+        return;
+    }
+    {
+        const BusyCursor cursor;
+        m_accept->setEnabled(false);
+        m_cancel->setEnabled(false);
+        const BusyFlag busy(m_ocupado);
+        BarProgress progress(m_bar);
+        const ScopedService<ProgressReporter> onTheBar(progress);
+        // Closing the module windows may leave events behind (their data sets closing); they
+        // run before the tables are closed.
+        const auto closeModules = [this] {
+            if (m_closeModules)
+                m_closeModules();
+            QCoreApplication::processEvents();
+        };
+        m_realizado = Mantener_Bases_Datos(m_modulo, m_modo, closeModules);
+    }
+    accept();
+}
+
+void TFormReindexarBD::reject() {
+    if (m_ocupado)
+        return;
+    QDialog::reject();
+}
+
+void TFormReindexarBD::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_cancel->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormReindexarBD::closeEvent(QCloseEvent* event) {
+    if (m_ocupado) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool Reindexar_Bases_Datos(QWidget* parent, TFormModuloDatos& modulo, ModoMantenimiento modo,
+                           const std::function<void()>& closeModules) {
+    TFormReindexarBD form(modulo, modo, closeModules, parent);
+    form.exec();
+    return form.realizado();
+}
+
+} // namespace tovik

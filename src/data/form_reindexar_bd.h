@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/maintenance.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The dialog that compresses or repairs every table of the database folder.
+namespace tovik {
+
+class TFormModuloDatos;
+
+class TFormReindexarBD : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(int helpContext READ helpContext)
+public:
+    // closeModules closes the module windows before the tables are closed.
+    TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento modo,
+                     std::function<void()> closeModules = {}, QWidget* parent = nullptr);
+
+    ModoMantenimiento modo() const { return m_modo; }
+    int helpContext() const;
+    bool ocupado() const { return m_ocupado; }
+    // Whether the action ran and every table was processed.
+    bool realizado() const { return m_realizado; }
+    QProgressBar* ProgressBar() const { return m_bar; }
+
+    bool Confirmar = true; // ask before starting
+
+public Q_SLOTS:
+    // Asks, then compresses or repairs with progress on the dialog's own bar, and closes.
+    void BtnAceptarClick();
+    // Refused while the action runs.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TFormModuloDatos& m_modulo;
+    ModoMantenimiento m_modo;
+    std::function<void()> m_closeModules;
+    QLabel* m_info = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QPushButton* m_accept = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_ocupado = false;
+    bool m_realizado = false;
+};
+
+// The main window's compress and repair commands: creates the dialog, shows it modally and frees
+// it. True when the action ran and every table was processed.
+bool Reindexar_Bases_Datos(QWidget* parent, TFormModuloDatos& modulo, ModoMantenimiento modo,
+                           const std::function<void()>& closeModules = {});
+
+} // namespace tovik

@@ -1,0 +1,93 @@
+#include "data/password_offer.h"
+
+#include "data/modulo_datos.h"
+#include "data/password_change.h"
+#include "errors/error_reporter.h"
+#include "errors/message_dialogs.h"
+#include "errors/optional_warning.h"
+#include "options/options_store.h"
+#include "security/password_prompts.h"
+#include "security/program_password.h"
+#include "security/security_warnings.h"
+#include "util/secure_memory.h"
+
+namespace tovik {
+
+namespace {
+
+const QString kPasswordNotSet = QStringLiteral("The program password could not be set.");
+
+// Whether the user goes on to set a password; the warning's check box switches it off for good.
+bool userWantsAPassword() {
+    bool keepShowing = true;
+    const bool accepted = Aviso_Opcional(Aviso_Datos_Inseguros(), &keepShowing);
+    opciones().set(opt::fAvisoDatosInseguros, keepShowing);
+    return accepted;
+}
+
+// The table form of the new password the user chooses; nothing when cancelled.
+std::optional<QByteArray> chooseTableForm() {
+    std::optional<QString> password = Service<NewPasswordEntry>::get().ask();
+    if (!password)
+        return std::nullopt;
+    Result<QByteArray> form = Forma_Tabla_Password(*password);
+    wipe(*password);
+    if (!form) {
+        Tratar_Fallo(form.failure(), kPasswordNotSet);
+        return std::nullopt;
+    }
+    return std::move(*form);
+}
+
+// Runtime prompts are for a computer that others can reach; the user says so.
+bool othersCanUseTheComputer() {
+    return Pedir_Confirmacion(
+        QStringLiteral("Security while the program is running"),
+        QStringLiteral(
+            "Can other other people get access to this computer?\r\rIf you answer \"Yes\" the "
+            "program will activate security options to protect data while it is running, in "
+            "order to prevent other people from accessing the data if you leave the computer "
+            "without closing the program.\r\rIf you answer \"No\", runtime security options will "
+            "not be activated, but you can activate them at any time in the program's Options "
+            "dialog.\r\rI both cases, your data will be well protected when the program is "
+            "closed."),
+        false);
+}
+
+} // namespace
+
+bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo, const std::function<void()>& closeModules) {
+    if (Hay_Password_Programa() || !opciones().get(opt::fAvisoDatosInseguros))
+        return false;
+    if (!userWantsAPassword())
+        return false;
+    std::optional<QByteArray> tableForm = chooseTableForm();
+    if (!tableForm)
+        return false;
+
+    // The tables first: until they are under the new password, nothing else may say there is
+    // one.
+    if (closeModules)
+        closeModules();
+    const Result<void> changed = Cambiar_Password_Programa(modulo, *tableForm);
+    wipe(*tableForm);
+    if (!changed)
+        Tratar_Fallo(changed.failure(), kPasswordNotSet);
+    modulo.Abrir_Bases_Datos_Permanentes(true);
+    // A failure after the tables were re-encrypted (writing the options, reconnecting) leaves
+    // the new password in force; the rest of the offer still applies to it.
+    if (!Hay_Password_Programa())
+        return false;
+
+    OptionsRecord& o = opciones();
+    o.set(opt::fClaveGeneral, true);
+    const bool runtime = othersCanUseTheComputer();
+    for (const opt::BoolField field :
+         {opt::fClaveRestaurar, opt::fClavePasswords, opt::fClaveCampos, opt::fClaveSeguridad})
+        o.set(field, runtime);
+    if (auto saved = Grabar_Opciones(); !saved)
+        Tratar_Fallo(saved.failure(), QStringLiteral("The program options could not be saved."));
+    return true;
+}
+
+} // namespace tovik

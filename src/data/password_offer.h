@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+// The offer made once the main window is up while no password protects the data.
+namespace tovik {
+
+class TFormModuloDatos;
+
+// When no password is known and the warning about unprotected data is on, shows it; on "Enter a
+// password" asks for a new one and re-encrypts the protected tables under it before anything
+// else changes (closeModules closes the module windows first). Only then are the prompt at
+// start-up switched on and, as the user answers, the prompts while the program runs, and the
+// options written. A failed re-encryption is reported and changes nothing. True when a password
+// was set: the main window refreshes.
+bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo,
+                             const std::function<void()>& closeModules = {});
+
+} // namespace tovik

@@ -1,0 +1,335 @@
+#include "backup/backup_file.h"
+#include "backup/backup_names.h"
+#include "backup/backup_procedure.h"
+#include "backup/restore_procedure.h"
+#include "backup/restore_swap.h"
+#include "data/catalogue.h"
+#include "data/initial_database.h"
+#include "data/modulo_datos.h"
+#include "data/password_change.h"
+#include "engine/table.h"
+#include "engine/table_maintenance.h"
+#include "errors/message_dialogs.h"
+#include "options/options_store.h"
+#include "security/builtin_values.h"
+#include "security/password_prompts.h"
+#include "security/program_password.h"
+#include "shell/program_folders.h"
+#include "test_support.h"
+#include "util/day_number.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovik;
+using test::folderSnapshot;
+
+namespace {
+
+class ScriptedEntry final : public PasswordEntry {
+public:
+    QList<std::optional<QString>> answers;
+    QStringList captions;
+    std::optional<QString> ask(const QString& caption) override {
+        captions.append(caption);
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
+};
+
+class NoDelay final : public PasswordDelay {
+public:
+    void wait(std::chrono::milliseconds) override {}
+};
+
+QByteArray tableForm(const QString& password) {
+    return *Forma_Tabla_Password(password);
+}
+
+bool opensWith(const QString& table, const QByteArray& key) {
+    engine::Session session;
+    session.addPassword(key);
+    engine::Database db(session, "Check", Directorio_Bases_Datos());
+    engine::Table data(db, table);
+    return data.open().ok();
+}
+
+} // namespace
+
+// Backing up and restoring the database folder: names, titles, the access test, the questions,
+// and a restore that leaves the folder as it was whenever it does not finish.
+class TestBackupProcedures : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void fileNames_data();
+    void fileNames();
+    void titleTellsOurBackupsFromOthers();
+    void roundTripBringsBackADeletedRecord();
+    void refusedArchivesLeaveTheFolderAsItWas_data();
+    void refusedArchivesLeaveTheFolderAsItWas();
+    void passwordOfTheBackup_data();
+    void passwordOfTheBackup();
+    void olderArchiveAsksTwice_data();
+    void olderArchiveAsksTwice();
+
+private:
+    // Writes a backup of the current folder into the test folder and returns its path.
+    QString makeBackup(TFormModuloDatos& module);
+    int mainRows();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TFormModuloDatos> m_module;
+    ScriptedDialogs m_dialogs;
+    ScriptedEntry m_entry;
+    NoDelay m_delay;
+    test::FakeHostInfo m_host;
+    std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
+    std::unique_ptr<ScopedService<PasswordEntry>> m_entryScope;
+    std::unique_ptr<ScopedService<PasswordDelay>> m_delayScope;
+    std::unique_ptr<ScopedService<HostInfo>> m_hostScope;
+};
+
+void TestBackupProcedures::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    setDirectorioDatosPrograma(m_dir->filePath("data"));
+    QVERIFY(Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES),
+                                     Directorio_Bases_Datos())
+                .ok());
+    optionsStore().reset(m_dir->filePath("test.opc"));
+    m_dialogs.clear();
+    m_entry = ScriptedEntry();
+    m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
+    m_entryScope = std::make_unique<ScopedService<PasswordEntry>>(m_entry);
+    m_delayScope = std::make_unique<ScopedService<PasswordDelay>>(m_delay);
+    m_hostScope = std::make_unique<ScopedService<HostInfo>>(m_host);
+    m_module = std::make_unique<TFormModuloDatos>();
+    QVERIFY(m_module->Comprobar_Acceso_Bases_Datos().ok());
+    QVERIFY(m_module->Abrir_Bases_Datos_Permanentes(true));
+}
+
+void TestBackupProcedures::cleanup() {
+    m_module.reset();
+    Quitar_Password();
+    engine::Session::defaultSession().close();
+    engine::Session::defaultSession().removeAllPasswords();
+    m_dialogScope.reset();
+    m_entryScope.reset();
+    m_delayScope.reset();
+    m_hostScope.reset();
+}
+
+QString TestBackupProcedures::makeBackup(TFormModuloDatos& module) {
+    const QString path = Ruta_Fichero_Backup(m_dir->path(), true, QDate(2024, 3, 5));
+    if (!Realizar_Backup(&module, path, {}))
+        return {};
+    return path;
+}
+
+int TestBackupProcedures::mainRows() {
+    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal,
+                                        {Password_Tablas(), Password_Tabla_Programa()});
+    return facts ? int(facts->rows) : -1;
+}
+
+void TestBackupProcedures::fileNames_data() {
+    QTest::addColumn<bool>("withoutDate");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("with the date") << false << "Backup Tovik Passwords 1.60 2024-03-05.bck";
+    QTest::newRow("without it") << true << "Backup Tovik Passwords 1.60.bck";
+}
+
+void TestBackupProcedures::fileNames() {
+    QFETCH(bool, withoutDate);
+    QFETCH(QString, name);
+    QCOMPARE(Nombre_Fichero_Backup(withoutDate, QDate(2024, 3, 5)), name);
+}
+
+void TestBackupProcedures::titleTellsOurBackupsFromOthers() {
+    const QString title = Titulo_Backup(QStringLiteral("/x/Backup Tovik Passwords 1.60.bck"));
+    QCOMPARE(title.size(), QStringLiteral("Backup Tovik Passwords 1.60.bck").size());
+    QVERIFY(!title.contains(QStringLiteral("Backup")));
+    QVERIFY(Es_Titulo_Programa(Descifrar_Titulo_Backup(title)));
+    QVERIFY(!Es_Titulo_Programa(Descifrar_Titulo_Backup(QStringLiteral("Backup Tovik Passwords"))));
+    QVERIFY(!Es_Titulo_Programa(Descifrar_Titulo_Backup(QString())));
+}
+
+void TestBackupProcedures::roundTripBringsBackADeletedRecord() {
+    const int rows = mainRows();
+    QVERIFY(rows > 0);
+    const QString archive = makeBackup(*m_module);
+    QVERIFY(!archive.isEmpty());
+    QVERIFY(m_dialogs.texts().contains("The backup operation has finished successfully"));
+    QVERIFY(opciones().get(opt::dFechaUltimoBackup) != 0);
+    const auto atBackup = folderSnapshot(Directorio_Bases_Datos());
+
+    // A renamed archive is still ours: the title inside it counts, not the file name.
+    const QString renamed = QDir(m_dir->path()).filePath(QStringLiteral("renamed.bck"));
+    QVERIFY(QFile::rename(archive, renamed));
+    {
+        engine::Table records(m_module->DbBds, kBdPpal);
+        QVERIFY(records.open().ok());
+        QVERIFY(records.remove().ok());
+    }
+    QCOMPARE(mainRows(), rows - 1);
+
+    m_dialogs.clear();
+    m_dialogs.answer(true); // start restoring now
+    RestoreProcedure restore(m_module.get(), renamed, {});
+    QCOMPARE(restore.run(), RestoreOutcome::Restored);
+    QVERIFY2(m_dialogs.texts().contains("The restore operation has finished successfully"),
+             qPrintable(m_dialogs.texts().join('|')));
+    QCOMPARE(mainRows(), rows);
+    const auto restored = folderSnapshot(Directorio_Bases_Datos());
+    for (const QString& table : Tablas_Programa()) {
+        const QString name = table + QStringLiteral(".dat");
+        QVERIFY2(restored.value(name) == atBackup.value(name), qPrintable(name));
+    }
+    QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(Directorio_Bases_Datos())));
+    QVERIFY(m_entry.captions.isEmpty()); // nothing asked for a backup without a password
+}
+
+void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "missing" << int(RestoreOutcome::NotFound)
+                             << "The backup file does no exist";
+    QTest::newRow("foreign archive") << "foreign" << int(RestoreOutcome::NotABackup)
+                                     << "The selected file is not a backup of this program";
+    QTest::newRow("not an archive") << "garbage" << int(RestoreOutcome::NotABackup)
+                                    << "The selected file is not a backup of this program";
+    QTest::newRow("truncated") << "truncated" << int(RestoreOutcome::Failed)
+                               << "An error has been found while restoring the backup";
+    QTest::newRow("damaged block") << "damaged" << int(RestoreOutcome::Failed)
+                                   << "An error has been found while restoring the backup";
+}
+
+void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas() {
+    QFETCH(QString, kind);
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
+    const QString good = makeBackup(*m_module);
+    QVERIFY(!good.isEmpty());
+    QByteArray bytes = test::readFile(good);
+    const QString archive = QDir(m_dir->path()).filePath(QStringLiteral("bad.bck"));
+    if (kind == "foreign") {
+        TBackupFile other;
+        other.BackupTitle = QStringLiteral("Some other program");
+        QVERIFY(other.Backup({QDir(Directorio_Bases_Datos()).filePath("BD*.*")}, archive));
+    } else if (kind == "garbage") {
+        QVERIFY(test::writeFile(archive, QByteArray(5000, 'x')));
+    } else if (kind == "truncated") {
+        QVERIFY(test::writeFile(archive, bytes.left(bytes.size() * 2 / 3)));
+    } else if (kind == "damaged") {
+        // Past the header and the first entry's name: inside the data of the first table.
+        for (qsizetype at = 300; at < bytes.size() - 100; at += 997)
+            bytes[at] = char(bytes[at] ^ 0x5A);
+        QVERIFY(test::writeFile(archive, bytes));
+    }
+    const auto before = folderSnapshot(Directorio_Bases_Datos());
+    m_dialogs.clear();
+    m_dialogs.answer({true, true, true});
+    RestoreProcedure restore(m_module.get(), archive, {});
+    QCOMPARE(int(restore.run()), outcome);
+    QVERIFY2(m_dialogs.texts().contains(message), qPrintable(m_dialogs.texts().join('|')));
+    QCOMPARE(folderSnapshot(Directorio_Bases_Datos()), before);
+    QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(Directorio_Bases_Datos())));
+    QVERIFY(m_module->QryPpal.open().ok()); // the tables are open again
+}
+
+void TestBackupProcedures::passwordOfTheBackup_data() {
+    QTest::addColumn<QString>("current"); // the installation's password when restoring
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("same installation: nothing asked")
+        << "Secret1" << QStringList{} << int(RestoreOutcome::Restored) << 0;
+    QTest::newRow("no password now: the old one typed")
+        << "" << QStringList{"Secret1"} << int(RestoreOutcome::Restored) << 1;
+    QTest::newRow("another password now: wrong, then right")
+        << "Other22" << QStringList{"wrong", "Secret1"} << int(RestoreOutcome::Restored) << 2;
+    QTest::newRow("two wrong ones refuse")
+        << "" << QStringList{"wrong", "Secret2"} << int(RestoreOutcome::AccessDenied) << 2;
+    QTest::newRow("a cancelled prompt refuses")
+        << "" << QStringList{} << int(RestoreOutcome::AccessDenied) << 1;
+}
+
+void TestBackupProcedures::passwordOfTheBackup() {
+    QFETCH(QString, current);
+    QFETCH(QStringList, typed);
+    QFETCH(int, outcome);
+    QFETCH(int, asked);
+    QVERIFY(Cambiar_Password_Programa(*m_module, tableForm("Secret1")).ok());
+    const QString archive = makeBackup(*m_module);
+    QVERIFY(!archive.isEmpty());
+    QVERIFY(Cambiar_Password_Programa(*m_module, current.isEmpty() ? QByteArray()
+                                                                  : tableForm(current))
+                .ok());
+    const auto before = folderSnapshot(Directorio_Bases_Datos());
+
+    for (const QString& text : typed)
+        m_entry.answers.append(text);
+    m_dialogs.clear();
+    m_dialogs.answer(true);
+    RestoreProcedure restore(m_module.get(), archive, {});
+    QCOMPARE(int(restore.run()), outcome);
+    QCOMPARE(m_entry.captions.size(), asked);
+    for (const QString& caption : m_entry.captions)
+        QCOMPARE(caption, QStringLiteral("Access to a backup"));
+    if (outcome != int(RestoreOutcome::Restored)) {
+        QVERIFY(m_dialogs.texts().contains("Access to the selected backup is not granted"));
+        QCOMPARE(folderSnapshot(Directorio_Bases_Datos()), before);
+        return;
+    }
+    // The restored tables take the password now in force, and only that one.
+    const QByteArray key = current.isEmpty() ? Password_Tablas() : tableForm(current);
+    for (const QString& table : {kBdPpal, kBdBlobs}) {
+        QVERIFY2(opensWith(table, key), qPrintable(table));
+        QVERIFY(!opensWith(table, tableForm("Secret1")) || current == "Secret1");
+    }
+}
+
+void TestBackupProcedures::olderArchiveAsksTwice_data() {
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("no at the first") << QList<bool>{false} << 1 << false;
+    QTest::newRow("no at the second") << QList<bool>{true, false} << 2 << false;
+    QTest::newRow("yes to both") << QList<bool>{true, true} << 2 << true;
+}
+
+void TestBackupProcedures::olderArchiveAsksTwice() {
+    QFETCH(QList<bool>, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, restored);
+    const QString archive = makeBackup(*m_module);
+    QVERIFY(!archive.isEmpty());
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(12, 0)),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    opciones().set(opt::dFechaUltimoBackup, toDayNumber(QDateTime(QDate(2021, 6, 1), QTime())));
+    const auto before = folderSnapshot(Directorio_Bases_Datos());
+
+    m_dialogs.clear();
+    for (bool answer : answers)
+        m_dialogs.answer(answer);
+    RestoreProcedure restore(m_module.get(), archive, {});
+    QCOMPARE(restore.run() == RestoreOutcome::Restored, restored);
+    int asked = 0;
+    for (const MessageRequest& request : m_dialogs.requests())
+        asked += request.buttons == ButtonSet::YesNo ? 1 : 0;
+    QCOMPARE(asked, questions);
+    QVERIFY(m_dialogs.requests().first().text.contains("The last backup was done on"));
+    QVERIFY(m_dialogs.requests().first().defaultIsOther);
+    if (!restored)
+        QCOMPARE(folderSnapshot(Directorio_Bases_Datos()), before);
+}
+
+QTEST_GUILESS_MAIN(TestBackupProcedures)
+#include "tst_backup_procedures.moc"

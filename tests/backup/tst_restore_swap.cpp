@@ -1,0 +1,137 @@
+#include "backup/restore_swap.h"
+#include "engine/engine_codes.h"
+#include "engine/table_locks.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace tovik;
+using tovik::test::folderSnapshot;
+using tovik::test::readFile;
+using tovik::test::writeFile;
+
+// The swap of restored tables, and putting the old ones back after a swap that stopped anywhere.
+class TestRestoreSwap : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+
+    // A database folder with two tables and a file that is not a table, and a staging folder
+    // with new versions of both tables and a table the folder did not have.
+    void makeFolders() {
+        m_folder = QDir(m_dir.path()).filePath(QString::number(++m_count));
+        QVERIFY(QDir().mkpath(m_folder));
+        QVERIFY(writeFile(m_folder + "/BdPpal.dat", "old main"));
+        QVERIFY(writeFile(m_folder + "/BdGrupos.dat", "old groups"));
+        QVERIFY(writeFile(m_folder + "/notes.txt", "not a table"));
+        auto staging = Preparar_Carpeta_Restauracion(m_folder);
+        QVERIFY2(staging, qPrintable(staging.message()));
+        QVERIFY(writeFile(*staging + "/BdPpal.dat", "new main"));
+        QVERIFY(writeFile(*staging + "/BdGrupos.dat", "new groups"));
+        QVERIFY(writeFile(*staging + "/BdBlobs.dat", "new blobs"));
+    }
+
+    int m_count = 0;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void swapPutsTheStagedTablesInPlace() {
+        makeFolders();
+        const auto swapped = Intercambiar_Tablas_Restauradas(m_folder);
+        QVERIFY2(swapped, qPrintable(swapped.message()));
+        QCOMPARE(readFile(m_folder + "/BdPpal.dat"), QByteArray("new main"));
+        QCOMPARE(readFile(m_folder + "/BdGrupos.dat"), QByteArray("new groups"));
+        QCOMPARE(readFile(m_folder + "/BdBlobs.dat"), QByteArray("new blobs"));
+        QCOMPARE(readFile(m_folder + "/notes.txt"), QByteArray("not a table"));
+        QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(m_folder)));
+    }
+
+    // A process that ends after any number of moves leaves a journal; the recovery must bring
+    // back exactly the folder as it was.
+    void recoveryUndoesASwapStoppedAnywhere_data() {
+        QTest::addColumn<int>("moves");
+        // Two tables existed (two moves each) and one is new (one move): five moves in all.
+        for (int moves = 0; moves <= 5; ++moves)
+            QTest::addRow("after %d moves", moves) << moves;
+    }
+    void recoveryUndoesASwapStoppedAnywhere() {
+        QFETCH(int, moves);
+        makeFolders();
+        const auto before = folderSnapshot(m_folder);
+        const QList<TableSwap> plan = Plan_Intercambio(m_folder);
+        QCOMPARE(plan.size(), 3);
+        QVERIFY(QDir().mkpath(Carpeta_Seguridad_Restauracion(m_folder)));
+        QVERIFY(Escribir_Diario_Restauracion(m_folder, plan));
+
+        const QString staging = Carpeta_Preparacion_Restauracion(m_folder);
+        const QString safety = Carpeta_Seguridad_Restauracion(m_folder);
+        int done = 0;
+        auto move = [&](const QString& from, const QString& to) {
+            if (done++ < moves)
+                QCOMPARE(std::rename(QFile::encodeName(from), QFile::encodeName(to)), 0);
+        };
+        for (const TableSwap& swap : plan) {
+            if (swap.existed)
+                move(m_folder + "/" + swap.name, safety + "/" + swap.name);
+            move(staging + "/" + swap.name, m_folder + "/" + swap.name);
+        }
+
+        const auto recovered = Recuperar_Restauracion_Interrumpida(m_folder);
+        QVERIFY2(recovered, qPrintable(recovered.message()));
+        QCOMPARE(folderSnapshot(m_folder), before);
+        QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(m_folder)));
+        // A second run finds nothing to do.
+        QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
+    }
+
+    void recoveryRemovesAnUnpackThatNeverSwapped() {
+        makeFolders();
+        const auto before = folderSnapshot(m_folder);
+        QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
+        QCOMPARE(folderSnapshot(m_folder), before);
+        QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(m_folder)));
+    }
+
+    void aDamagedJournalIsRefusedAndNothingIsTouched() {
+        makeFolders();
+        QVERIFY(writeFile(Diario_Restauracion(m_folder), "../../etc/passwd\t1\n"));
+        const auto before = folderSnapshot(m_folder);
+        QVERIFY(!Recuperar_Restauracion_Interrumpida(m_folder));
+        QCOMPARE(folderSnapshot(m_folder), before);
+        QVERIFY(QFileInfo::exists(Carpeta_Preparacion_Restauracion(m_folder) + "/BdPpal.dat"));
+    }
+
+    void aTableInUseElsewhereStopsTheSwapBeforeAnyMove() {
+        makeFolders();
+        const auto before = folderSnapshot(m_folder);
+        auto other = engine::TableLockFile::open(m_folder, QStringLiteral("BdGrupos"),
+                                                 engine::LockSettings{0, {}});
+        QVERIFY(other);
+        QVERIFY((*other)->acquireOpen(false));
+        const auto swapped = Intercambiar_Tablas_Restauradas(m_folder);
+        QVERIFY(!swapped);
+        QCOMPARE(swapped.failure().code, engine::kTableInUseExclusive);
+        QCOMPARE(folderSnapshot(m_folder), before);
+        QVERIFY(!QFileInfo::exists(Diario_Restauracion(m_folder)));
+    }
+
+    void anEmptyStagingFolderIsNotARestore() {
+        makeFolders();
+        QDir(Carpeta_Preparacion_Restauracion(m_folder)).removeRecursively();
+        QVERIFY(QDir().mkpath(Carpeta_Preparacion_Restauracion(m_folder)));
+        const auto before = folderSnapshot(m_folder);
+        QVERIFY(!Intercambiar_Tablas_Restauradas(m_folder));
+        QCOMPARE(folderSnapshot(m_folder), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRestoreSwap)
+#include "tst_restore_swap.moc"

@@ -1,0 +1,249 @@
+#include "cli_process.h"
+#include "data/catalogue.h"
+#include "engine/database.h"
+#include "engine/session.h"
+#include "engine/table.h"
+#include "security/builtin_values.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace tovik;
+using test::cliProcess;
+using test::folderSnapshot;
+using test::Run;
+
+// tovik-cli backup and restore, as separate processes: a deleted record comes back, a backup made
+// under a program password needs it, and a restore killed at any moment leaves the tables either
+// as they were or wholly restored.
+class TestCliBackup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void backupThenRestoreBringsBackADeletedRecord();
+    void volumesRoundTrip();
+    void backupUsage_data();
+    void backupUsage();
+    void backupMadeUnderAPasswordNeedsIt();
+    void killedRestoreNeverMixesTables_data();
+    void killedRestoreNeverMixesTables();
+
+private:
+    QString backupOf(const QString& data, const QByteArray& input = {});
+    void prepareKillFixture();
+
+    // One database folder for every kill: its state at the backup, before the restore, a copy
+    // to start each kill from, and how long an uninterrupted restore takes.
+    struct KillFixture {
+        QTemporaryDir dir;
+        QString archive;
+        QMap<QString, QByteArray> atBackup;
+        QMap<QString, QByteArray> before;
+        qint64 restoreMs = 0;
+    } m_kill;
+};
+
+QString TestCliBackup::backupOf(const QString& data, const QByteArray& input) {
+    const Run backup =
+        cliProcess({"--data", data, "backup", "--to", data + "/backups", "--no-date"}, input);
+    if (backup.code != 0) {
+        qWarning() << backup.err;
+        return {};
+    }
+    return QString::fromUtf8(backup.out).trimmed();
+}
+
+void TestCliBackup::backupThenRestoreBringsBackADeletedRecord() {
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    const QString archive = backupOf(dir.path());
+    QVERIFY(QFile::exists(archive));
+    QVERIFY(archive.endsWith("Backup Tovik Passwords 1.60.bck"));
+
+    QCOMPARE(cliProcess({"--data", dir.path(), "delete", "Example Bank", "--yes"}).code, 0);
+    QVERIFY(!cliProcess({"--data", dir.path(), "list"}).out.contains("Example Bank"));
+    const auto before = folderSnapshot(dir.path() + "/Datos");
+
+    // Without --yes and without a terminal to ask on, nothing happens.
+    const Run unconfirmed = cliProcess({"--data", dir.path(), "restore", archive});
+    QCOMPARE(unconfirmed.code, 1);
+    QVERIFY2(unconfirmed.err.contains("--yes"), unconfirmed.err.constData());
+    QCOMPARE(folderSnapshot(dir.path() + "/Datos"), before);
+
+    const Run restore = cliProcess({"--data", dir.path(), "restore", archive, "--yes"});
+    QVERIFY2(restore.code == 0, restore.err.constData());
+    QVERIFY(cliProcess({"--data", dir.path(), "list"}).out.contains("Example Bank"));
+}
+
+void TestCliBackup::volumesRoundTrip() {
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    const Run backup = cliProcess({"--data", dir.path(), "backup", "--to", dir.path() + "/b",
+                                   "--no-date", "--volume-size", "65536"});
+    QVERIFY2(backup.code == 0, backup.err.constData());
+    const QString archive = QString::fromUtf8(backup.out).trimmed();
+    const QString stem = archive.chopped(4);
+    QVERIFY(QFile::exists(stem + ".002"));
+    QVERIFY(QFile::exists(stem + ".003"));
+    for (const QString& volume : {archive, stem + ".002", stem + ".003"})
+        QVERIFY2(QFileInfo(volume).size() <= 65536, qPrintable(volume));
+    QCOMPARE(cliProcess({"archive", archive}).code, 0);
+
+    QCOMPARE(cliProcess({"--data", dir.path(), "delete", "Example Bank", "--yes"}).code, 0);
+    const Run restore = cliProcess({"--data", dir.path(), "restore", archive, "--yes"});
+    QVERIFY2(restore.code == 0, restore.err.constData());
+    QVERIFY(cliProcess({"--data", dir.path(), "list"}).out.contains("Example Bank"));
+
+    // Without its second volume the archive is refused and nothing changes.
+    QCOMPARE(cliProcess({"--data", dir.path(), "delete", "Example Bank", "--yes"}).code, 0);
+    QVERIFY(QFile::remove(stem + ".002"));
+    const auto before = folderSnapshot(dir.path() + "/Datos");
+    const Run refused = cliProcess({"--data", dir.path(), "restore", archive, "--yes"});
+    QCOMPARE(refused.code, 1);
+    QCOMPARE(folderSnapshot(dir.path() + "/Datos"), before);
+}
+
+void TestCliBackup::backupUsage_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("volume too small") << QStringList{"backup", "--volume-size", "100"}
+                                      << "--volume-size";
+    QTest::newRow("volume not a number") << QStringList{"backup", "--volume-size", "big"}
+                                         << "--volume-size";
+    QTest::newRow("volume beyond 32 bits")
+        << QStringList{"backup", "--volume-size", "4294967296"} << "--volume-size";
+    QTest::newRow("backup takes no argument") << QStringList{"backup", "extra"} << "no arguments";
+    QTest::newRow("restore without archive") << QStringList{"restore"} << "one archive";
+}
+
+void TestCliBackup::backupUsage() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, mentions);
+    QTemporaryDir dir;
+    const Run run = cliProcess(QStringList{"--data", dir.path()} + arguments);
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.err.contains(mentions.toUtf8()), run.err.constData());
+}
+
+void TestCliBackup::backupMadeUnderAPasswordNeedsIt() {
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    QCOMPARE(cliProcess({"--data", dir.path(), "passwd"}, "Secret1\nSecret1\n").code, 0);
+    const QString archive = backupOf(dir.path(), "Secret1\n");
+    QVERIFY(QFile::exists(archive));
+    QCOMPARE(cliProcess({"--data", dir.path(), "passwd", "--remove"}, "Secret1\n").code, 0);
+    QCOMPARE(cliProcess({"--data", dir.path(), "delete", "Example Bank", "--yes"}).code, 0);
+    const auto before = folderSnapshot(dir.path() + "/Datos");
+
+    const Run refused =
+        cliProcess({"--data", dir.path(), "restore", archive, "--yes"}, "wrong\nSecret2\n");
+    QCOMPARE(refused.code, 3);
+    QVERIFY2(refused.err.contains("not granted"), refused.err.constData());
+    QCOMPARE(folderSnapshot(dir.path() + "/Datos"), before);
+
+    const Run restored =
+        cliProcess({"--data", dir.path(), "restore", archive, "--yes"}, "Secret1\n");
+    QVERIFY2(restored.code == 0, restored.err.constData());
+    // The restored data take the password in force now: none.
+    const Run list = cliProcess({"--data", dir.path(), "list"});
+    QCOMPARE(list.code, 0);
+    QVERIFY(list.out.contains("Example Bank"));
+}
+
+namespace {
+
+bool copyTree(const QString& from, const QString& to) {
+    QDir(to).removeRecursively();
+    return QProcess::execute(QStringLiteral("cp"), {"-a", from, to}) == 0;
+}
+
+} // namespace
+
+void TestCliBackup::prepareKillFixture() {
+    QVERIFY(m_kill.dir.isValid());
+    const QString root = m_kill.dir.path();
+    const QString data = root + "/Datos";
+    QCOMPARE(cliProcess({"--data", root, "init"}).code, 0);
+    {
+        // Some 24 MB of blobs, so that a restore takes long enough to be stopped half-way.
+        engine::Session session;
+        session.addPassword(Password_Tablas());
+        engine::Database db(session, "Fill", data);
+        engine::Table blobs(db, kBdBlobs);
+        QVERIFY(blobs.open().ok());
+        for (int i = 0; i < 24; ++i) {
+            QByteArray blob(1 << 20, Qt::Uninitialized);
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(blob.data()),
+                                                  blob.size() / 4);
+            QVERIFY(blobs.insert().ok());
+            QVERIFY(blobs.setValue(u"TipoBlob", 1).ok());
+            QVERIFY(blobs.setValue(u"pFuncion", 1).ok());
+            QVERIFY(blobs.setValue(u"pRegistro", i + 1).ok());
+            QVERIFY(blobs.setValue(u"sNombre", QStringLiteral("blob %1").arg(i)).ok());
+            QVERIFY(blobs.setValue(u"Blob", blob).ok());
+            QVERIFY(blobs.post().ok());
+        }
+    }
+    m_kill.archive = backupOf(root);
+    QVERIFY(QFile::exists(m_kill.archive));
+    m_kill.atBackup = folderSnapshot(data);
+    QCOMPARE(cliProcess({"--data", root, "delete", "Example Bank", "--yes"}).code, 0);
+    m_kill.before = folderSnapshot(data);
+    QVERIFY(m_kill.before != m_kill.atBackup);
+    QVERIFY(copyTree(data, root + "/pristine"));
+
+    // How long a whole restore takes here, on a copy, so that the kills fall across all of it.
+    QVERIFY(copyTree(root, root + "-timing"));
+    QElapsedTimer timer;
+    timer.start();
+    const Run timing =
+        cliProcess({"--data", root + "-timing", "restore", m_kill.archive, "--yes"});
+    m_kill.restoreMs = timer.elapsed();
+    QDir(root + "-timing").removeRecursively();
+    QVERIFY2(timing.code == 0, timing.err.constData());
+}
+
+void TestCliBackup::killedRestoreNeverMixesTables_data() {
+    QTest::addColumn<int>("percent");
+    for (int percent : {0, 10, 25, 40, 55, 70, 80, 90, 95})
+        QTest::addRow("killed at %d%%", percent) << percent;
+}
+
+void TestCliBackup::killedRestoreNeverMixesTables() {
+    QFETCH(int, percent);
+    if (m_kill.archive.isEmpty())
+        prepareKillFixture();
+    QVERIFY(!m_kill.archive.isEmpty());
+    const QString root = m_kill.dir.path();
+    const QString data = root + "/Datos";
+    QVERIFY(copyTree(root + "/pristine", data));
+    QCOMPARE(folderSnapshot(data), m_kill.before);
+
+    QProcess restore;
+    restore.start(QStringLiteral(TOVIK_CLI_PATH),
+                  {"--password-stdin", "--data", root, "restore", m_kill.archive, "--yes"});
+    QVERIFY(restore.waitForStarted());
+    restore.closeWriteChannel();
+    QThread::msleep(m_kill.restoreMs * percent / 100);
+    const bool wasRunning = restore.state() == QProcess::Running;
+    restore.kill();
+    restore.waitForFinished();
+
+    // The next start finishes or undoes what the killed process left.
+    const Run list = cliProcess({"--data", root, "list"});
+    QCOMPARE(list.code, 0);
+    const auto after = folderSnapshot(data);
+    QVERIFY2(after == m_kill.before || after == m_kill.atBackup, "the tables are mixed");
+    QVERIFY(!QFileInfo::exists(data + "/.restore"));
+    qInfo("killed %s at %lld ms: the tables are %s", wasRunning ? "while running" : "after the end",
+          m_kill.restoreMs * percent / 100, after == m_kill.before ? "as before" : "restored");
+}
+
+QTEST_GUILESS_MAIN(TestCliBackup)
+#include "tst_cli_backup.moc"
