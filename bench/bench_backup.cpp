@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
         bytes += QFileInfo(QDir(datos).filePath(table)).size();
     const QString tarFile = QDir(work).filePath(QStringLiteral("tables.tar"));
     const QString untarFolder = QDir(work).filePath(QStringLiteral("untar"));
-    const QString archive = QDir(work).filePath(QStringLiteral("tables.bck"));
+    // The archive's name is its title, which the restore checks: the program's own name.
+    const QString archive = Ruta_Fichero_Backup(work, true, QDate::currentDate());
 
     QList<double> tarC, backup, tarX, restore;
     for (int run = 0; run < options.runs; ++run) {

@@ -1,3 +1,5 @@
+#include "backup/form_hacer_backup.h"
+#include "backup/form_restaurar_backup.h"
 #include "data/form_estructura_bd.h"
 #include "data/form_progreso.h"
 #include "data/form_reindexar_bd.h"
@@ -22,6 +24,7 @@
 #include "util/desktop_shell_opener.h"
 
 #include <QDir>
+#include <QMenuBar>
 #include <QTimer>
 
 using namespace tovik;
@@ -44,6 +47,27 @@ bool readOptions() {
                       .arg(Version_Programa().left(4)),
                   MessageKind::Warning);
     return false;
+}
+
+// The database commands of the main window: backup, restore, compress and repair.
+void addDatabaseMenu(PlaceholderWindow& window, TFormModuloDatos& module) {
+    QMenu* menu = window.menuBar()->addMenu(QObject::tr("&Database"));
+    menu->setObjectName(QStringLiteral("MnuBasesDatos"));
+    QAction* backup = menu->addAction(QObject::tr("&Backup..."),
+                                      [&] { Hacer_Backup(&window, &module); });
+    backup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    menu->addAction(QObject::tr("&Restore a backup..."),
+                    [&] { Restaurar_Backup_Dialogo(&window, &module, {}); });
+    menu->addSeparator();
+    menu->addAction(QObject::tr("&Compress databases..."), [&] {
+        Reindexar_Bases_Datos(&window, module, ModoMantenimiento::Comprimir);
+    });
+    menu->addAction(QObject::tr("R&epair databases..."), [&] {
+        Reindexar_Bases_Datos(&window, module, ModoMantenimiento::Reparar);
+    });
+    menu->addSeparator();
+    QAction* quit = menu->addAction(QObject::tr("E&xit"), &window, &QWidget::close);
+    quit->setShortcut(QKeySequence::Quit);
 }
 
 } // namespace
@@ -97,9 +121,12 @@ int main(int argc, char** argv) {
             Tratar_Fallo(unlocked.failure(), QStringLiteral("The databases could not be opened."));
         return 1;
     }
-    Actualizar_Estructura_Bases_Datos(Directorio_Bases_Datos(), true, true);
+    // Before the structure changes, the user may save the data (the tables are not open yet).
+    Actualizar_Estructura_Bases_Datos(Directorio_Bases_Datos(), true, true,
+                                      [&] { Hacer_Backup(&window, &module); });
     if (!module.Abrir_Bases_Datos_Permanentes(true))
         return 1;
+    addDatabaseMenu(window, module);
     window.show();
     // Once the window is up: the offer to protect the data with a password.
     QTimer::singleShot(0, &window, [&module] { Ofrecer_Password_Inicio(module); });

@@ -57,6 +57,12 @@ Bytef* bytes(QByteArrayView data) {
 } // namespace
 
 std::optional<PackedBlock> packChunk(QByteArrayView chunk, int zlibLevel) {
+    // Level 0 stores the chunk inside the stream: with the header (2 bytes), one stored block's
+    // own header (5) and the checksum (4), a chunk that close to the buffer's size cannot fit,
+    // and the answer is known without running the compressor.
+    constexpr qsizetype kStoredOverhead = 2 + 5 + 4;
+    if (zlibLevel == 0 && chunk.size() + kStoredOverhead > kTamBloqueBackup)
+        return PackedBlock{chunk.toByteArray(), true};
     Deflater deflater(zlibLevel);
     if (!deflater.ok())
         return std::nullopt;

@@ -2,7 +2,13 @@
 
 #include "backup/backup_file.h"
 
+#include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
+#include <QList>
+#include <cstdio>
+#include <unistd.h>
+#include <utility>
 
 namespace tovik::archive {
 
@@ -37,14 +43,56 @@ bool VolumeFilesOutput::startVolume(int volume) {
     return true;
 }
 
+namespace {
+
+// The volumes an archive replaces, kept under a second name (a hard link, so nothing is
+// copied) until the new ones are all in place, and put back when one cannot be.
+class PreviousVolumes {
+public:
+    explicit PreviousVolumes(const std::vector<std::unique_ptr<PendingFile>>& volumes) {
+        for (const auto& volume : volumes) {
+            const QString path = volume->finalPath();
+            if (!QFileInfo::exists(path))
+                continue;
+            const QString kept = path + QStringLiteral(".tovik-previous");
+            QFile::remove(kept);
+            if (::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) ==
+                0)
+                m_kept.append({path, kept});
+        }
+    }
+    ~PreviousVolumes() {
+        for (const auto& [path, kept] : std::as_const(m_kept)) {
+            if (m_putBack)
+                std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData());
+            else
+                QFile::remove(kept);
+        }
+    }
+    PreviousVolumes(const PreviousVolumes&) = delete;
+    PreviousVolumes& operator=(const PreviousVolumes&) = delete;
+
+    void putBack() { m_putBack = true; }
+
+private:
+    QList<std::pair<QString, QString>> m_kept;
+    bool m_putBack = false;
+};
+
+} // namespace
+
 bool VolumeFilesOutput::commit() {
     for (const auto& volume : m_volumes) {
         if (!volume->sync())
             return false;
     }
+    PreviousVolumes previous(m_volumes);
     for (auto volume = m_volumes.rbegin(); volume != m_volumes.rend(); ++volume) {
-        if (!(*volume)->putInPlace())
+        if (!(*volume)->putInPlace()) {
+            // Volumes already renamed must not stay beside the old first one.
+            previous.putBack();
             return false;
+        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "backup/backup_names.h"
 
+#include "data/catalogue.h"
 #include "security/builtin_values.h"
 #include "security/field_cipher.h"
 #include "util/cp1252.h"
@@ -43,6 +44,15 @@ QString Descifrar_Titulo_Backup(const QString& title) {
 
 bool Es_Titulo_Programa(const QString& decipheredTitle) {
     return decipheredTitle.contains(prefijoBackup());
+}
+
+QString Nombre_Real_Tabla(const QString& storedFileName) {
+    for (const QString& table : Tablas_Programa()) {
+        const QString name = table + QStringLiteral(".dat");
+        if (storedFileName.compare(name, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return {};
 }
 
 } // namespace tovik

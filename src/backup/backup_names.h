@@ -22,4 +22,8 @@ QString Descifrar_Titulo_Backup(const QString& title);
 // Whether a deciphered title is that of a backup of this program.
 bool Es_Titulo_Programa(const QString& decipheredTitle);
 
+// The name a table file has in the database folder ("BdPpal.dat"), for a stored name in any
+// letter case; empty when the name is not one of the program's tables.
+QString Nombre_Real_Tabla(const QString& storedFileName);
+
 } // namespace tovik

@@ -1,6 +1,7 @@
 #include "backup/backup_procedure.h"
 
 #include "backup/backup_names.h"
+#include "data/catalogue.h"
 #include "data/modulo_datos.h"
 #include "data/table_operations.h"
 #include "errors/error_reporter.h"
@@ -51,11 +52,23 @@ bool writeArchive(const QString& archivePath, const BackupRun& run) {
     archive.OnProgress = run.progress;
     // Every volume is written beside the first one: there is no disk to change.
     archive.OnNeedDisk = [](quint16, bool& cont) { cont = true; };
-    const QString mask = QDir(Directorio_Bases_Datos()).filePath(QStringLiteral("BD*.*"));
-    return archive.Backup({mask}, archivePath);
+    return archive.Backup(Ficheros_Backup(Directorio_Bases_Datos()), archivePath);
 }
 
 } // namespace
+
+QStringList Ficheros_Backup(const QString& databaseFolder) {
+    // The tables of the "BD*.*" files, by their own names: a stray file of the folder, or two
+    // names that differ only in letter case, never reach an archive whose names are lower-cased.
+    QStringList files;
+    const QDir folder(databaseFolder);
+    for (const QString& table : Tablas_Programa()) {
+        const QString path = folder.filePath(table + QStringLiteral(".dat"));
+        if (QFileInfo(path).isFile())
+            files.append(path);
+    }
+    return files;
+}
 
 QString Ruta_Fichero_Backup(const QString& folder, bool withoutDate, const QDate& today) {
     return Combinar_Ruta(folder, Nombre_Fichero_Backup(withoutDate, today));

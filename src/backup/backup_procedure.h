@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -13,6 +14,9 @@
 namespace tovik {
 
 class TFormModuloDatos;
+
+// The files a backup of the database folder holds: the program's tables that exist.
+QStringList Ficheros_Backup(const QString& databaseFolder);
 
 // The archive path in the folder for the naming choice (with today's date unless withoutDate).
 QString Ruta_Fichero_Backup(const QString& folder, bool withoutDate, const QDate& today);
@@ -30,7 +34,7 @@ struct BackupRun {
     qint32 volumeSize = 0; // bytes per volume; 0 = one file
 };
 
-// Writes the archive of every "BD*.*" file of the database folder, with the permanent tables
+// Writes the archive of the tables of the database folder, with the permanent tables
 // closed (and reopened afterwards when they were in use). On success tells the user, records the
 // date of the latest backup and writes the options; on failure offers to try again. True when
 // an archive was written.

@@ -2,6 +2,8 @@
 
 #include "backup/backup_names.h"
 #include "backup/backup_procedure.h"
+#include "errors/browse_row.h"
+#include "errors/busy_dialog.h"
 #include "errors/dialog_look.h"
 #include "errors/error_reporter.h"
 #include "errors/gradient_panel.h"
@@ -11,7 +13,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -24,10 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSpinBox>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tovik {
@@ -100,7 +98,7 @@ QDate today() {
 
 TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* modulo, std::function<void()> closeModules,
                                    QWidget* parent)
-    : QDialog(parent)
+    : BusyDialog(parent)
     , Elegir_Carpeta(defaultFolderChooser)
     , m_modulo(modulo)
     , m_closeModules(std::move(closeModules)) {
@@ -114,15 +112,9 @@ TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* modulo, std::function<void(
     m_dir = new QLineEdit(shader);
     m_dir->setObjectName(QStringLiteral("edDirBackup"));
     m_dir->setMinimumWidth(kEditWidth);
-    m_dir->installEventFilter(this);
-    m_browse = new QToolButton(shader);
-    m_browse->setObjectName(QStringLiteral("BtnDirBackup"));
-    m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    m_browse->setToolTip(QStringLiteral("Select a directory"));
-    auto* folderRow = new QHBoxLayout;
-    folderRow->setSpacing(4);
-    folderRow->addWidget(m_dir);
-    folderRow->addWidget(m_browse);
+    auto* folderRow =
+        Fila_Examinar(m_dir, QStringLiteral("BtnDirBackup"), QStringLiteral("Select a directory"),
+                      [this] { BtnDirBackupClick(); });
 
     m_naming = new QGroupBox(QStringLiteral(" Nombre del fichero de backup "), shader);
     m_naming->setObjectName(QStringLiteral("rgNombreFich"));
@@ -168,10 +160,7 @@ TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* modulo, std::function<void(
     facts->addWidget(m_fileName, 1, 1);
     facts->setColumnStretch(1, 1);
 
-    m_bar = new QProgressBar(shader);
-    m_bar->setObjectName(QStringLiteral("ProgressBar"));
-    m_bar->setRange(0, 100);
-    m_bar->setValue(0);
+    m_bar = Barra_Progreso(shader);
 
     auto* shaderLayout = new QVBoxLayout(shader);
     shaderLayout->setContentsMargins(20, 16, 20, 16);
@@ -197,7 +186,6 @@ TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* modulo, std::function<void(
         if (checked)
             Mostrar_Nombre_Fichero();
     });
-    connect(m_browse, &QToolButton::clicked, this, &TFormHacerBackup::BtnDirBackupClick);
     connect(m_accept, &QPushButton::clicked, this, &TFormHacerBackup::BtnAceptarClick);
     connect(m_cancel, &QPushButton::clicked, this, &TFormHacerBackup::reject);
 }
@@ -246,7 +234,7 @@ void TFormHacerBackup::Actualizar_Boton_Aceptar() {
 }
 
 void TFormHacerBackup::BtnDirBackupClick() {
-    if (m_ocupado || !Elegir_Carpeta)
+    if (ocupado() || !Elegir_Carpeta)
         return;
     const QString start = Carpeta_Inicial(carpeta(), opciones().get(opt::sDirBackup));
     const QString chosen = Elegir_Carpeta(
@@ -256,7 +244,7 @@ void TFormHacerBackup::BtnDirBackupClick() {
 }
 
 void TFormHacerBackup::BtnAceptarClick() {
-    if (m_ocupado || !m_accept->isEnabled())
+    if (ocupado() || !m_accept->isEnabled())
         return;
     const int choice = sinFecha() ? 1 : 0;
     if (choice != opciones().get(opt::iNombreFichBackup)) {
@@ -271,21 +259,11 @@ void TFormHacerBackup::BtnAceptarClick() {
     {
         m_accept->setEnabled(false);
         m_cancel->setEnabled(false);
-        m_ocupado = true;
-        const auto idle = qScopeGuard([this] { m_ocupado = false; });
+        const BusyFlag busy(*this);
         m_bar->setValue(0);
         BackupRun run;
-        // Closing the module windows may leave events behind (their data sets closing); they
-        // run before the tables are closed.
-        run.closeModules = [this] {
-            if (m_closeModules)
-                m_closeModules();
-            QCoreApplication::processEvents();
-        };
-        run.progress = [this](const QString&, int percent, bool&) {
-            m_bar->setValue(percent);
-            QCoreApplication::processEvents();
-        };
+        run.closeModules = Cerrar_Modulos(m_closeModules);
+        run.progress = Progreso_En_Barra(m_bar);
         run.volumeSize = Tamano_Volumen();
         m_realizado = Realizar_Backup(m_modulo, *path, run);
     }
@@ -297,34 +275,12 @@ void TFormHacerBackup::BtnAceptarClick() {
         QDialog::reject();
 }
 
-void TFormHacerBackup::reject() {
-    if (m_ocupado)
-        return;
-    QDialog::reject();
-}
-
 void TFormHacerBackup::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (carpeta().isEmpty())
         m_dir->setFocus(Qt::OtherFocusReason);
     else
         m_accept->setFocus(Qt::OtherFocusReason);
-}
-
-void TFormHacerBackup::closeEvent(QCloseEvent* event) {
-    if (m_ocupado) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-bool TFormHacerBackup::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_dir && event->type() == QEvent::MouseButtonDblClick) {
-        BtnDirBackupClick();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool Hacer_Backup(QWidget* parent, TFormModuloDatos* modulo,

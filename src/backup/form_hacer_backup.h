@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "errors/busy_dialog.h"
+
 #include <functional>
 
 class QButtonGroup;
@@ -10,7 +11,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QToolButton;
 
 // The dialog that writes a backup of the database folder: where to, under which name, in how
 // many volumes; the backup itself runs in Realizar_Backup with the progress on this dialog.
@@ -18,7 +18,7 @@ namespace tovik {
 
 class TFormModuloDatos;
 
-class TFormHacerBackup : public QDialog {
+class TFormHacerBackup : public BusyDialog {
     Q_OBJECT
     Q_PROPERTY(int helpContext READ helpContext)
 public:
@@ -34,7 +34,6 @@ public:
     FolderChooser Elegir_Carpeta;
 
     int helpContext() const { return 420; }
-    bool ocupado() const { return m_ocupado; }
     // Whether an archive was written.
     bool realizado() const { return m_realizado; }
     // The archive path for the folder and naming choice shown now.
@@ -47,13 +46,9 @@ public Q_SLOTS:
     // Asks what has to be asked, writes the archive and closes.
     void BtnAceptarClick();
     void BtnDirBackupClick();
-    // Refused while the backup runs.
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Mostrar_Opciones();
@@ -65,7 +60,6 @@ private:
     TFormModuloDatos* m_modulo;
     std::function<void()> m_closeModules;
     QLineEdit* m_dir = nullptr;
-    QToolButton* m_browse = nullptr;
     QGroupBox* m_naming = nullptr;
     QButtonGroup* m_namingChoice = nullptr;
     QSpinBox* m_volume = nullptr;
@@ -76,7 +70,6 @@ private:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_accept = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_ocupado = false;
     bool m_realizado = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "backup/backup_names.h"
 #include "backup/backup_procedure.h"
+#include "errors/browse_row.h"
+#include "errors/busy_dialog.h"
 #include "errors/dialog_look.h"
 #include "errors/form_avisos.h"
 #include "errors/gradient_panel.h"
@@ -13,7 +15,6 @@
 #include "util/system_services.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,9 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tovik {
@@ -76,7 +75,7 @@ void applyHighlight(QLabel* label, Colour colour) {
 
 TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo,
                                            std::function<void()> closeModules, QWidget* parent)
-    : QDialog(parent)
+    : BusyDialog(parent)
     , Elegir_Fichero(defaultFileChooser)
     , m_modulo(modulo)
     , m_closeModules(std::move(closeModules)) {
@@ -106,15 +105,9 @@ TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo,
 
     m_file = new QLineEdit(shader);
     m_file->setObjectName(QStringLiteral("edFichBackup"));
-    m_file->installEventFilter(this);
-    m_browse = new QToolButton(shader);
-    m_browse->setObjectName(QStringLiteral("BtnDirBackup"));
-    m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    m_browse->setToolTip(QStringLiteral("Buscar copia de seguridad"));
-    auto* fileRow = new QHBoxLayout;
-    fileRow->setSpacing(4);
-    fileRow->addWidget(m_file);
-    fileRow->addWidget(m_browse);
+    auto* fileRow =
+        Fila_Examinar(m_file, QStringLiteral("BtnDirBackup"),
+                      QStringLiteral("Buscar copia de seguridad"), [this] { BtnDirBackupClick(); });
     auto* fileCaption = new QLabel(QStringLiteral("&Fichero de backup a restaurar:"), shader);
     fileCaption->setBuddy(m_file);
 
@@ -126,10 +119,7 @@ TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo,
     lastRow->addWidget(new QLabel(QStringLiteral("Último backup:"), shader));
     lastRow->addWidget(m_lastBackup, 1);
 
-    m_bar = new QProgressBar(shader);
-    m_bar->setObjectName(QStringLiteral("ProgressBar"));
-    m_bar->setRange(0, 100);
-    m_bar->setValue(0);
+    m_bar = Barra_Progreso(shader);
 
     auto* shaderLayout = new QVBoxLayout(shader);
     shaderLayout->setContentsMargins(20, 16, 20, 16);
@@ -149,7 +139,6 @@ TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo,
     Mostrar_Opciones();
 
     connect(m_file, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
-    connect(m_browse, &QToolButton::clicked, this, &TFormRestaurarBackup::BtnDirBackupClick);
     connect(m_accept, &QPushButton::clicked, this, &TFormRestaurarBackup::BtnAceptarClick);
     connect(m_cancel, &QPushButton::clicked, this, &TFormRestaurarBackup::reject);
 }
@@ -165,7 +154,7 @@ void TFormRestaurarBackup::Mostrar_Opciones() {
 }
 
 void TFormRestaurarBackup::Actualizar_Boton_Aceptar() {
-    m_accept->setEnabled(!m_ocupado && !m_file->text().isEmpty());
+    m_accept->setEnabled(!ocupado() && !m_file->text().isEmpty());
 }
 
 void TFormRestaurarBackup::Activar_Botones(bool enabled) {
@@ -177,7 +166,7 @@ void TFormRestaurarBackup::Activar_Botones(bool enabled) {
 }
 
 void TFormRestaurarBackup::BtnDirBackupClick() {
-    if (m_ocupado || !Elegir_Fichero)
+    if (ocupado() || !Elegir_Fichero)
         return;
     const QString text = m_file->text().trimmed();
     const QString current = text.isEmpty() ? QString() : QFileInfo(text).absolutePath();
@@ -194,24 +183,15 @@ void TFormRestaurarBackup::BtnDirBackupClick() {
 }
 
 void TFormRestaurarBackup::BtnAceptarClick() {
-    if (m_ocupado || !m_accept->isEnabled())
+    if (ocupado() || !m_accept->isEnabled())
         return;
     {
         Activar_Botones(false);
-        m_ocupado = true;
-        const auto idle = qScopeGuard([this] { m_ocupado = false; });
+        const BusyFlag busy(*this);
         m_bar->setValue(0);
         RestoreRun run;
-        // Closing the module windows may leave events behind; they run before anything else.
-        run.closeModules = [this] {
-            if (m_closeModules)
-                m_closeModules();
-            QCoreApplication::processEvents();
-        };
-        run.progress = [this](const QString&, int percent, bool&) {
-            m_bar->setValue(percent);
-            QCoreApplication::processEvents();
-        };
+        run.closeModules = Cerrar_Modulos(m_closeModules);
+        run.progress = Progreso_En_Barra(m_bar);
         RestoreProcedure procedure(m_modulo, m_file->text(), std::move(run));
         m_resultado = procedure.run();
     }
@@ -235,12 +215,6 @@ void TFormRestaurarBackup::BtnAceptarClick() {
     m_file->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormRestaurarBackup::reject() {
-    if (m_ocupado)
-        return;
-    QDialog::reject();
-}
-
 void TFormRestaurarBackup::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_file->setFocus(Qt::OtherFocusReason);
@@ -253,22 +227,6 @@ void TFormRestaurarBackup::showEvent(QShowEvent* event) {
             m_file->setCursorPosition(static_cast<int>(m_file->text().size()));
         },
         Qt::QueuedConnection);
-}
-
-void TFormRestaurarBackup::closeEvent(QCloseEvent* event) {
-    if (m_ocupado) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-bool TFormRestaurarBackup::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_file && event->type() == QEvent::MouseButtonDblClick) {
-        BtnDirBackupClick();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool Restaurar_Backup_Dialogo(QWidget* parent, TFormModuloDatos* modulo,

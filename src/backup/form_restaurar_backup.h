@@ -1,8 +1,8 @@
 #pragma once
 
 #include "backup/restore_procedure.h"
+#include "errors/busy_dialog.h"
 
-#include <QDialog>
 #include <functional>
 #include <optional>
 
@@ -10,7 +10,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QToolButton;
 
 // The dialog that puts a backup back in place of the database folder's tables: which archive,
 // a warning, and the restore itself (RestoreProcedure) with its progress on this dialog.
@@ -18,7 +17,7 @@ namespace tovik {
 
 class TFormModuloDatos;
 
-class TFormRestaurarBackup : public QDialog {
+class TFormRestaurarBackup : public BusyDialog {
     Q_OBJECT
     Q_PROPERTY(int helpContext READ helpContext)
 public:
@@ -40,7 +39,6 @@ public:
     FileChooser Elegir_Fichero;
 
     int helpContext() const { return 430; }
-    bool ocupado() const { return m_ocupado; }
     // How the last restore started here ended; nothing before the first one.
     std::optional<RestoreOutcome> resultado() const { return m_resultado; }
     QProgressBar* ProgressBar() const { return m_bar; }
@@ -50,13 +48,9 @@ public Q_SLOTS:
     // "No" or an archive refused leaves the dialog open for another choice.
     void BtnAceptarClick();
     void BtnDirBackupClick();
-    // Refused while the restore runs.
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Mostrar_Opciones();
@@ -67,12 +61,10 @@ private:
     std::function<void()> m_closeModules;
     QLabel* m_info = nullptr;
     QLineEdit* m_file = nullptr;
-    QToolButton* m_browse = nullptr;
     QLabel* m_lastBackup = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_accept = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_ocupado = false;
     std::optional<RestoreOutcome> m_resultado;
 };
 

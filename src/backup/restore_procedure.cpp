@@ -21,6 +21,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 
 namespace tovik {
 
@@ -52,6 +54,15 @@ Result<QByteArray> keyOfTable(const QString& folder, const QString& table,
     return last;
 }
 
+// The user major version the program expects of a table; 0 for one it does not upgrade.
+int versionEsperada(const QString& table) {
+    for (int index = 0; index < kNumeroIndicesTablas; ++index) {
+        if (Nombre_Tabla_Indice(index) == table)
+            return kVersionesEsperadas[index];
+    }
+    return 0;
+}
+
 // Closes every connection that may hold a table of the database folder.
 void closeConnections(TFormModuloDatos* module) {
     if (module) {
@@ -62,15 +73,6 @@ void closeConnections(TFormModuloDatos* module) {
 }
 
 } // namespace
-
-QString Nombre_Real_Tabla(const QString& storedFileName) {
-    for (const QString& table : Tablas_Programa()) {
-        const QString name = table + QStringLiteral(".dat");
-        if (storedFileName.compare(name, Qt::CaseInsensitive) == 0)
-            return name;
-    }
-    return {};
-}
 
 RestoreProcedure::RestoreProcedure(TFormModuloDatos* module, QString archivePath, RestoreRun run)
     : m_module(module)
@@ -91,8 +93,11 @@ RestoreOutcome RestoreProcedure::run() {
 
 void RestoreProcedure::discardStaging() {
     // Whatever was unpacked and not swapped in is of no further use.
-    if (!m_staging.isEmpty())
-        Recuperar_Restauracion_Interrumpida(m_databaseFolder).ok();
+    if (m_lock) {
+        if (auto discarded = Descartar_Restauracion(*m_lock); !discarded)
+            Tratar_Fallo(discarded.failure());
+    }
+    m_lock.reset();
     m_staging.clear();
 }
 
@@ -152,17 +157,21 @@ bool RestoreProcedure::Acceso_Backup() {
     if (m_unpackFailed)
         return false; // a damaged archive is not a question of passwords
     for (int attempt = 0; attempt < kIntentosPassword; ++attempt) {
-        const std::optional<QString> typed =
+        std::optional<QString> typed =
             Service<PasswordEntry>::get().ask(QStringLiteral("Access to a backup"));
-        if (!typed || typed->trimmed().isEmpty())
+        if (!typed)
             return false;
-        auto tableForm = Forma_Tabla_Password(*typed);
+        const bool blank = std::all_of(typed->cbegin(), typed->cend(),
+                                       [](QChar ch) { return ch.isSpace(); });
+        auto tableForm = blank ? Result<QByteArray>(QByteArray()) : Forma_Tabla_Password(*typed);
+        wipe(*typed);
+        if (blank)
+            return false;
         if (!tableForm) {
             warn(tableForm.message());
             continue;
         }
-        m_candidate = *tableForm;
-        wipe(*tableForm);
+        m_candidate = std::move(*tableForm);
         if (Restaurar_Prueba(m_candidate))
             return true;
         wipe(m_candidate);
@@ -228,12 +237,19 @@ bool RestoreProcedure::Probar_Password_Backup(const QByteArray& candidate) {
 
 Result<void> RestoreProcedure::unpack(bool mainTableOnly) {
     if (m_staging.isEmpty()) {
-        auto staging = Preparar_Carpeta_Restauracion(m_databaseFolder);
+        auto lock = RestoreLock::acquire(m_databaseFolder);
+        if (!lock)
+            return lock.failure();
+        m_lock = std::move(*lock);
+        auto staging = Preparar_Carpeta_Restauracion(*m_lock);
         if (!staging)
             return staging.failure();
         m_staging = *staging;
     }
     const QDir staging(m_staging);
+    // Stored names are lower-cased, so two entries may name one table: neither is trusted.
+    QSet<QString> seen;
+    QString twice;
     TBackupFile archive;
     archive.restoreMode = RestoreMode::rmAll;
     archive.RestoreFullPath = false;
@@ -241,8 +257,16 @@ Result<void> RestoreProcedure::unpack(bool mainTableOnly) {
     // already be there from the access test.
     archive.OnRestoreFile = [&](QString& target, quint32, bool& doRestore) {
         const QString name = Nombre_Real_Tabla(QFileInfo(target).fileName());
-        const bool isMain = name.compare(kBdPpal + QStringLiteral(".dat"), Qt::CaseInsensitive) == 0;
-        doRestore = !name.isEmpty() && (mainTableOnly ? isMain : !staging.exists(name));
+        doRestore = false;
+        if (name.isEmpty())
+            return;
+        if (seen.contains(name)) {
+            twice = name;
+            return;
+        }
+        seen.insert(name);
+        const bool isMain = name == kBdPpal + QStringLiteral(".dat");
+        doRestore = mainTableOnly ? isMain : !staging.exists(name);
         target = staging.filePath(name);
     };
     if (!mainTableOnly)
@@ -262,38 +286,64 @@ Result<void> RestoreProcedure::unpack(bool mainTableOnly) {
     };
     if (!archive.Restore(m_archive, m_staging))
         return fail(QString());
+    if (!twice.isEmpty())
+        return fail(QStringLiteral("The backup holds the table %1 twice.").arg(twice));
     if (!staging.exists(kBdPpal + QStringLiteral(".dat")))
         return fail(QStringLiteral("The backup holds no main table."));
     return {};
 }
 
 Result<void> RestoreProcedure::prepareStagedTables() {
-    const QByteArray current = currentTableKey();
-    QList<QByteArray> keys = {current, m_candidate, Password_Tablas()};
-    if (Hay_Password_Programa())
-        keys.append(Password_Tabla_Programa());
-    for (const QString& table : {kBdPpal, kBdBlobs}) {
-        if (!QFileInfo::exists(QDir(m_staging).filePath(table + QStringLiteral(".dat"))))
-            continue;
-        auto key = keyOfTable(m_staging, table, keys);
-        if (!key)
-            return key.failure();
-        if (*key == current)
-            continue;
-        if (auto changed = engine::changeTableKey(m_staging, table, *key, current); !changed)
-            return changed;
-    }
-    if (!Actualizar_Estructura_Bases_Datos(m_staging, false, true))
+    auto older = checkStagedTables();
+    if (!older)
+        return older.failure();
+    // Opening every table for the upgrade costs a key derivation each: only when one needs it.
+    if (*older && !Actualizar_Estructura_Bases_Datos(m_staging, false, true))
         return fail(QStringLiteral("The structure of the restored tables could not be upgraded."));
+    return {};
+}
+
+Result<bool> RestoreProcedure::checkStagedTables() {
     // The swap puts in place only tables that open with the passwords now in force and whose
     // every page reads back sound: a stored block carries no checksum of its own.
+    QByteArray current = currentTableKey();
+    Result<bool> older = false;
     const QStringList staged = QDir(m_staging).entryList({QStringLiteral("*.dat")}, QDir::Files);
     for (const QString& file : staged) {
         const QString table = QFileInfo(file).completeBaseName();
-        if (auto checked = engine::checkTable(m_staging, table, Claves_Tabla(table)); !checked)
-            return checked;
+        const bool followsProgram = table == kBdPpal || table == kBdBlobs;
+        auto facts = followsProgram ? checkUnderKey(table, current)
+                                    : engine::checkTable(m_staging, table, Claves_Tabla(table));
+        if (!facts) {
+            older = facts.failure();
+            break;
+        }
+        *older = *older || facts->formatVersion < kVersionFormatoActual ||
+                 facts->locale != Idioma_Sistema() || facts->userMajor < versionEsperada(table);
     }
-    return {};
+    wipe(current);
+    return older;
+}
+
+Result<engine::TableFacts> RestoreProcedure::checkUnderKey(const QString& table,
+                                                           const QByteArray& current) {
+    // Usually the table is under the password in force already: one opening checks it all.
+    auto facts = engine::checkTable(m_staging, table, {current});
+    if (facts && facts->encrypted == !current.isEmpty())
+        return facts;
+    QList<QByteArray> keys = {m_candidate, Password_Tablas()};
+    if (Hay_Password_Programa())
+        keys.append(Password_Tabla_Programa());
+    auto key = keyOfTable(m_staging, table, keys);
+    for (QByteArray& candidate : keys)
+        wipe(candidate);
+    if (!key)
+        return facts ? key.failure() : facts.failure();
+    const Result<void> changed = engine::changeTableKey(m_staging, table, *key, current);
+    wipe(*key);
+    if (!changed)
+        return changed.failure();
+    return engine::checkTable(m_staging, table, {current});
 }
 
 Result<void> RestoreProcedure::restore() {
@@ -305,9 +355,10 @@ Result<void> RestoreProcedure::restore() {
     if (auto prepared = prepareStagedTables(); !prepared)
         return prepared;
     closeConnections(m_module); // the upgrade may have used the default session
-    if (auto swapped = Intercambiar_Tablas_Restauradas(m_databaseFolder); !swapped)
+    if (auto swapped = Intercambiar_Tablas_Restauradas(*m_lock); !swapped)
         return swapped;
     m_staging.clear();
+    m_lock.reset();
     return {};
 }
 

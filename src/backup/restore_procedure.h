@@ -1,11 +1,13 @@
 #pragma once
 
 #include "backup/backup_file.h"
+#include "engine/table_maintenance.h"
 #include "util/result.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // Restoring a backup of the database folder. The archive is unpacked into a staging folder
 // inside the database folder and checked there: it must be a backup of this program, and its
@@ -15,6 +17,7 @@
 namespace tovik {
 
 class TFormModuloDatos;
+class RestoreLock;
 
 enum class RestoreOutcome {
     Restored,
@@ -56,6 +59,10 @@ private:
     void discardStaging();
     Result<void> unpack(bool mainTableOnly);
     Result<void> prepareStagedTables();
+    // Checks every staged table, re-encrypting the main table and the blob store under the
+    // password in force first; true when a table is older than this program expects.
+    Result<bool> checkStagedTables();
+    Result<engine::TableFacts> checkUnderKey(const QString& table, const QByteArray& current);
     Result<void> restore();
 
     TFormModuloDatos* m_module;
@@ -63,13 +70,10 @@ private:
     RestoreRun m_run;
     QString m_databaseFolder;
     QString m_staging;
+    std::unique_ptr<RestoreLock> m_lock; // held from the first unpack to the end of the swap
     QString m_title;
     QByteArray m_candidate; // table form of the backup's password, when one was needed
     bool m_unpackFailed = false;
 };
-
-// The name a table file has in the database folder ("BdPpal.dat"), for a stored name in any
-// letter case; empty when the name is not one of the program's tables.
-QString Nombre_Real_Tabla(const QString& storedFileName);
 
 } // namespace tovik

@@ -1,5 +1,7 @@
 #include "backup/restore_swap.h"
 
+#include "backup/backup_names.h"
+#include "engine/engine_codes.h"
 #include "engine/table_locks.h"
 #include "util/disk_sync.h"
 
@@ -23,11 +25,20 @@ QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-// The journal names plain files of the database folder only; anything else in it is not ours.
-bool isPlainFileName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QLatin1Char('\t')) && !name.contains(QLatin1Char('\n'));
+// A restore moves the program's tables and nothing else.
+bool isTableName(const QString& name) {
+    return !name.isEmpty() && Nombre_Real_Tabla(name) == name;
+}
+
+// The work folder is ours; a link or a file in its place is removed, never followed.
+bool removeWorkFolder(const QString& databaseFolder) {
+    const QString work = Carpeta_Trabajo_Restauracion(databaseFolder);
+    const QFileInfo info(work);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        QFile::remove(work);
+    else if (info.isDir())
+        QDir(work).removeRecursively();
+    return !QFileInfo(work).exists() && !QFileInfo(work).isSymLink();
 }
 
 // rename(2) replaces the target in one step, which QFile::rename does not do.
@@ -58,7 +69,7 @@ Result<QList<TableSwap>> readJournal(const QString& databaseFolder) {
             continue;
         const QList<QByteArray> parts = line.split('\t');
         const QString name = QString::fromUtf8(parts.value(0));
-        if (parts.size() != 2 || !isPlainFileName(name) ||
+        if (parts.size() != 2 || !isTableName(name) ||
             (parts.at(1) != "1" && parts.at(1) != "0"))
             return fail(QStringLiteral("The journal of an unfinished restore (%1) is damaged.")
                             .arg(nativePath(file.fileName())));
@@ -89,7 +100,7 @@ Result<void> rollBack(const QString& databaseFolder, const QList<TableSwap>& pla
         return synced;
     if (auto removed = removeIfPresent(Diario_Restauracion(databaseFolder)); !removed)
         return removed;
-    Borrar_Carpeta_Restauracion(databaseFolder);
+    removeWorkFolder(databaseFolder);
     return {};
 }
 
@@ -146,15 +157,34 @@ QString Diario_Restauracion(const QString& databaseFolder) {
     return QDir(Carpeta_Trabajo_Restauracion(databaseFolder)).filePath(kFicheroDiario);
 }
 
-void Borrar_Carpeta_Restauracion(const QString& databaseFolder) {
-    QDir(Carpeta_Trabajo_Restauracion(databaseFolder)).removeRecursively();
+RestoreLock::RestoreLock(QString folder, std::unique_ptr<engine::TableLockFile> file)
+    : m_folder(std::move(folder))
+    , m_file(std::move(file)) {}
+
+RestoreLock::~RestoreLock() = default;
+
+Result<std::unique_ptr<RestoreLock>> RestoreLock::acquire(const QString& databaseFolder) {
+    // The lock lives beside the tables' own, under a name no table has.
+    auto file = engine::TableLockFile::open(databaseFolder, QStringLiteral("restore"),
+                                            engine::LockSettings{0, {}});
+    if (!file)
+        return file.failure();
+    if (auto held = (*file)->acquireOpen(true); !held)
+        return fail(QStringLiteral("Another program is restoring a backup into %1.")
+                        .arg(nativePath(databaseFolder)),
+                    engine::kTableInUseExclusive);
+    return std::unique_ptr<RestoreLock>(new RestoreLock(databaseFolder, std::move(*file)));
 }
 
-Result<QString> Preparar_Carpeta_Restauracion(const QString& databaseFolder) {
-    if (auto recovered = Recuperar_Restauracion_Interrumpida(databaseFolder); !recovered)
+Result<QString> Preparar_Carpeta_Restauracion(const RestoreLock& lock) {
+    const QString& databaseFolder = lock.folder();
+    if (auto recovered = Descartar_Restauracion(lock); !recovered)
         return recovered.failure();
+    // Only a folder made now, and empty, may be unpacked into: nothing left from before can
+    // reach the swap unchecked.
     const QString staging = Carpeta_Preparacion_Restauracion(databaseFolder);
-    if (!QDir().mkpath(staging))
+    if (!removeWorkFolder(databaseFolder) ||
+        !QDir().mkdir(Carpeta_Trabajo_Restauracion(databaseFolder)) || !QDir().mkdir(staging))
         return fail(QStringLiteral("The folder %1 could not be created to unpack the backup.")
                         .arg(nativePath(staging)));
     return staging;
@@ -165,8 +195,10 @@ QList<TableSwap> Plan_Intercambio(const QString& databaseFolder) {
     const QDir staging(Carpeta_Preparacion_Restauracion(databaseFolder));
     const QDir folder(databaseFolder);
     const QStringList names = staging.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : names)
-        plan.append({name, QFileInfo::exists(folder.filePath(name))});
+    for (const QString& name : names) {
+        if (isTableName(name))
+            plan.append({name, QFileInfo::exists(folder.filePath(name))});
+    }
     return plan;
 }
 
@@ -183,7 +215,8 @@ Result<void> Escribir_Diario_Restauracion(const QString& databaseFolder,
     return syncToDisk(Carpeta_Trabajo_Restauracion(databaseFolder), true);
 }
 
-Result<void> Intercambiar_Tablas_Restauradas(const QString& databaseFolder) {
+Result<void> Intercambiar_Tablas_Restauradas(const RestoreLock& lock) {
+    const QString& databaseFolder = lock.folder();
     const QList<TableSwap> plan = Plan_Intercambio(databaseFolder);
     if (plan.isEmpty())
         return fail(QStringLiteral("The backup holds no table of the program."));
@@ -207,26 +240,43 @@ Result<void> Intercambiar_Tablas_Restauradas(const QString& databaseFolder) {
     if (auto removed = removeIfPresent(Diario_Restauracion(databaseFolder)); !removed)
         return removed;
     syncToDisk(Carpeta_Trabajo_Restauracion(databaseFolder), true).ok();
-    Borrar_Carpeta_Restauracion(databaseFolder);
+    removeWorkFolder(databaseFolder);
     return {};
 }
 
-Result<void> Recuperar_Restauracion_Interrumpida(const QString& databaseFolder) {
-    const QString work = Carpeta_Trabajo_Restauracion(databaseFolder);
-    if (!QFileInfo::exists(work))
+Result<void> Descartar_Restauracion(const RestoreLock& lock) {
+    const QString& databaseFolder = lock.folder();
+    const QFileInfo work(Carpeta_Trabajo_Restauracion(databaseFolder));
+    if (!work.exists() && !work.isSymLink())
         return {};
-    if (!QFileInfo::exists(Diario_Restauracion(databaseFolder))) {
+    if (work.isSymLink() || !work.isDir() ||
+        !QFileInfo::exists(Diario_Restauracion(databaseFolder))) {
         // An unpack that never reached its swap: the tables were not touched.
-        Borrar_Carpeta_Restauracion(databaseFolder);
+        removeWorkFolder(databaseFolder);
         return {};
     }
     auto plan = readJournal(databaseFolder);
     if (!plan)
         return plan.failure();
+    auto locks = lockTables(databaseFolder, *plan);
+    if (!locks)
+        return fail(QStringLiteral("An unfinished restore cannot be undone now: %1")
+                        .arg(locks.message()),
+                    locks.failure().code);
     if (auto back = rollBack(databaseFolder, *plan); !back)
         return fail(QStringLiteral("An unfinished restore could not be undone: %1")
                         .arg(back.message()));
     return {};
+}
+
+Result<void> Recuperar_Restauracion_Interrumpida(const QString& databaseFolder) {
+    const QFileInfo work(Carpeta_Trabajo_Restauracion(databaseFolder));
+    if (!work.exists() && !work.isSymLink())
+        return {};
+    auto lock = RestoreLock::acquire(databaseFolder);
+    if (!lock)
+        return {}; // another process is restoring: what is there is its work, not a leftover
+    return Descartar_Restauracion(**lock);
 }
 
 } // namespace tovik

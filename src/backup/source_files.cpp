@@ -37,6 +37,13 @@ public:
 
     void collect(const QString& pattern, bool subFolders) {
         const QString fileMask = pattern.section(QLatin1Char('/'), -1);
+        // A name without wildcards is that one file, in its own letter case.
+        if (!subFolders && !hasWildcards(fileMask)) {
+            const QFileInfo file(pattern);
+            if (file.isFile())
+                add(expandPath(file.filePath()));
+            return;
+        }
         for (const QFileInfo& entry : matchingEntries(pattern)) {
             // Links to folders are not followed: they could lead back into the tree.
             if (entry.isDir()) {

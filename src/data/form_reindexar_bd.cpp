@@ -6,7 +6,6 @@
 #include "errors/gradient_panel.h"
 #include "util/busy_cursor.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
@@ -84,26 +83,11 @@ private:
     bool m_started = false;
 };
 
-// The busy flag, set for as long as the action runs, on every path.
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag)
-        : m_flag(flag) {
-        m_flag = true;
-    }
-    ~BusyFlag() { m_flag = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
-
 } // namespace
 
 TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento modo,
                                    std::function<void()> closeModules, QWidget* parent)
-    : QDialog(parent)
+    : BusyDialog(parent)
     , m_modulo(modulo)
     , m_modo(modo)
     , m_closeModules(std::move(closeModules)) {
@@ -120,10 +104,7 @@ TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento m
     m_info->setWordWrap(true);
     m_info->setFixedWidth(kInfoWidth);
     Aplicar_Estilo_Mensaje(m_info);
-    m_bar = new QProgressBar(shader);
-    m_bar->setObjectName(QStringLiteral("ProgressBar"));
-    m_bar->setRange(0, 100);
-    m_bar->setValue(0);
+    m_bar = Barra_Progreso(shader);
     auto* shaderLayout = new QVBoxLayout(shader);
     shaderLayout->setContentsMargins(20, 16, 20, 16);
     shaderLayout->setSpacing(14);
@@ -146,7 +127,7 @@ int TFormReindexarBD::helpContext() const {
 }
 
 void TFormReindexarBD::BtnAceptarClick() {
-    if (m_ocupado)
+    if (ocupado())
         return;
     if (Confirmar && !Confirmar_Mantenimiento(m_modo)) {
         reject();
@@ -156,38 +137,17 @@ void TFormReindexarBD::BtnAceptarClick() {
         const BusyCursor cursor;
         m_accept->setEnabled(false);
         m_cancel->setEnabled(false);
-        const BusyFlag busy(m_ocupado);
+        const BusyFlag busy(*this);
         BarProgress progress(m_bar);
         const ScopedService<ProgressReporter> onTheBar(progress);
-        // Closing the module windows may leave events behind (their data sets closing); they
-        // run before the tables are closed.
-        const auto closeModules = [this] {
-            if (m_closeModules)
-                m_closeModules();
-            QCoreApplication::processEvents();
-        };
-        m_realizado = Mantener_Bases_Datos(m_modulo, m_modo, closeModules);
+        m_realizado = Mantener_Bases_Datos(m_modulo, m_modo, Cerrar_Modulos(m_closeModules));
     }
     accept();
-}
-
-void TFormReindexarBD::reject() {
-    if (m_ocupado)
-        return;
-    QDialog::reject();
 }
 
 void TFormReindexarBD::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_cancel->setFocus(Qt::OtherFocusReason);
-}
-
-void TFormReindexarBD::closeEvent(QCloseEvent* event) {
-    if (m_ocupado) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 bool Reindexar_Bases_Datos(QWidget* parent, TFormModuloDatos& modulo, ModoMantenimiento modo,

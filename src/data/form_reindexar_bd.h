@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/maintenance.h"
+#include "errors/busy_dialog.h"
 
-#include <QDialog>
 #include <functional>
 
 class QLabel;
@@ -14,7 +14,7 @@ namespace tovik {
 
 class TFormModuloDatos;
 
-class TFormReindexarBD : public QDialog {
+class TFormReindexarBD : public BusyDialog {
     Q_OBJECT
     Q_PROPERTY(int helpContext READ helpContext)
 public:
@@ -24,7 +24,6 @@ public:
 
     ModoMantenimiento modo() const { return m_modo; }
     int helpContext() const;
-    bool ocupado() const { return m_ocupado; }
     // Whether the action ran and every table was processed.
     bool realizado() const { return m_realizado; }
     QProgressBar* ProgressBar() const { return m_bar; }
@@ -34,12 +33,9 @@ public:
 public Q_SLOTS:
     // Asks, then compresses or repairs with progress on the dialog's own bar, and closes.
     void BtnAceptarClick();
-    // Refused while the action runs.
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     TFormModuloDatos& m_modulo;
@@ -49,7 +45,6 @@ private:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_accept = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_ocupado = false;
     bool m_realizado = false;
 };
 

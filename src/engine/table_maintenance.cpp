@@ -725,12 +725,10 @@ bool isOlderFormat(const QString& format) {
 
 } // namespace
 
-Result<TableFacts> readTableFacts(const QString& folder, const QString& table,
-                                  const QList<QByteArray>& candidateKeys) {
-    Result<OpenTable> open = openTable(folder, table, candidateKeys, false, Reading::Strict);
-    if (!open)
-        return open.failure();
-    sqlite3* db = open->source.db.get();
+namespace {
+
+Result<TableFacts> factsOf(const OpenTable& open, const QString& table) {
+    sqlite3* db = open.source.db.get();
     Result<MetaRows> meta = readMeta(db, table, false);
     if (!meta)
         return meta.failure();
@@ -745,14 +743,24 @@ Result<TableFacts> readTableFacts(const QString& folder, const QString& table,
     facts.userMajor = metaValue(*meta, u"user_major").toInt();
     facts.userMinor = metaValue(*meta, u"user_minor").toInt();
     facts.locale = metaValue(*meta, u"locale").toString();
-    facts.encrypted = !open->source.key.isEmpty();
+    facts.encrypted = !open.source.key.isEmpty();
     facts.rows = *rows;
     facts.schema = std::move(schema.value());
     return facts;
 }
 
-Result<void> checkTable(const QString& folder, const QString& table,
-                        const QList<QByteArray>& candidateKeys) {
+} // namespace
+
+Result<TableFacts> readTableFacts(const QString& folder, const QString& table,
+                                  const QList<QByteArray>& candidateKeys) {
+    Result<OpenTable> open = openTable(folder, table, candidateKeys, false, Reading::Strict);
+    if (!open)
+        return open.failure();
+    return factsOf(*open, table);
+}
+
+Result<TableFacts> checkTable(const QString& folder, const QString& table,
+                              const QList<QByteArray>& candidateKeys) {
     Result<OpenTable> open = openTable(folder, table, candidateKeys, false, Reading::Strict);
     if (!open)
         return open.failure();
@@ -761,7 +769,7 @@ Result<void> checkTable(const QString& folder, const QString& table,
                                               QStringLiteral("PRAGMA quick_check"), {}, QString());
     if (!quick || quick->toString() != QLatin1String("ok"))
         return damaged(table, fail(QStringLiteral("It failed its check.")));
-    return {};
+    return factsOf(*open, table);
 }
 
 Result<void> alterTable(const QString& folder, const QString& table, const QByteArray& currentKey,

@@ -42,10 +42,10 @@ struct TableFacts {
 Result<TableFacts> readTableFacts(const QString& folder, const QString& table,
                                   const QList<QByteArray>& candidateKeys);
 
-// Opens the table with one of the keys (or none) and reads every page of it; a damaged table
-// fails with kDamagedTable.
-Result<void> checkTable(const QString& folder, const QString& table,
-                        const QList<QByteArray>& candidateKeys);
+// readTableFacts after reading every page of the table; a damaged table fails with
+// kDamagedTable.
+Result<TableFacts> checkTable(const QString& folder, const QString& table,
+                              const QList<QByteArray>& candidateKeys);
 
 struct Alteration {
     std::optional<QString> locale;

@@ -20,7 +20,9 @@ PlaceholderWindow::PlaceholderWindow(QWidget* parent)
     title->setFont(font);
     title->setAlignment(Qt::AlignCenter);
     auto* note = new QLabel(tr("The records windows are on their way.\n"
-                               "The command line already generates passwords: tovik-cli generate"),
+                               "Backup, restore and the care of the databases are in the Database "
+                               "menu;\nthe command line lists, edits and backs up records: "
+                               "tovik-cli --help"),
                             central);
     note->setAlignment(Qt::AlignCenter);
     layout->addStretch();

@@ -158,6 +158,9 @@ private Q_SLOTS:
         QTest::newRow("noise, default") << test::noise(16384, 1) << -1 << true;
         QTest::newRow("full chunk, level 0") << test::prose(16384) << 0 << true;
         QTest::newRow("short chunk, level 0") << test::prose(100) << 0 << false;
+        // A stored stream costs 11 bytes more than its chunk.
+        QTest::newRow("largest that fits, level 0") << test::noise(16373, 2) << 0 << false;
+        QTest::newRow("one byte more, level 0") << test::noise(16374, 2) << 0 << true;
         QTest::newRow("one byte, level 9") << QByteArray("x") << 9 << false;
     }
 

@@ -832,6 +832,30 @@ private Q_SLOTS:
         QCOMPARE(treeOf(m_root->path()), before);
     }
 
+    // When the first volume cannot take its place, the later ones already renamed are put back:
+    // an old first volume never stands beside new later ones.
+    void failedRenameOfTheFirstVolumePutsTheOthersBack() {
+        makeFile(QStringLiteral("src/a.bin"), noise(60000, 8));
+        TBackupFile earlier;
+        earlier.MaxSize = 40000;
+        earlier.OnNeedDisk = [](quint16, bool&) {};
+        QVERIFY(earlier.Backup({path(QStringLiteral("src/a.bin"))}, archivePath()));
+        const QByteArray second = archiveBytes(Nombre_Volumen(archivePath(), 2));
+        QVERIFY(!second.isEmpty());
+        // A folder now holds the archive's own name, so the first volume cannot be renamed.
+        QVERIFY(QFile::remove(archivePath()));
+        QVERIFY(QDir().mkpath(archivePath() + QStringLiteral("/inside")));
+        makeFile(QStringLiteral("src/a.bin"), noise(60000, 9));
+
+        TBackupFile archive;
+        archive.MaxSize = 40000;
+        archive.OnNeedDisk = [](quint16, bool&) {};
+        recordErrors(archive);
+        QVERIFY(!archive.Backup({path(QStringLiteral("src/a.bin"))}, archivePath()));
+        QCOMPARE(archiveBytes(Nombre_Volumen(archivePath(), 2)), second);
+        QVERIFY(treeOf(m_root->path()).filter(QStringLiteral(".tovik")).isEmpty());
+    }
+
     void vanishedSourceIsCountedWithoutEntry() {
         makeFile(QStringLiteral("src/a.txt"), prose(20000));
         makeFile(QStringLiteral("src/b.txt"), prose(100));

@@ -28,21 +28,6 @@ using test::folderSnapshot;
 
 namespace {
 
-class ScriptedEntry final : public PasswordEntry {
-public:
-    QList<std::optional<QString>> answers;
-    QStringList captions;
-    std::optional<QString> ask(const QString& caption) override {
-        captions.append(caption);
-        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
-    }
-};
-
-class NoDelay final : public PasswordDelay {
-public:
-    void wait(std::chrono::milliseconds) override {}
-};
-
 QByteArray tableForm(const QString& password) {
     return *Forma_Tabla_Password(password);
 }
@@ -73,6 +58,7 @@ private Q_SLOTS:
     void refusedArchivesLeaveTheFolderAsItWas();
     void passwordOfTheBackup_data();
     void passwordOfTheBackup();
+    void olderTablesAreUpgradedBeforeTheSwap();
     void olderArchiveAsksTwice_data();
     void olderArchiveAsksTwice();
 
@@ -84,8 +70,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFormModuloDatos> m_module;
     ScriptedDialogs m_dialogs;
-    ScriptedEntry m_entry;
-    NoDelay m_delay;
+    test::ScriptedEntry m_entry;
+    test::NoDelay m_delay;
     test::FakeHostInfo m_host;
     std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
     std::unique_ptr<ScopedService<PasswordEntry>> m_entryScope;
@@ -101,7 +87,7 @@ void TestBackupProcedures::init() {
                 .ok());
     optionsStore().reset(m_dir->filePath("test.opc"));
     m_dialogs.clear();
-    m_entry = ScriptedEntry();
+    m_entry = test::ScriptedEntry();
     m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
     m_entryScope = std::make_unique<ScopedService<PasswordEntry>>(m_entry);
     m_delayScope = std::make_unique<ScopedService<PasswordDelay>>(m_delay);
@@ -206,6 +192,8 @@ void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas_data() {
                                << "An error has been found while restoring the backup";
     QTest::newRow("damaged block") << "damaged" << int(RestoreOutcome::Failed)
                                    << "An error has been found while restoring the backup";
+    QTest::newRow("a table twice") << "twice" << int(RestoreOutcome::Failed)
+                                   << "An error has been found while restoring the backup";
 }
 
 void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas() {
@@ -220,6 +208,15 @@ void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas() {
         TBackupFile other;
         other.BackupTitle = QStringLiteral("Some other program");
         QVERIFY(other.Backup({QDir(Directorio_Bases_Datos()).filePath("BD*.*")}, archive));
+    } else if (kind == "twice") {
+        // Stored names are lower-cased: a second main table from anywhere names the same table.
+        const QString other = QDir(m_dir->path()).filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        QVERIFY(QFile::copy(Directorio_Bases_Datos() + "/BdPpal.dat", other + "/bdppal.dat"));
+        TBackupFile twice;
+        twice.BackupTitle = Titulo_Backup(Nombre_Fichero_Backup(true, QDate(2024, 3, 5)));
+        QVERIFY(twice.Backup(Ficheros_Backup(Directorio_Bases_Datos()) << other + "/bdppal.dat",
+                             archive));
     } else if (kind == "garbage") {
         QVERIFY(test::writeFile(archive, QByteArray(5000, 'x')));
     } else if (kind == "truncated") {
@@ -236,6 +233,8 @@ void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas() {
     RestoreProcedure restore(m_module.get(), archive, {});
     QCOMPARE(int(restore.run()), outcome);
     QVERIFY2(m_dialogs.texts().contains(message), qPrintable(m_dialogs.texts().join('|')));
+    if (kind == "twice")
+        QVERIFY(m_dialogs.texts().join('|').contains("holds the table BdPpal.dat twice"));
     QCOMPARE(folderSnapshot(Directorio_Bases_Datos()), before);
     QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(Directorio_Bases_Datos())));
     QVERIFY(m_module->QryPpal.open().ok()); // the tables are open again
@@ -291,6 +290,25 @@ void TestBackupProcedures::passwordOfTheBackup() {
         QVERIFY2(opensWith(table, key), qPrintable(table));
         QVERIFY(!opensWith(table, tableForm("Secret1")) || current == "Secret1");
     }
+}
+
+void TestBackupProcedures::olderTablesAreUpgradedBeforeTheSwap() {
+    // A backup made by an earlier version: its main table at user version 0.
+    m_module->Cerrar_Bases_Datos_Permanentes();
+    m_module->SesionBds.close();
+    engine::Alteration older;
+    older.userMajor = 0;
+    QVERIFY(engine::alterTable(Directorio_Bases_Datos(), kBdPpal, Password_Tablas(), older).ok());
+    const QString archive = makeBackup(*m_module);
+    QVERIFY(!archive.isEmpty());
+
+    m_dialogs.clear();
+    m_dialogs.answer(true);
+    RestoreProcedure restore(m_module.get(), archive, {});
+    QCOMPARE(restore.run(), RestoreOutcome::Restored);
+    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {Password_Tablas()});
+    QVERIFY(facts);
+    QCOMPARE(facts->userMajor, 1);
 }
 
 void TestBackupProcedures::olderArchiveAsksTwice_data() {

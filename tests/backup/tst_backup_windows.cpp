@@ -54,19 +54,17 @@ int checkedNamingItem(const QWidget& form) {
     return -1;
 }
 
-class ScriptedEntry final : public PasswordEntry {
-public:
-    QStringList captions;
-    std::optional<QString> ask(const QString& caption) override {
-        captions.append(caption);
-        return std::nullopt;
-    }
-};
-
-class NoDelay final : public PasswordDelay {
-public:
-    void wait(std::chrono::milliseconds) override {}
-};
+// While the action runs both buttons are off, and neither the close box, Esc nor reject() closes
+// the dialog.
+void checkRefusesToClose(BusyDialog& form) {
+    QVERIFY(form.ocupado());
+    QVERIFY(!part<QPushButton>(form, "BtnAceptar")->isEnabled());
+    QVERIFY(!part<QPushButton>(form, "BtnCancelar")->isEnabled());
+    QVERIFY(!form.close());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    form.reject();
+    QVERIFY(form.isVisible());
+}
 
 const QDate kToday(2024, 3, 5);
 const QString kDatedName = QStringLiteral("Backup Tovik Passwords 1.60 2024-03-05.bck");
@@ -105,8 +103,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFormModuloDatos> m_module;
     ScriptedDialogs m_dialogs;
-    ScriptedEntry m_entry;
-    NoDelay m_delay;
+    test::ScriptedEntry m_entry;
+    test::NoDelay m_delay;
     test::FakeClock m_clock{QDateTime(kToday, QTime(10, 30))};
     test::FakeHostInfo m_host;
     std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
@@ -122,7 +120,7 @@ void TestBackupWindows::init() {
     setDirectorioDatosPrograma(m_dir->filePath("data"));
     optionsStore().reset(m_dir->filePath("test.opc"));
     m_dialogs.clear();
-    m_entry = ScriptedEntry();
+    m_entry = test::ScriptedEntry();
     m_clock.set(QDateTime(kToday, QTime(10, 30)));
     m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
     m_entryScope = std::make_unique<ScopedService<PasswordEntry>>(m_entry);
@@ -467,14 +465,7 @@ void TestBackupWindows::backupThroughTheDialog() {
     int modulesClosed = 0;
     const auto whileBusy = [&] {
         ++modulesClosed;
-        TFormHacerBackup& form = *running;
-        QVERIFY(form.ocupado());
-        QVERIFY(!part<QPushButton>(form, "BtnAceptar")->isEnabled());
-        QVERIFY(!part<QPushButton>(form, "BtnCancelar")->isEnabled());
-        QVERIFY(!form.close());
-        QTest::keyClick(&form, Qt::Key_Escape);
-        form.reject();
-        QVERIFY(form.isVisible());
+        checkRefusesToClose(*running);
     };
     TFormHacerBackup form(m_module.get(), whileBusy);
     running = &form;
@@ -548,14 +539,7 @@ void TestBackupWindows::restoreThroughTheDialog() {
     int modulesClosed = 0;
     const auto whileBusy = [&] {
         ++modulesClosed;
-        TFormRestaurarBackup& form = *running;
-        QVERIFY(form.ocupado());
-        QVERIFY(!part<QPushButton>(form, "BtnAceptar")->isEnabled());
-        QVERIFY(!part<QPushButton>(form, "BtnCancelar")->isEnabled());
-        QVERIFY(!form.close());
-        QTest::keyClick(&form, Qt::Key_Escape);
-        form.reject();
-        QVERIFY(form.isVisible());
+        checkRefusesToClose(*running);
     };
     TFormRestaurarBackup form(m_module.get(), whileBusy);
     running = &form;

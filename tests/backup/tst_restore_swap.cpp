@@ -31,7 +31,10 @@ private:
         QVERIFY(writeFile(m_folder + "/BdPpal.dat", "old main"));
         QVERIFY(writeFile(m_folder + "/BdGrupos.dat", "old groups"));
         QVERIFY(writeFile(m_folder + "/notes.txt", "not a table"));
-        auto staging = Preparar_Carpeta_Restauracion(m_folder);
+        auto lock = RestoreLock::acquire(m_folder);
+        QVERIFY2(lock, qPrintable(lock.message()));
+        m_lock = std::move(*lock);
+        auto staging = Preparar_Carpeta_Restauracion(*m_lock);
         QVERIFY2(staging, qPrintable(staging.message()));
         QVERIFY(writeFile(*staging + "/BdPpal.dat", "new main"));
         QVERIFY(writeFile(*staging + "/BdGrupos.dat", "new groups"));
@@ -39,14 +42,17 @@ private:
     }
 
     int m_count = 0;
+    std::unique_ptr<RestoreLock> m_lock;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void swapPutsTheStagedTablesInPlace() {
         makeFolders();
-        const auto swapped = Intercambiar_Tablas_Restauradas(m_folder);
+        QVERIFY(writeFile(Carpeta_Preparacion_Restauracion(m_folder) + "/stray.txt", "stray"));
+        const auto swapped = Intercambiar_Tablas_Restauradas(*m_lock);
         QVERIFY2(swapped, qPrintable(swapped.message()));
+        QVERIFY(!QFileInfo::exists(m_folder + "/stray.txt")); // only tables are swapped
         QCOMPARE(readFile(m_folder + "/BdPpal.dat"), QByteArray("new main"));
         QCOMPARE(readFile(m_folder + "/BdGrupos.dat"), QByteArray("new groups"));
         QCOMPARE(readFile(m_folder + "/BdBlobs.dat"), QByteArray("new blobs"));
@@ -84,6 +90,13 @@ private Q_SLOTS:
             move(staging + "/" + swap.name, m_folder + "/" + swap.name);
         }
 
+        // While the restoring process lives, nobody else touches its work.
+        const auto midway = folderSnapshot(m_folder);
+        QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
+        QCOMPARE(folderSnapshot(m_folder), midway);
+        QVERIFY(QFileInfo::exists(Diario_Restauracion(m_folder)));
+
+        m_lock.reset(); // the restoring process ends
         const auto recovered = Recuperar_Restauracion_Interrumpida(m_folder);
         QVERIFY2(recovered, qPrintable(recovered.message()));
         QCOMPARE(folderSnapshot(m_folder), before);
@@ -96,6 +109,9 @@ private Q_SLOTS:
         makeFolders();
         const auto before = folderSnapshot(m_folder);
         QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
+        QVERIFY(QFileInfo::exists(Carpeta_Preparacion_Restauracion(m_folder) + "/BdPpal.dat"));
+        m_lock.reset();
+        QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
         QCOMPARE(folderSnapshot(m_folder), before);
         QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(m_folder)));
     }
@@ -104,6 +120,7 @@ private Q_SLOTS:
         makeFolders();
         QVERIFY(writeFile(Diario_Restauracion(m_folder), "../../etc/passwd\t1\n"));
         const auto before = folderSnapshot(m_folder);
+        m_lock.reset();
         QVERIFY(!Recuperar_Restauracion_Interrumpida(m_folder));
         QCOMPARE(folderSnapshot(m_folder), before);
         QVERIFY(QFileInfo::exists(Carpeta_Preparacion_Restauracion(m_folder) + "/BdPpal.dat"));
@@ -116,7 +133,7 @@ private Q_SLOTS:
                                                  engine::LockSettings{0, {}});
         QVERIFY(other);
         QVERIFY((*other)->acquireOpen(false));
-        const auto swapped = Intercambiar_Tablas_Restauradas(m_folder);
+        const auto swapped = Intercambiar_Tablas_Restauradas(*m_lock);
         QVERIFY(!swapped);
         QCOMPARE(swapped.failure().code, engine::kTableInUseExclusive);
         QCOMPARE(folderSnapshot(m_folder), before);
@@ -128,8 +145,40 @@ private Q_SLOTS:
         QDir(Carpeta_Preparacion_Restauracion(m_folder)).removeRecursively();
         QVERIFY(QDir().mkpath(Carpeta_Preparacion_Restauracion(m_folder)));
         const auto before = folderSnapshot(m_folder);
-        QVERIFY(!Intercambiar_Tablas_Restauradas(m_folder));
+        QVERIFY(!Intercambiar_Tablas_Restauradas(*m_lock));
         QCOMPARE(folderSnapshot(m_folder), before);
+    }
+
+    void aSecondRestoreWaitsForTheFirst() {
+        makeFolders();
+        const auto second = RestoreLock::acquire(m_folder);
+        QVERIFY(!second);
+        QCOMPARE(second.failure().code, engine::kTableInUseExclusive);
+        m_lock.reset();
+        QVERIFY(RestoreLock::acquire(m_folder));
+    }
+
+    // A work folder that is a link leads nowhere: the link goes, what it points at stays.
+    void aLinkInPlaceOfTheWorkFolderIsNotFollowed() {
+        makeFolders();
+        m_lock.reset();
+        const QString outside = QDir(m_dir.path()).filePath("outside");
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(writeFile(outside + "/keep.txt", "keep"));
+        QDir(Carpeta_Trabajo_Restauracion(m_folder)).removeRecursively();
+        QVERIFY(QFile::link(outside, Carpeta_Trabajo_Restauracion(m_folder)));
+        QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
+        QCOMPARE(readFile(outside + "/keep.txt"), QByteArray("keep"));
+        QVERIFY(!QFileInfo(Carpeta_Trabajo_Restauracion(m_folder)).isSymLink());
+
+        QVERIFY(QFile::link(outside, Carpeta_Trabajo_Restauracion(m_folder)));
+        auto lock = RestoreLock::acquire(m_folder);
+        QVERIFY(lock);
+        auto staging = Preparar_Carpeta_Restauracion(**lock);
+        QVERIFY(staging);
+        QVERIFY(!QFileInfo(Carpeta_Trabajo_Restauracion(m_folder)).isSymLink());
+        QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{"keep.txt"});
     }
 };
 

@@ -2,6 +2,7 @@
 #include "data/form_estructura_bd.h"
 #include "data/initial_database.h"
 #include "data/maintenance.h"
+#include "data_fixture.h"
 #include "engine/session.h"
 #include "engine/sqlite_handle.h"
 #include "engine/table_maintenance.h"
@@ -25,33 +26,6 @@ template <class T>
 T* part(const QWidget& form, const char* name) {
     return form.findChild<T*>(QLatin1String(name));
 }
-
-Result<void> runOnTable(const QString& path, const QString& sql) {
-    Result<engine::ConnectionHandle> db = engine::openConnection();
-    if (!db)
-        return db.failure();
-    Result<engine::Statement> attach =
-        engine::Statement::prepare(db->get(), QStringLiteral("ATTACH DATABASE ? AS t KEY ?"));
-    if (!attach)
-        return attach.failure();
-    attach->bind(1, path);
-    attach->bindBlob(2, Password_Tablas());
-    if (auto attached = attach->run(QStringLiteral("attach")); !attached)
-        return attached;
-    return engine::execute(db->get(), sql, QStringLiteral("run"));
-}
-
-class NoPause final : public UpgradePause {
-public:
-    void wait(std::chrono::milliseconds) override {}
-};
-
-class RecordingDisplay final : public CursorDisplay {
-public:
-    CursorShape shape = CursorShape::Default;
-    CursorShape current() const override { return shape; }
-    void show(CursorShape next) override { shape = next; }
-};
 
 // The desktop window, watched: what each upgrade opened, and how far its bar went while shown.
 class WatchedUpgradeProgress final : public UpgradeProgress {
@@ -106,38 +80,17 @@ private Q_SLOTS:
     void upgradesShowTheWindow();
 
 private:
-    QString folder() const { return Directorio_Bases_Datos(); }
+    QString folder() const { return m_data->folder(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    ScriptedDialogs m_dialogs;
-    NoPause m_pause;
-    test::FakeHostInfo m_host;
-    RecordingDisplay m_cursor;
-    std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
-    std::unique_ptr<ScopedService<UpgradePause>> m_pauseScope;
-    std::unique_ptr<ScopedService<HostInfo>> m_hostScope;
-    std::unique_ptr<ScopedService<CursorDisplay>> m_cursorScope;
+    std::unique_ptr<test::DataFolderFixture> m_data;
 };
 
 void TestFormEstructuraBd::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    setDirectorioDatosPrograma(m_dir->path());
-    optionsStore().reset(m_dir->filePath("test.opc"));
-    m_dialogs.clear();
-    m_cursor = RecordingDisplay();
-    m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
-    m_pauseScope = std::make_unique<ScopedService<UpgradePause>>(m_pause);
-    m_hostScope = std::make_unique<ScopedService<HostInfo>>(m_host);
-    m_cursorScope = std::make_unique<ScopedService<CursorDisplay>>(m_cursor);
+    m_data = std::make_unique<test::DataFolderFixture>();
 }
 
 void TestFormEstructuraBd::cleanup() {
-    m_cursorScope.reset();
-    m_hostScope.reset();
-    m_pauseScope.reset();
-    m_dialogScope.reset();
-    engine::Session::defaultSession().close();
-    m_dir.reset();
+    m_data.reset();
 }
 
 void TestFormEstructuraBd::windowOfEachUpgrade_data() {
@@ -174,7 +127,7 @@ void TestFormEstructuraBd::windowOfEachUpgrade() {
     QCOMPARE(bar->maximum(), 4);
     QCOMPARE(bar->value(), 0);
     QVERIFY(!(form->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(m_cursor.current(), CursorShape::Busy);
+    QCOMPARE(m_data->cursor.current(), CursorShape::Busy);
 
     progress.advance(1);
     QCOMPARE(bar->value(), 1);
@@ -187,7 +140,7 @@ void TestFormEstructuraBd::windowOfEachUpgrade() {
 
     progress.finish();
     QVERIFY(!progress.form());
-    QCOMPARE(m_cursor.current(), CursorShape::Default);
+    QCOMPARE(m_data->cursor.current(), CursorShape::Default);
 }
 
 void TestFormEstructuraBd::upgradesShowTheWindow_data() {
@@ -205,14 +158,14 @@ void TestFormEstructuraBd::upgradesShowTheWindow_data() {
 void TestFormEstructuraBd::upgradesShowTheWindow() {
     QFETCH(QString, makeOlder);
     QFETCH(bool, structure);
-    QVERIFY(Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES), folder()).ok());
+    QVERIFY(m_data->createInitialTables().ok());
     const QStringList tables =
         QDir(folder()).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
     QVERIFY(tables.size() > 3);
     for (const QString& table : tables) {
         if (structure && table != QStringLiteral("BdPpal.dat"))
             continue;
-        QVERIFY(runOnTable(QDir(folder()).filePath(table), makeOlder).ok());
+        QVERIFY(test::runOnTable(QDir(folder()).filePath(table), makeOlder).ok());
     }
     WatchedUpgradeProgress watched;
     ScopedService<UpgradeProgress> installed(watched);
@@ -229,8 +182,8 @@ void TestFormEstructuraBd::upgradesShowTheWindow() {
     QCOMPARE(shown.lastValue, steps);
     QVERIFY(watched.alwaysVisible);
     QVERIFY(!watched.open());
-    QCOMPARE(m_cursor.current(), CursorShape::Default);
-    QCOMPARE(m_dialogs.count(), 0);
+    QCOMPARE(m_data->cursor.current(), CursorShape::Default);
+    QCOMPARE(m_data->dialogs.count(), 0);
     for (const QString& table : tables) {
         const QString name = QFileInfo(table).completeBaseName();
         const Result<engine::TableFacts> facts =

@@ -3,6 +3,7 @@
 #include "data/initial_database.h"
 #include "data/modulo_datos.h"
 #include "data/progress.h"
+#include "data_fixture.h"
 #include "engine/session.h"
 #include "engine/sql_dialect.h"
 #include "engine/sqlite_handle.h"
@@ -31,22 +32,6 @@ T* part(const QWidget& form, const char* name) {
     return form.findChild<T*>(QLatin1String(name));
 }
 
-// Runs SQL on a table file attached as "t" under the built-in key.
-Result<void> runOnTable(const QString& path, const QString& sql) {
-    Result<engine::ConnectionHandle> db = engine::openConnection();
-    if (!db)
-        return db.failure();
-    Result<engine::Statement> attach =
-        engine::Statement::prepare(db->get(), QStringLiteral("ATTACH DATABASE ? AS t KEY ?"));
-    if (!attach)
-        return attach.failure();
-    attach->bind(1, path);
-    attach->bindBlob(2, Password_Tablas());
-    if (auto attached = attach->run(QStringLiteral("attach")); !attached)
-        return attached;
-    return engine::execute(db->get(), sql, QStringLiteral("run"));
-}
-
 // Every table file of the folder with its bytes.
 QMap<QString, QByteArray> tableFiles(const QString& folder) {
     QMap<QString, QByteArray> files;
@@ -70,13 +55,6 @@ public:
     void finish() override {}
 };
 
-class RecordingDisplay final : public CursorDisplay {
-public:
-    CursorShape shape = CursorShape::Default;
-    CursorShape current() const override { return shape; }
-    void show(CursorShape next) override { shape = next; }
-};
-
 } // namespace
 
 class TestFormReindexarBD : public QObject {
@@ -91,35 +69,18 @@ private Q_SLOTS:
     void yesCompressesOnTheDialogsOwnBar();
 
 private:
-    QString folder() const { return Directorio_Bases_Datos(); }
+    QString folder() const { return m_data->folder(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    ScriptedDialogs m_dialogs;
-    test::FakeHostInfo m_host;
-    RecordingDisplay m_cursor;
-    std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
-    std::unique_ptr<ScopedService<HostInfo>> m_hostScope;
-    std::unique_ptr<ScopedService<CursorDisplay>> m_cursorScope;
+    std::unique_ptr<test::DataFolderFixture> m_data;
 };
 
 void TestFormReindexarBD::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    setDirectorioDatosPrograma(m_dir->path());
-    QVERIFY(Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES), folder()).ok());
-    optionsStore().reset(m_dir->filePath("test.opc"));
-    m_dialogs.clear();
-    m_cursor = RecordingDisplay();
-    m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
-    m_hostScope = std::make_unique<ScopedService<HostInfo>>(m_host);
-    m_cursorScope = std::make_unique<ScopedService<CursorDisplay>>(m_cursor);
+    m_data = std::make_unique<test::DataFolderFixture>();
+    QVERIFY(m_data->createInitialTables().ok());
 }
 
 void TestFormReindexarBD::cleanup() {
-    m_cursorScope.reset();
-    m_hostScope.reset();
-    m_dialogScope.reset();
-    engine::Session::defaultSession().close();
-    m_dir.reset();
+    m_data.reset();
 }
 
 void TestFormReindexarBD::textsOfEachMode_data() {
@@ -179,7 +140,7 @@ void TestFormReindexarBD::textsOfEachMode() {
     QTest::keyClick(&form, Qt::Key_Return);
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Rejected));
-    QCOMPARE(m_dialogs.count(), 0);
+    QCOMPARE(m_data->dialogs.count(), 0);
 }
 
 // Through the main window's command: shown modally, "No" closes it and nothing happens.
@@ -200,16 +161,16 @@ void TestFormReindexarBD::noClosesWithoutTouchingTheTables() {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
-    m_dialogs.answer(false);
+    m_data->dialogs.answer(false);
 
     QVERIFY(!Reindexar_Bases_Datos(nullptr, module, ModoMantenimiento::Comprimir,
                                    [&] { modulesClosed = true; }));
 
     QVERIFY(shown);
-    QCOMPARE(m_dialogs.texts(),
+    QCOMPARE(m_data->dialogs.texts(),
              QStringList{QStringLiteral("Do you want to start the data compression now?")});
-    QCOMPARE(m_dialogs.last().buttons, ButtonSet::YesNo);
-    QVERIFY(m_dialogs.last().defaultIsOther); // "No" by default
+    QCOMPARE(m_data->dialogs.last().buttons, ButtonSet::YesNo);
+    QVERIFY(m_data->dialogs.last().defaultIsOther); // "No" by default
     QVERIFY(!modulesClosed);
     QVERIFY(module.TblBlobs.isOpen());
     QCOMPARE(tableFiles(folder()), before);
@@ -226,7 +187,7 @@ void TestFormReindexarBD::yesCompressesOnTheDialogsOwnBar() {
     statements.append(QStringLiteral("DELETE FROM t.BdPpal WHERE sNombre LIKE 'Filler%'"));
     statements.append(QStringLiteral("COMMIT"));
     const QString mainFile = folder() + QStringLiteral("/BdPpal.dat");
-    QVERIFY(runOnTable(mainFile, statements.join(QStringLiteral(";\n"))).ok());
+    QVERIFY(test::runOnTable(mainFile, statements.join(QStringLiteral(";\n"))).ok());
     const qint64 sizeBefore = QFileInfo(mainFile).size();
     const int tables = static_cast<int>(tableFiles(folder()).size());
 
@@ -243,7 +204,7 @@ void TestFormReindexarBD::yesCompressesOnTheDialogsOwnBar() {
         QVERIFY(form.ocupado());
         QVERIFY(!part<QPushButton>(form, "BtnAceptar")->isEnabled());
         QVERIFY(!part<QPushButton>(form, "BtnCancelar")->isEnabled());
-        QCOMPARE(m_cursor.current(), CursorShape::Busy);
+        QCOMPARE(m_data->cursor.current(), CursorShape::Busy);
         QVERIFY(!form.close());
         QTest::keyClick(&form, Qt::Key_Escape);
         QVERIFY(form.isVisible());
@@ -253,7 +214,7 @@ void TestFormReindexarBD::yesCompressesOnTheDialogsOwnBar() {
     running = &form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    m_dialogs.answer(true);
+    m_data->dialogs.answer(true);
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
 
     QVERIFY(checkedWhileBusy);
@@ -261,11 +222,11 @@ void TestFormReindexarBD::yesCompressesOnTheDialogsOwnBar() {
     QVERIFY(!form.ocupado());
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(m_cursor.current(), CursorShape::Default);
-    QCOMPARE(m_dialogs.texts(),
+    QCOMPARE(m_data->cursor.current(), CursorShape::Default);
+    QCOMPARE(m_data->dialogs.texts(),
              (QStringList{QStringLiteral("Do you want to start the data compression now?"),
                           QStringLiteral("The data compression has finished successfully")}));
-    QCOMPARE(m_dialogs.last().kind, MessageKind::Information);
+    QCOMPARE(m_data->dialogs.last().kind, MessageKind::Information);
     // The progress went to the dialog's own bar, one step per table, and nowhere else.
     QCOMPARE(form.ProgressBar()->maximum(), tables);
     QCOMPARE(form.ProgressBar()->value(), tables);

@@ -3,6 +3,7 @@
 #include "data/maintenance.h"
 #include "data/modulo_datos.h"
 #include "data/progress.h"
+#include "data_fixture.h"
 #include "engine/database.h"
 #include "engine/session.h"
 #include "engine/sql_dialect.h"
@@ -25,32 +26,6 @@
 using namespace tovik;
 
 namespace {
-
-// Runs SQL on a table file attached as "t", the built-in key bound as a blob.
-Result<void> runOnTable(const QString& path, const QString& sql) {
-    Result<engine::ConnectionHandle> db = engine::openConnection();
-    if (!db)
-        return db.failure();
-    Result<engine::Statement> attach =
-        engine::Statement::prepare(db->get(), QStringLiteral("ATTACH DATABASE ? AS t KEY ?"));
-    if (!attach)
-        return attach.failure();
-    attach->bind(1, path);
-    attach->bindBlob(2, Password_Tablas());
-    if (auto attached = attach->run(QStringLiteral("attach")); !attached)
-        return attached;
-    return engine::execute(db->get(), sql, QStringLiteral("run"));
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class NoPause final : public UpgradePause {
-public:
-    void wait(std::chrono::milliseconds) override {}
-};
 
 // A progress nobody watches, except that the user has already pressed Cancel.
 class CancelledProgress final : public ProgressReporter {
@@ -83,7 +58,7 @@ private Q_SLOTS:
     void noCopyAsideNoUpgrade();
 
 private:
-    QString folder() const { return Directorio_Bases_Datos(); }
+    QString folder() const { return m_data->folder(); }
     QString mainFile() const { return folder() + QStringLiteral("/BdPpal.dat"); }
     engine::TableFacts facts() const {
         const Result<engine::TableFacts> read =
@@ -95,36 +70,20 @@ private:
     // 300 more rows, then noise over a middle page.
     void damageMainTable();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    ScriptedDialogs m_dialogs;
-    NoPause m_pause;
-    test::FakeHostInfo m_host;
-    std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
-    std::unique_ptr<ScopedService<UpgradePause>> m_pauseScope;
-    std::unique_ptr<ScopedService<HostInfo>> m_hostScope;
+    std::unique_ptr<test::DataFolderFixture> m_data;
 };
 
 void TestMaintenance::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    setDirectorioDatosPrograma(m_dir->path());
-    QVERIFY(Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES), folder()).ok());
+    m_data = std::make_unique<test::DataFolderFixture>();
+    QVERIFY(m_data->createInitialTables().ok());
     // The main table as an older release left it, at user version 0.
-    QVERIFY(runOnTable(mainFile(), QStringLiteral("UPDATE t._tovik_meta SET value = '0' "
-                                                  "WHERE key = 'user_major'"))
+    QVERIFY(test::runOnTable(mainFile(), QStringLiteral("UPDATE t._tovik_meta SET value = '0' "
+                                                        "WHERE key = 'user_major'"))
                 .ok());
-    optionsStore().reset(m_dir->filePath("test.opc"));
-    m_dialogs.clear();
-    m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
-    m_pauseScope = std::make_unique<ScopedService<UpgradePause>>(m_pause);
-    m_hostScope = std::make_unique<ScopedService<HostInfo>>(m_host);
 }
 
 void TestMaintenance::cleanup() {
-    m_hostScope.reset();
-    m_pauseScope.reset();
-    m_dialogScope.reset();
-    engine::Session::defaultSession().close();
-    m_dir.reset();
+    m_data.reset();
 }
 
 void TestMaintenance::addRows(int count) {
@@ -135,7 +94,7 @@ void TestMaintenance::addRows(int count) {
                 .arg(engine::sqlQuote(QStringLiteral("Filler %1").arg(i)),
                      engine::sqlQuote(QStringLiteral("Note %1. ").arg(i).repeated(80))));
     statements.append(QStringLiteral("COMMIT"));
-    const Result<void> added = runOnTable(mainFile(), statements.join(QStringLiteral(";\n")));
+    const Result<void> added = test::runOnTable(mainFile(), statements.join(QStringLiteral(";\n")));
     QVERIFY2(added.ok(), qPrintable(added.message()));
 }
 
@@ -156,8 +115,8 @@ void TestMaintenance::damageMainTable() {
 void TestMaintenance::compressReleasesSpaceAndKeepsRows() {
     const qint64 initialRows = facts().rows;
     addRows(400);
-    QVERIFY(runOnTable(mainFile(), QStringLiteral("DELETE FROM t.BdPpal WHERE sNombre LIKE "
-                                                  "'Filler%' AND sNombre <> 'Filler 7'"))
+    QVERIFY(test::runOnTable(mainFile(), QStringLiteral("DELETE FROM t.BdPpal WHERE sNombre LIKE "
+                                                        "'Filler%' AND sNombre <> 'Filler 7'"))
                 .ok());
     const qint64 before = QFileInfo(mainFile()).size();
 
@@ -167,7 +126,7 @@ void TestMaintenance::compressReleasesSpaceAndKeepsRows() {
 
     QVERIFY(QFileInfo(mainFile()).size() < before / 4);
     QCOMPARE(facts().rows, initialRows + 1);
-    QCOMPARE(m_dialogs.texts(),
+    QCOMPARE(m_data->dialogs.texts(),
              QStringList{QStringLiteral("The data compression has finished successfully")});
     QVERIFY(module.TblBlobs.isOpen());
     engine::Table records(module.DbBds, kBdPpal);
@@ -182,7 +141,7 @@ void TestMaintenance::repairSalvagesADamagedMainTable() {
     TFormModuloDatos module;
     QVERIFY(Mantener_Bases_Datos(module, ModoMantenimiento::Reparar));
 
-    QCOMPARE(m_dialogs.texts(),
+    QCOMPARE(m_data->dialogs.texts(),
              QStringList{QStringLiteral("The data repairing has finished successfully")});
     const qint64 rows = facts().rows;
     QVERIFY2(rows >= (initialRows + 300) / 2 && rows < initialRows + 300,
@@ -192,10 +151,10 @@ void TestMaintenance::repairSalvagesADamagedMainTable() {
     QVERIFY(records.open().ok());
     QCOMPARE(records.recordCount(), rows);
     // A second repair finds the table sound.
-    const QByteArray repaired = readFile(mainFile());
+    const QByteArray repaired = test::readFile(mainFile());
     records.close();
     QVERIFY(Mantener_Bases_Datos(module, ModoMantenimiento::Reparar));
-    QCOMPARE(readFile(mainFile()), repaired);
+    QCOMPARE(test::readFile(mainFile()), repaired);
 }
 
 void TestMaintenance::repairWithoutTables() {
@@ -203,10 +162,10 @@ void TestMaintenance::repairWithoutTables() {
     for (const QFileInfo& file : QDir(folder()).entryInfoList({QStringLiteral("*.dat")}))
         QVERIFY(QFile::remove(file.absoluteFilePath()));
     QVERIFY(!Mantener_Bases_Datos(module, ModoMantenimiento::Reparar));
-    QVERIFY(m_dialogs.count() >= 1);
-    QVERIFY(m_dialogs.requests().first().text.startsWith(
+    QVERIFY(m_data->dialogs.count() >= 1);
+    QVERIFY(m_data->dialogs.requests().first().text.startsWith(
         QStringLiteral("There are no files associated with the following mask:\r\"")));
-    QVERIFY(!m_dialogs.texts().join('|').contains(QStringLiteral("successfully")));
+    QVERIFY(!m_data->dialogs.texts().join('|').contains(QStringLiteral("successfully")));
 }
 
 void TestMaintenance::upgradeBringsTablesUpToDate_data() {
@@ -224,7 +183,7 @@ void TestMaintenance::upgradeBringsTablesUpToDate() {
     QFETCH(QString, makeOlder);
     QFETCH(bool, formatUpgraded);
     if (!makeOlder.isEmpty())
-        QVERIFY(runOnTable(mainFile(), makeOlder).ok());
+        QVERIFY(test::runOnTable(mainFile(), makeOlder).ok());
     const engine::TableFacts before = facts();
     QCOMPARE(before.userMajor, 0);
     QCOMPARE(before.formatVersion == kVersionFormatoActual, !formatUpgraded);
@@ -236,12 +195,12 @@ void TestMaintenance::upgradeBringsTablesUpToDate() {
     QCOMPARE(after.userMajor, 1);
     QCOMPARE(after.userMinor, 0);
     QCOMPARE(after.rows, before.rows);
-    QCOMPARE(m_dialogs.count(), 0);
+    QCOMPARE(m_data->dialogs.count(), 0);
     QVERIFY(!QFileInfo::exists(Directorio_Temporal()));
     // Nothing is left to do the next time.
-    const QByteArray upgraded = readFile(mainFile());
+    const QByteArray upgraded = test::readFile(mainFile());
     QCOMPARE(*Actualizar_Version_Bases_Datos(folder(), false), false);
-    QCOMPARE(readFile(mainFile()), upgraded);
+    QCOMPARE(test::readFile(mainFile()), upgraded);
 }
 
 void TestMaintenance::failedUpgradeKeepsTheOriginal_data() {
@@ -259,7 +218,7 @@ void TestMaintenance::failedUpgradeKeepsTheOriginal() {
     QFETCH(bool, reportsFailure);
     if (obstacle == Obstacle::Damaged)
         damageMainTable();
-    const QByteArray original = readFile(mainFile());
+    const QByteArray original = test::readFile(mainFile());
     CancelledProgress cancelled;
     std::optional<ScopedService<ProgressReporter>> progressScope;
     engine::Session other(QStringLiteral("Other"));
@@ -284,13 +243,13 @@ void TestMaintenance::failedUpgradeKeepsTheOriginal() {
     held.close();
     other.close();
 
-    QCOMPARE(readFile(mainFile()), original);
+    QCOMPARE(test::readFile(mainFile()), original);
     if (reportsFailure) {
-        QVERIFY(m_dialogs.count() >= 1);
-        QVERIFY2(m_dialogs.last().text.startsWith(
+        QVERIFY(m_data->dialogs.count() >= 1);
+        QVERIFY2(m_data->dialogs.last().text.startsWith(
                      QStringLiteral("Errors have been found while upgrading the following "
                                     "databases:\r\rBdPpal\r\r")),
-                 qPrintable(m_dialogs.last().text));
+                 qPrintable(m_data->dialogs.last().text));
     }
     // The copy aside goes only after the files came back intact.
     QVERIFY(!QFileInfo::exists(Directorio_Temporal()));
@@ -302,13 +261,13 @@ void TestMaintenance::noCopyAsideNoUpgrade() {
     QFile blocker(Directorio_Temporal());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QByteArray original = readFile(mainFile());
+    const QByteArray original = test::readFile(mainFile());
 
     QVERIFY(!Actualizar_Estructura_Bases_Datos(folder(), false, true));
 
-    QCOMPARE(readFile(mainFile()), original);
-    QCOMPARE(m_dialogs.count(), 1);
-    QVERIFY(m_dialogs.last().text.contains(QStringLiteral("BdPpal")));
+    QCOMPARE(test::readFile(mainFile()), original);
+    QCOMPARE(m_data->dialogs.count(), 1);
+    QVERIFY(m_data->dialogs.last().text.contains(QStringLiteral("BdPpal")));
     QVERIFY(QFileInfo(Directorio_Temporal()).isFile());
 }
 

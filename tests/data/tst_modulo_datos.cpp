@@ -19,25 +19,6 @@
 
 using namespace tovik;
 
-namespace {
-
-class ScriptedEntry final : public PasswordEntry {
-public:
-    QList<std::optional<QString>> answers;
-    int asked = 0;
-    std::optional<QString> ask(const QString&) override {
-        ++asked;
-        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
-    }
-};
-
-class NoDelay final : public PasswordDelay {
-public:
-    void wait(std::chrono::milliseconds) override {}
-};
-
-} // namespace
-
 class TestModuloDatos : public QObject {
     Q_OBJECT
 
@@ -65,8 +46,8 @@ private:
     QString m_sources;
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedDialogs m_dialogs;
-    ScriptedEntry m_entry;
-    NoDelay m_delay;
+    test::ScriptedEntry m_entry;
+    test::NoDelay m_delay;
     test::FakeHostInfo m_host;
     std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
     std::unique_ptr<ScopedService<PasswordEntry>> m_entryScope;
@@ -84,7 +65,7 @@ void TestModuloDatos::init() {
     QVERIFY(Crear_Base_Datos_Inicial(m_sources, Directorio_Bases_Datos()).ok());
     optionsStore().reset(m_dir->filePath("test.opc"));
     m_dialogs.clear();
-    m_entry = ScriptedEntry();
+    m_entry = test::ScriptedEntry();
     m_host.user = QStringLiteral("a-rather-long-logon-name");
     m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
     m_entryScope = std::make_unique<ScopedService<PasswordEntry>>(m_entry);
@@ -138,7 +119,7 @@ void TestModuloDatos::opensWithTheBuiltInPassword() {
     opciones().set(opt::fHayClave, true); // a stale flag from an options file
     TFormModuloDatos module;
     QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
-    QCOMPARE(m_entry.asked, 0);
+    QCOMPARE(m_entry.asked(), 0);
     QVERIFY(!opciones().get(opt::fHayClave));
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
     QVERIFY(module.QryPpal.open().ok());
@@ -174,7 +155,7 @@ void TestModuloDatos::startupUnlock() {
     if (opens) {
         QCOMPARE(Password_Tabla_Programa(), tableForm);
         QVERIFY(module.QryPpal.open().ok()); // no second prompt
-        QCOMPARE(m_entry.asked, 2);
+        QCOMPARE(m_entry.asked(), 2);
     } else {
         QCOMPARE(checked.failure().code, engine::kWrongPassword);
     }

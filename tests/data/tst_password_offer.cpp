@@ -86,16 +86,6 @@ bool opensWith(const QString& table, const QByteArray& key) {
            process.exitCode() == 0;
 }
 
-class ScriptedWarning final : public OptionalWarningService {
-public:
-    OptionalWarningAnswer answer;
-    QList<OptionalWarning> shown;
-    OptionalWarningAnswer show(const OptionalWarning& warning) override {
-        shown.append(warning);
-        return answer;
-    }
-};
-
 class ScriptedNewPassword final : public NewPasswordEntry {
 public:
     std::optional<QString> answer;
@@ -140,7 +130,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     WatchingDialogs m_dialogs;
-    ScriptedWarning m_warning;
+    test::ScriptedWarning m_warning;
     ScriptedNewPassword m_newPassword;
     test::FakeHostInfo m_host;
     std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
@@ -161,7 +151,7 @@ void TestPasswordOffer::init() {
     QVERIFY(Leer_Opciones(upgraded, obsolete).ok()); // the file exists from now on
     m_dialogs.script.clear();
     m_dialogs.watch = {};
-    m_warning = ScriptedWarning();
+    m_warning = test::ScriptedWarning();
     m_newPassword = ScriptedNewPassword();
     m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
     m_warningScope = std::make_unique<ScopedService<OptionalWarningService>>(m_warning);

@@ -15,36 +15,6 @@
 
 using namespace tovik;
 
-namespace {
-
-class ScriptedEntry final : public PasswordEntry {
-public:
-    QList<std::optional<QString>> answers;
-    QStringList captions;
-    std::optional<QString> ask(const QString& caption) override {
-        captions.append(caption);
-        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
-    }
-};
-
-class RecordingDelay final : public PasswordDelay {
-public:
-    QList<std::chrono::milliseconds> waits;
-    void wait(std::chrono::milliseconds duration) override { waits.append(duration); }
-};
-
-class ScriptedWarning final : public OptionalWarningService {
-public:
-    OptionalWarningAnswer answer;
-    QList<OptionalWarning> shown;
-    OptionalWarningAnswer show(const OptionalWarning& warning) override {
-        shown.append(warning);
-        return answer;
-    }
-};
-
-} // namespace
-
 class TestPasswordPrompts : public QObject {
     Q_OBJECT
 
@@ -63,10 +33,10 @@ private Q_SLOTS:
     void startupUnlock();
 
 private:
-    ScriptedEntry m_entry;
-    RecordingDelay m_delay;
+    test::ScriptedEntry m_entry;
+    test::NoDelay m_delay;
     ScriptedDialogs m_dialogs;
-    ScriptedWarning m_warning;
+    test::ScriptedWarning m_warning;
     test::FakeClock m_clock;
     std::unique_ptr<ScopedService<PasswordEntry>> m_entryScope;
     std::unique_ptr<ScopedService<PasswordDelay>> m_delayScope;
@@ -76,7 +46,7 @@ private:
 };
 
 void TestPasswordPrompts::init() {
-    m_entry = ScriptedEntry();
+    m_entry = test::ScriptedEntry();
     m_delay.waits.clear();
     m_dialogs.clear();
     m_warning.shown.clear();

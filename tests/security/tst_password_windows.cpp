@@ -50,11 +50,6 @@ private:
     int m_seen = 0;
 };
 
-class NoDelay final : public PasswordDelay {
-public:
-    void wait(std::chrono::milliseconds) override {}
-};
-
 } // namespace
 
 class TestPasswordWindows : public QObject {
@@ -62,7 +57,7 @@ class TestPasswordWindows : public QObject {
 
 private:
     ScriptedDialogs m_dialogs;
-    NoDelay m_delay;
+    test::NoDelay m_delay;
     WidgetPasswordEntry m_entry;
 
 private Q_SLOTS:

@@ -6,6 +6,11 @@
 
 namespace tovik::test {
 
+std::optional<QString> ScriptedEntry::ask(const QString& caption) {
+    captions.append(caption);
+    return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+}
+
 QString outputPath(const QString& fileName) {
     QString folder = qEnvironmentVariable("TOVIK_TEST_OUTPUT");
     if (folder.isEmpty())

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "errors/optional_warning.h"
+#include "security/password_prompts.h"
 #include "util/system_services.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
 
 // Small fakes and helpers shared by the test suites.
 namespace tovik::test {
@@ -27,6 +33,42 @@ public:
     QString computer = QStringLiteral("DESKTOP");
     QString userName() const override { return user; }
     QString computerName() const override { return computer; }
+};
+
+// Answers the password questions from answers, in order, and with nothing once they run out;
+// notes the caption of every question.
+class ScriptedEntry final : public PasswordEntry {
+public:
+    QList<std::optional<QString>> answers;
+    QStringList captions;
+    int asked() const { return static_cast<int>(captions.size()); }
+    std::optional<QString> ask(const QString& caption) override;
+};
+
+// The pause after a wrong password, noted but not waited.
+class NoDelay final : public PasswordDelay {
+public:
+    QList<std::chrono::milliseconds> waits;
+    void wait(std::chrono::milliseconds duration) override { waits.append(duration); }
+};
+
+// Gives the same answer to every optional warning and notes each one shown.
+class ScriptedWarning final : public OptionalWarningService {
+public:
+    OptionalWarningAnswer answer;
+    QList<OptionalWarning> shown;
+    OptionalWarningAnswer show(const OptionalWarning& warning) override {
+        shown.append(warning);
+        return answer;
+    }
+};
+
+// The cursor shape the program shows now, without a screen.
+class RecordingDisplay final : public CursorDisplay {
+public:
+    CursorShape shape = CursorShape::Default;
+    CursorShape current() const override { return shape; }
+    void show(CursorShape next) override { shape = next; }
 };
 
 // A folder under the build tree where tests leave pictures and other output to look at.

@@ -1,0 +1,60 @@
+#include "errors/busy_dialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProgressBar>
+
+namespace tovik {
+
+BusyDialog::BusyDialog(QWidget* parent)
+    : QDialog(parent) {}
+
+void BusyDialog::reject() {
+    if (m_ocupado)
+        return;
+    QDialog::reject();
+}
+
+void BusyDialog::closeEvent(QCloseEvent* event) {
+    if (m_ocupado) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+BusyDialog::BusyFlag::BusyFlag(BusyDialog& dialog)
+    : m_dialog(dialog) {
+    m_dialog.m_ocupado = true;
+}
+
+BusyDialog::BusyFlag::~BusyFlag() {
+    m_dialog.m_ocupado = false;
+}
+
+QProgressBar* Barra_Progreso(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("ProgressBar"));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    return bar;
+}
+
+std::function<void(const QString&, int, bool&)> Progreso_En_Barra(QProgressBar* bar) {
+    return [bar = QPointer<QProgressBar>(bar)](const QString&, int percent, bool&) {
+        if (bar)
+            bar->setValue(percent);
+        QCoreApplication::processEvents();
+    };
+}
+
+std::function<void()> Cerrar_Modulos(std::function<void()> closeModules) {
+    return [closeModules = std::move(closeModules)] {
+        if (closeModules)
+            closeModules();
+        QCoreApplication::processEvents();
+    };
+}
+
+} // namespace tovik

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QProgressBar;
+
+// What the dialogs that run a long action on the tables share: they refuse to close while the
+// action runs, and show its progress on a bar of their own.
+namespace tovik {
+
+class BusyDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit BusyDialog(QWidget* parent = nullptr);
+
+    // Whether the action is running.
+    bool ocupado() const { return m_ocupado; }
+
+public Q_SLOTS:
+    // Refused while the action runs.
+    void reject() override;
+
+protected:
+    // Marks the dialog busy for as long as it lives, on every path out of the action.
+    class BusyFlag {
+    public:
+        explicit BusyFlag(BusyDialog& dialog);
+        ~BusyFlag();
+        BusyFlag(const BusyFlag&) = delete;
+        BusyFlag& operator=(const BusyFlag&) = delete;
+
+    private:
+        BusyDialog& m_dialog;
+    };
+
+    // The close box is refused while the action runs.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_ocupado = false;
+};
+
+// The dialog's progress bar: named "ProgressBar", from 0 to 100, empty.
+QProgressBar* Barra_Progreso(QWidget* parent);
+
+// Shows each percent on the bar and lets the dialog repaint.
+std::function<void(const QString&, int, bool&)> Progreso_En_Barra(QProgressBar* bar);
+
+// Closes the module windows with closeModules (when given), then runs the events their closing
+// leaves behind (their data sets closing), so that those run before the tables are closed.
+std::function<void()> Cerrar_Modulos(std::function<void()> closeModules);
+
+} // namespace tovik
