@@ -4,6 +4,7 @@
 #include "data/catalogue.h"
 #include "data/modulo_datos.h"
 #include "data/table_operations.h"
+#include "engine/table_file_lock.h"
 #include "errors/error_reporter.h"
 #include "errors/message_dialogs.h"
 #include "options/options_store.h"
@@ -15,6 +16,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
+#include <vector>
 
 namespace tovik {
 
@@ -45,6 +48,18 @@ private:
 };
 
 bool writeArchive(const QString& archivePath, const BackupRun& run) {
+    const QStringList files = Ficheros_Backup(Directorio_Bases_Datos());
+    // No other program commits to a table while the archive copies it: every table is held as a
+    // reader holds it, all at once, so that the archive is one moment of the data.
+    std::vector<std::unique_ptr<engine::TableFileReadLock>> held;
+    for (const QString& file : files) {
+        auto lock = engine::TableFileReadLock::acquire(file);
+        if (!lock) {
+            Tratar_Fallo(lock.failure());
+            return false;
+        }
+        held.push_back(std::move(*lock));
+    }
     TBackupFile archive;
     archive.compressionLevel = CompressionLevel::clNone;
     archive.BackupTitle = Titulo_Backup(archivePath);
@@ -52,7 +67,7 @@ bool writeArchive(const QString& archivePath, const BackupRun& run) {
     archive.OnProgress = run.progress;
     // Every volume is written beside the first one: there is no disk to change.
     archive.OnNeedDisk = [](quint16, bool& cont) { cont = true; };
-    return archive.Backup(Ficheros_Backup(Directorio_Bases_Datos()), archivePath);
+    return archive.Backup(files, archivePath);
 }
 
 } // namespace

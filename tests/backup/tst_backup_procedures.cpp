@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace tovik;
 using test::folderSnapshot;
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void passwordOfTheBackup_data();
     void passwordOfTheBackup();
     void olderTablesAreUpgradedBeforeTheSwap();
+    void aTableBeingWrittenIsNotCopied();
     void olderArchiveAsksTwice_data();
     void olderArchiveAsksTwice();
 
@@ -309,6 +311,30 @@ void TestBackupProcedures::olderTablesAreUpgradedBeforeTheSwap() {
     auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {Password_Tablas()});
     QVERIFY(facts);
     QCOMPARE(facts->userMajor, 1);
+}
+
+void TestBackupProcedures::aTableBeingWrittenIsNotCopied() {
+    const QString archive = makeBackup(*m_module);
+    QVERIFY(!archive.isEmpty());
+    const QByteArray earlier = test::readFile(archive);
+    // Another program in the middle of a commit to the main table.
+    sqlite3* writer = nullptr;
+    const QByteArray path = QFile::encodeName(Directorio_Bases_Datos() + "/BdPpal.dat");
+    QCOMPARE(sqlite3_open(path.constData(), &writer), SQLITE_OK);
+    const QByteArray key = Password_Tablas();
+    QCOMPARE(sqlite3_key(writer, key.constData(), int(key.size())), SQLITE_OK);
+    sqlite3_exec(writer, "pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    QCOMPARE(sqlite3_exec(writer, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    m_dialogs.clear();
+    m_dialogs.answer(false); // not again
+    QVERIFY(!Realizar_Backup(m_module.get(), archive, {}));
+    QVERIFY(m_dialogs.texts().join('|').contains("being written by another program"));
+    QVERIFY(m_dialogs.texts().contains(
+        "The backup has not been completed.\r\rDo you want to make the backup again?"));
+    QCOMPARE(test::readFile(archive), earlier);
+    sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
 }
 
 void TestBackupProcedures::olderArchiveAsksTwice_data() {
