@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <future>
+#include <vector>
 
 namespace tovik {
 
@@ -307,36 +309,62 @@ Result<bool> RestoreProcedure::checkStagedTables() {
     // The swap puts in place only tables that open with the passwords now in force and whose
     // every page reads back sound: a stored block carries no checksum of its own.
     QByteArray current = currentTableKey();
-    Result<bool> older = false;
+    QList<QByteArray> others = {m_candidate, Password_Tablas()};
+    if (Hay_Password_Programa())
+        others.append(Password_Tabla_Programa());
+    // Each table is read on a thread of its own: the checks are independent, each on its own
+    // connection, and most of their time is the key derivation and the decryption of pages.
+    // The keys are worked out here, so that the threads only read.
+    struct Check {
+        QString table;
+        bool followsProgram = false;
+        TableKeys keys;
+        std::future<Result<engine::TableFacts>> facts;
+    };
     const QStringList staged = QDir(m_staging).entryList({QStringLiteral("*.dat")}, QDir::Files);
-    for (const QString& file : staged) {
-        const QString table = QFileInfo(file).completeBaseName();
-        const bool followsProgram = table == kBdPpal || table == kBdBlobs;
-        auto facts = followsProgram ? checkUnderKey(table, current)
-                                    : engine::checkTable(m_staging, table, Claves_Tabla(table));
+    std::vector<Check> checks(staged.size());
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        Check& check = checks[i];
+        check.table = QFileInfo(staged.at(i)).completeBaseName();
+        check.followsProgram = check.table == kBdPpal || check.table == kBdBlobs;
+        if (!check.followsProgram)
+            check.keys = Claves_Tabla(check.table);
+    }
+    for (Check& check : checks) {
+        check.facts = std::async(std::launch::async, [&] {
+            return check.followsProgram ? checkUnderKey(check.table, current, others)
+                                        : engine::checkTable(m_staging, check.table, check.keys);
+        });
+    }
+    const QString locale = Idioma_Sistema();
+    Result<bool> older = false;
+    for (Check& check : checks) {
+        auto facts = check.facts.get();
+        for (QByteArray& key : check.keys)
+            wipe(key);
         if (!facts) {
-            older = facts.failure();
-            break;
+            if (older)
+                older = facts.failure();
+            continue;
         }
-        *older = *older || facts->formatVersion < kVersionFormatoActual ||
-                 facts->locale != Idioma_Sistema() || facts->userMajor < versionEsperada(table);
+        if (older)
+            *older = *older || facts->formatVersion < kVersionFormatoActual ||
+                     facts->locale != locale || facts->userMajor < versionEsperada(check.table);
     }
     wipe(current);
+    for (QByteArray& key : others)
+        wipe(key);
     return older;
 }
 
 Result<engine::TableFacts> RestoreProcedure::checkUnderKey(const QString& table,
-                                                           const QByteArray& current) {
+                                                           const QByteArray& current,
+                                                           const QList<QByteArray>& others) const {
     // Usually the table is under the password in force already: one opening checks it all.
     auto facts = engine::checkTable(m_staging, table, {current});
     if (facts && facts->encrypted == !current.isEmpty())
         return facts;
-    QList<QByteArray> keys = {m_candidate, Password_Tablas()};
-    if (Hay_Password_Programa())
-        keys.append(Password_Tabla_Programa());
-    auto key = keyOfTable(m_staging, table, keys);
-    for (QByteArray& candidate : keys)
-        wipe(candidate);
+    auto key = keyOfTable(m_staging, table, others);
     if (!key)
         return facts ? key.failure() : facts.failure();
     const Result<void> changed = engine::changeTableKey(m_staging, table, *key, current);

@@ -62,7 +62,10 @@ private:
     // Checks every staged table, re-encrypting the main table and the blob store under the
     // password in force first; true when a table is older than this program expects.
     Result<bool> checkStagedTables();
-    Result<engine::TableFacts> checkUnderKey(const QString& table, const QByteArray& current);
+    // The table under the password in force: re-encrypted from one of the others when needed,
+    // then checked.
+    Result<engine::TableFacts> checkUnderKey(const QString& table, const QByteArray& current,
+                                             const QList<QByteArray>& others) const;
     Result<void> restore();
 
     TFormModuloDatos* m_module;
