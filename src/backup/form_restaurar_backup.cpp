@@ -31,7 +31,6 @@ namespace tovik {
 
 namespace {
 
-constexpr int kIconSize = 38;
 constexpr int kInfoWidth = 380;
 
 const QString kInfo = QStringLiteral(
@@ -86,18 +85,8 @@ TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo,
 
     GradientPanel* shader = Panel_Degradado(this);
 
-    auto* icon = new QLabel(shader);
-    icon->setObjectName(QStringLiteral("ImgIcono"));
-    icon->setPixmap(
-        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kIconSize, kIconSize));
-    icon->setFixedSize(kIconSize, kIconSize);
-    icon->setScaledContents(true);
-    m_info = new QLabel(Texto_Mostrado(kInfo), shader);
-    m_info->setObjectName(QStringLiteral("LblInfo"));
-    m_info->setTextFormat(Qt::PlainText);
-    m_info->setWordWrap(true);
-    m_info->setFixedWidth(kInfoWidth);
-    Aplicar_Estilo_Mensaje(m_info);
+    QLabel* icon = Icono_Mensaje(QStyle::SP_MessageBoxWarning, shader);
+    m_info = Texto_Mensaje(QStringLiteral("LblInfo"), Texto_Mostrado(kInfo), kInfoWidth, shader);
     auto* infoRow = new QHBoxLayout;
     infoRow->setSpacing(12);
     infoRow->addWidget(icon, 0, Qt::AlignTop);

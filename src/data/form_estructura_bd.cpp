@@ -5,11 +5,10 @@
 #include "errors/gradient_panel.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,16 +17,7 @@ namespace tovik {
 
 namespace {
 
-constexpr int kIconSize = 38;
 constexpr int kTextWidth = 360;
-
-void centreOnScreen(QWidget* window) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    window->adjustSize();
-    window->move(screen->availableGeometry().center() - window->rect().center());
-}
 
 } // namespace
 
@@ -40,18 +30,9 @@ TFormEstructuraBd::TFormEstructuraBd(UpgradeKind kind, int maximum, QWidget* par
     setWindowModality(Qt::ApplicationModal);
 
     GradientPanel* shader = Panel_Degradado(this);
-    auto* icon = new QLabel(shader);
-    icon->setObjectName(QStringLiteral("ImgIcono"));
-    icon->setFixedSize(kIconSize, kIconSize);
-    icon->setScaledContents(true);
-    icon->setPixmap(
-        style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(kIconSize, kIconSize));
-    m_info = new QLabel(Texto_Mostrado(Texto_Actualizacion()), shader);
-    m_info->setObjectName(QStringLiteral("LblInfo"));
-    m_info->setTextFormat(Qt::PlainText);
-    m_info->setWordWrap(true);
-    m_info->setFixedWidth(kTextWidth);
-    Aplicar_Estilo_Mensaje(m_info);
+    QLabel* icon = Icono_Mensaje(QStyle::SP_MessageBoxInformation, shader);
+    m_info = Texto_Mensaje(QStringLiteral("LblInfo"), Texto_Mostrado(Texto_Actualizacion()),
+                           kTextWidth, shader);
     m_bar = new QProgressBar(shader);
     m_bar->setObjectName(QStringLiteral("BarraProgreso"));
 
@@ -117,7 +98,7 @@ void WidgetUpgradeProgress::start(UpgradeKind kind, int maximum) {
         return;
     }
     m_form = std::make_unique<TFormEstructuraBd>(kind, maximum);
-    centreOnScreen(m_form.get());
+    Centrar_En_Pantalla(m_form.get());
     m_form->show();
     m_form->repaint();
     QCoreApplication::processEvents();

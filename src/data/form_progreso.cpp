@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,7 +19,6 @@ namespace tovik {
 
 namespace {
 
-constexpr int kIconSize = 38;
 constexpr int kTextWidth = 340;
 
 std::optional<QStyle::StandardPixmap> pixmapOf(ProgressIcon icon) {
@@ -41,14 +39,6 @@ std::optional<QStyle::StandardPixmap> pixmapOf(ProgressIcon icon) {
     return std::nullopt;
 }
 
-void centreOnScreen(QWidget* window) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    window->adjustSize();
-    window->move(screen->availableGeometry().center() - window->rect().center());
-}
-
 } // namespace
 
 TFormProgreso::TFormProgreso(const ProgressRequest& request)
@@ -64,20 +54,8 @@ TFormProgreso::TFormProgreso(const ProgressRequest& request)
     setWindowTitle(request.caption);
 
     GradientPanel* shader = Panel_Degradado(this);
-    m_icon = new QLabel(shader);
-    m_icon->setObjectName(QStringLiteral("ImgIcono"));
-    m_icon->setFixedSize(kIconSize, kIconSize);
-    m_icon->setScaledContents(true);
-    if (const auto pixmap = pixmapOf(request.icon))
-        m_icon->setPixmap(style()->standardIcon(*pixmap).pixmap(kIconSize, kIconSize));
-    else
-        m_icon->hide();
-    m_info = new QLabel(request.info, shader);
-    m_info->setObjectName(QStringLiteral("LblInfo"));
-    m_info->setTextFormat(Qt::PlainText);
-    m_info->setWordWrap(true);
-    m_info->setFixedWidth(kTextWidth);
-    Aplicar_Estilo_Mensaje(m_info);
+    m_icon = Icono_Mensaje(pixmapOf(request.icon), shader);
+    m_info = Texto_Mensaje(QStringLiteral("LblInfo"), request.info, kTextWidth, shader);
     m_progress = new QLabel(shader);
     m_progress->setObjectName(QStringLiteral("LblProgreso"));
     m_progress->setTextFormat(Qt::PlainText);
@@ -170,7 +148,7 @@ bool WidgetProgress::start(const ProgressRequest& request) {
     });
     if (m_ownerWasEnabled)
         m_owner->setEnabled(false);
-    centreOnScreen(m_form.get());
+    Centrar_En_Pantalla(m_form.get());
     m_form->show();
     m_form->repaint();
     QCoreApplication::processEvents();

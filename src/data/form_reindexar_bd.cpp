@@ -98,12 +98,8 @@ TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento m
     setWindowTitle(texts.caption);
 
     GradientPanel* shader = Panel_Degradado(this);
-    m_info = new QLabel(Texto_Mostrado(texts.info), shader);
-    m_info->setObjectName(QStringLiteral("LblInfo"));
-    m_info->setTextFormat(Qt::PlainText);
-    m_info->setWordWrap(true);
-    m_info->setFixedWidth(kInfoWidth);
-    Aplicar_Estilo_Mensaje(m_info);
+    m_info = Texto_Mensaje(QStringLiteral("LblInfo"), Texto_Mostrado(texts.info), kInfoWidth,
+                           shader);
     m_bar = Barra_Progreso(shader);
     auto* shaderLayout = new QVBoxLayout(shader);
     shaderLayout->setContentsMargins(20, 16, 20, 16);

@@ -3,9 +3,11 @@
 #include "errors/form_avisos.h"
 #include "errors/gradient_panel.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tovik {
@@ -13,6 +15,7 @@ namespace tovik {
 namespace {
 
 constexpr int kBands = 128;
+constexpr int kIconSize = 38;
 const QColor kBottom(236, 233, 216);
 
 } // namespace
@@ -21,6 +24,36 @@ GradientPanel* Panel_Degradado(QWidget* parent) {
     auto* panel = new GradientPanel(Qt::white, kBottom, kBands, parent);
     panel->setObjectName(QStringLiteral("Shader"));
     return panel;
+}
+
+QLabel* Icono_Mensaje(std::optional<QStyle::StandardPixmap> picture, QWidget* parent) {
+    auto* icon = new QLabel(parent);
+    icon->setObjectName(QStringLiteral("ImgIcono"));
+    icon->setFixedSize(kIconSize, kIconSize);
+    icon->setScaledContents(true);
+    if (picture)
+        icon->setPixmap(icon->style()->standardIcon(*picture).pixmap(kIconSize, kIconSize));
+    else
+        icon->hide();
+    return icon;
+}
+
+QLabel* Texto_Mensaje(const QString& name, const QString& text, int width, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    Aplicar_Estilo_Mensaje(label);
+    return label;
+}
+
+void Centrar_En_Pantalla(QWidget* window) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->adjustSize();
+    window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 void Aplicar_Estilo_Mensaje(QLabel* label) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QStyle>
+
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QString;
@@ -13,6 +17,15 @@ class GradientPanel;
 
 GradientPanel* Panel_Degradado(QWidget* parent);
 void Aplicar_Estilo_Mensaje(QLabel* label);
+
+// The icon beside a message: a standard picture, 38 x 38, named "ImgIcono"; hidden without one.
+QLabel* Icono_Mensaje(std::optional<QStyle::StandardPixmap> picture, QWidget* parent);
+
+// A message text as the dialogs show it: plain text, wrapped at the width, in the message style.
+QLabel* Texto_Mensaje(const QString& name, const QString& text, int width, QWidget* parent);
+
+// Puts a window of its own size in the middle of the main screen.
+void Centrar_En_Pantalla(QWidget* window);
 
 // A button of the program's dialogs: 100 x 30 at least, named after its component.
 QPushButton* Boton_Dialogo(const QString& name, const QString& caption, QWidget* parent);

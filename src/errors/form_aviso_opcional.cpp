@@ -17,7 +17,6 @@ namespace tovik {
 
 namespace {
 
-constexpr int kIconSize = 38;
 constexpr int kMessageWidth = 420;
 
 QWidget* currentOwner() {
@@ -44,18 +43,9 @@ TFormAvisoOpcional::TFormAvisoOpcional(const OptionalWarning& warning, QWidget* 
     GradientPanel* shader = Panel_Degradado(this);
     m_group = new QGroupBox(QStringLiteral(" %1 ").arg(warning.groupTitle), shader);
     m_group->setObjectName(QStringLiteral("GroupBox"));
-    auto* icon = new QLabel(m_group);
-    icon->setObjectName(QStringLiteral("ImgIcono"));
-    icon->setPixmap(
-        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kIconSize, kIconSize));
-    icon->setFixedSize(kIconSize, kIconSize);
-    icon->setScaledContents(true);
-    m_message = new QLabel(Texto_Mostrado(warning.message), m_group);
-    m_message->setObjectName(QStringLiteral("LblMensaje"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setFixedWidth(kMessageWidth);
-    Aplicar_Estilo_Mensaje(m_message);
+    QLabel* icon = Icono_Mensaje(QStyle::SP_MessageBoxWarning, m_group);
+    m_message = Texto_Mensaje(QStringLiteral("LblMensaje"), Texto_Mostrado(warning.message),
+                              kMessageWidth, m_group);
     auto* groupLayout = new QHBoxLayout(m_group);
     groupLayout->setContentsMargins(12, 12, 12, 12);
     groupLayout->setSpacing(12);

@@ -55,17 +55,14 @@ TFormPalabraAcceso::TFormPalabraAcceso(QWidget* parent)
     setWindowTitle(QStringLiteral("Clave de acceso al programa"));
 
     GradientPanel* shader = Panel_Degradado(this);
-    m_info = new QLabel(
+    m_info = Texto_Mensaje(
+        QStringLiteral("LblInfo"),
         QStringLiteral(
             "Enter the password that will allow you to access program and data. Please, take "
             "note of your password, because you will have to remember it exactly as you type "
             "it now, taking into account it is case sensitive. If you forget the password, you "
             "will not be able to gain access to your program and data."),
-        shader);
-    m_info->setObjectName(QStringLiteral("LblInfo"));
-    m_info->setWordWrap(true);
-    m_info->setFixedWidth(kInfoWidth);
-    Aplicar_Estilo_Mensaje(m_info);
+        kInfoWidth, shader);
 
     m_password = makeEdit(QStringLiteral("EditPassword"), shader);
     m_confirm = makeEdit(QStringLiteral("EditConfirmar"), shader);
