@@ -82,6 +82,22 @@ LockSettings quickLocks() {
     return LockSettings{3, std::chrono::milliseconds(10)};
 }
 
+// Two users of one database folder, each with a session of its own.
+struct TwoUsers {
+    explicit TwoUsers(const QString& folder, LockSettings locks = {})
+        : dbA(a, "Db", folder)
+        , dbB(b, "Db", folder) {
+        for (Session* session : {&a, &b}) {
+            session->addPassword(kTestKey);
+            session->lockSettings = locks;
+        }
+    }
+    Session a;
+    Session b;
+    Database dbA;
+    Database dbB;
+};
+
 } // namespace
 
 class TestDataSet : public QObject {
@@ -528,16 +544,9 @@ void TestDataSet::damagedAndForeignFiles() {
 }
 
 void TestDataSet::twoSessionsRecordLock() {
-    Session a;
-    a.addPassword(kTestKey);
-    a.lockSettings = quickLocks();
-    Session b;
-    b.addPassword(kTestKey);
-    b.lockSettings = quickLocks();
-    Database dbA(a, "Db", m_folder);
-    Database dbB(b, "Db", m_folder);
-    Table first(dbA, "BdPpal");
-    Table second(dbB, "BdPpal");
+    TwoUsers users(m_folder, quickLocks());
+    Table first(users.dbA, "BdPpal");
+    Table second(users.dbB, "BdPpal");
     QVERIFY(first.open().ok());
     QVERIFY(second.open().ok());
     QVERIFY(first.edit().ok());
@@ -554,22 +563,17 @@ void TestDataSet::twoSessionsRecordLock() {
     QCOMPARE(second.edit().failure().code, kTableLocked);
     first.unlockTable();
 
-    Table exclusive(dbB, "BdGrupos");
+    Table exclusive(users.dbB, "BdGrupos");
     exclusive.exclusive = true;
     QVERIFY(exclusive.open().ok());
-    Table blocked(dbA, "BdGrupos");
+    Table blocked(users.dbA, "BdGrupos");
     QCOMPARE(blocked.open().failure().code, kTableInUseExclusive);
 }
 
 void TestDataSet::changeDetectionBetweenSessions() {
-    Session a;
-    a.addPassword(kTestKey);
-    Session b;
-    b.addPassword(kTestKey);
-    Database dbA(a, "Db", m_folder);
-    Database dbB(b, "Db", m_folder);
-    Table first(dbA, "BdPpal");
-    Table second(dbB, "BdPpal");
+    TwoUsers users(m_folder);
+    Table first(users.dbA, "BdPpal");
+    Table second(users.dbB, "BdPpal");
     QVERIFY(first.open().ok());
     QVERIFY(second.open().ok());
     QVERIFY(second.edit().ok());
@@ -587,14 +591,9 @@ void TestDataSet::changeDetectionBetweenSessions() {
 }
 
 void TestDataSet::editErrorRetryAfterRefresh() {
-    Session a;
-    a.addPassword(kTestKey);
-    Session b;
-    b.addPassword(kTestKey);
-    Database dbA(a, "Db", m_folder);
-    Database dbB(b, "Db", m_folder);
-    Table first(dbA, "BdPpal");
-    Table second(dbB, "BdPpal");
+    TwoUsers users(m_folder);
+    Table first(users.dbA, "BdPpal");
+    Table second(users.dbB, "BdPpal");
     QVERIFY(first.open().ok());
     QVERIFY(second.open().ok());
     QVERIFY(second.edit().ok());
