@@ -27,28 +27,12 @@ QString whereOf(const engine::DataSet& dataSet, const QString& viewWhere) {
     return where.trimmed();
 }
 
-// Puts the data set's after-delete event back, and fires it once, however the deletion ends.
-class SuspendedAfterDelete {
-public:
-    explicit SuspendedAfterDelete(engine::DataSet& dataSet)
-        : m_dataSet(dataSet)
-        , m_event(std::exchange(dataSet.afterDelete, {})) {}
-    ~SuspendedAfterDelete() {
-        m_dataSet.afterDelete = m_event;
-        if (m_event)
-            m_event(m_dataSet);
-    }
-    SuspendedAfterDelete(const SuspendedAfterDelete&) = delete;
-    SuspendedAfterDelete& operator=(const SuspendedAfterDelete&) = delete;
-
-private:
-    engine::DataSet& m_dataSet;
-    std::function<void(engine::DataSet&)> m_event;
-};
-
 void deleteRecords(TFormModuloDatos& module, int funcion, engine::DataSet& dataSet,
                    const RegistrosVisibles& visible, ProgressScope& progress) {
-    const SuspendedAfterDelete suspended(dataSet);
+    // The records go through a query of their own; the data set's after-delete event fires once,
+    // however the deletion ends, so its owner reads the rows again.
+    const engine::EventHold suspended =
+        dataSet.holdEvents(engine::HeldEvent::AfterDelete, engine::OnRelease::FireAlways);
     const QString table = Nombre_Tabla_Funcion(funcion);
     QStringList lines{QStringLiteral("select * from ") + table};
     if (const QString where = whereOf(dataSet, visible.viewWhere); !where.isEmpty())

@@ -9,26 +9,6 @@ namespace tovik {
 
 namespace {
 
-// Holds back a data set's after-scroll event for a scope and puts it back on every path.
-class HeldScroll {
-public:
-    explicit HeldScroll(engine::DataSet& dataSet)
-        : m_dataSet(dataSet)
-        , m_event(std::exchange(dataSet.afterScroll, nullptr)) {}
-    ~HeldScroll() { m_dataSet.afterScroll = m_event; }
-    HeldScroll(const HeldScroll&) = delete;
-    HeldScroll& operator=(const HeldScroll&) = delete;
-
-    void fire() {
-        if (m_event && m_dataSet.isOpen())
-            m_event(m_dataSet);
-    }
-
-private:
-    engine::DataSet& m_dataSet;
-    std::function<void(engine::DataSet&)> m_event;
-};
-
 qint64 currentKey(const engine::DataSet& dataSet, const QString& keyField) {
     bool ok = false;
     const QVariant value = dataSet.value(keyField);
@@ -79,10 +59,10 @@ Result<void> Restaurar_Estado_DataSet(engine::DataSet& dataSet, trParamBd& state
 
     Result<void> reopened;
     {
-        HeldScroll held(dataSet);
+        engine::EventHold held = dataSet.holdEvents(engine::HeldEvent::AfterScroll);
         reopened = reopenAsItWas(dataSet, state);
         if (reopened)
-            held.fire();
+            held.release(engine::OnRelease::FireAlways);
     }
     if (!state.active)
         dataSet.close();
@@ -107,13 +87,13 @@ Result<void> Refrescar_Manteniendo(engine::DataSet& dataSet, const QString& keyF
             dataSet.locate(keyField, {key});
         return {};
     }
-    HeldScroll held(dataSet);
+    engine::EventHold held = dataSet.holdEvents(engine::HeldEvent::AfterScroll);
     dataSet.close();
     if (auto opened = dataSet.open(); !opened)
         return opened;
     if (key >= 0)
         dataSet.locate(keyField, {key});
-    held.fire();
+    held.release(engine::OnRelease::FireAlways);
     return {};
 }
 

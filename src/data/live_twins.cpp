@@ -35,21 +35,6 @@ bool sourceHasKey(engine::DataSet& source, const QString& keyField, qint64 key) 
     return source.locate(keyField, {key});
 }
 
-// Restores the target's after-scroll event on every path.
-class ScrollOff {
-public:
-    explicit ScrollOff(engine::DataSet& dataSet)
-        : m_dataSet(dataSet)
-        , m_event(std::exchange(dataSet.afterScroll, nullptr)) {}
-    ~ScrollOff() { m_dataSet.afterScroll = m_event; }
-    ScrollOff(const ScrollOff&) = delete;
-    ScrollOff& operator=(const ScrollOff&) = delete;
-
-private:
-    engine::DataSet& m_dataSet;
-    std::function<void(engine::DataSet&)> m_event;
-};
-
 void fire(const std::function<void(engine::DataSet&)>& event, engine::DataSet& dataSet) {
     if (event)
         event(dataSet);
@@ -105,7 +90,8 @@ Result<void> Replicar_Registro_Queries_Similares(engine::DataSet& source, engine
     if (!target.isOpen())
         return {};
     const BusyCursor cursor;
-    const ScrollOff scrollOff(target);
+    // The target moves to the copied record; that move is not a scroll of the user's.
+    const engine::EventHold scrollOff = target.holdEvents(engine::HeldEvent::AfterScroll);
     const bool present = sourceHasKey(source, keyField, key);
 
     if (target.isLive()) {

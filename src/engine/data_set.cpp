@@ -1,10 +1,12 @@
 #include "engine/data_set.h"
 
+#include "engine/data_set_notifier.h"
 #include "engine/database.h"
 #include "engine/engine_codes.h"
 #include "engine/sql_dialect.h"
 
 #include <QDateTime>
+#include <optional>
 
 namespace tovik::engine {
 
@@ -70,12 +72,95 @@ bool matches(const QVariant& actual, const QVariant& wanted, LocateOptions optio
 
 } // namespace
 
+// Between the first constructor and the last destructor of nested resets the listeners know the
+// rows are being read again; they hear "about to" once and "reset" once.
+class DataSet::RowsReset {
+public:
+    explicit RowsReset(DataSet& dataSet)
+        : m_dataSet(dataSet) {
+        if (m_dataSet.m_resetDepth++ == 0)
+            Q_EMIT m_dataSet.m_notifier->rowsAboutToBeReset();
+    }
+    ~RowsReset() {
+        if (--m_dataSet.m_resetDepth == 0)
+            Q_EMIT m_dataSet.m_notifier->rowsReset();
+    }
+    RowsReset(const RowsReset&) = delete;
+    RowsReset& operator=(const RowsReset&) = delete;
+
+private:
+    DataSet& m_dataSet;
+};
+
+EventHold::EventHold(EventHold&& other) noexcept {
+    takeOver(other);
+}
+
+EventHold& EventHold::operator=(EventHold&& other) noexcept {
+    if (this != &other) {
+        release(m_atEnd);
+        takeOver(other);
+    }
+    return *this;
+}
+
+void EventHold::takeOver(EventHold& other) noexcept {
+    m_dataSet = std::exchange(other.m_dataSet, nullptr);
+    m_events = other.m_events;
+    m_notifications = other.m_notifications;
+    m_atEnd = other.m_atEnd;
+    m_handlersDue = other.m_handlersDue;
+    m_notificationsDue = other.m_notificationsDue;
+    m_rows = other.m_rows;
+    if (m_dataSet)
+        std::replace(m_dataSet->m_holds.begin(), m_dataSet->m_holds.end(), &other, this);
+}
+
+std::size_t EventHold::slot(HeldEvent event) {
+    switch (event) {
+    case HeldEvent::AfterScroll:
+        return 0;
+    case HeldEvent::AfterPost:
+        return 1;
+    case HeldEvent::AfterDelete:
+        break;
+    }
+    return 2;
+}
+
+void EventHold::release(OnRelease how) {
+    DataSet* dataSet = std::exchange(m_dataSet, nullptr);
+    if (!dataSet)
+        return;
+    std::erase(dataSet->m_holds, this);
+    if (how == OnRelease::Drop)
+        return;
+    // Delivered again rather than called: an outer hold of the same event takes it over.
+    for (const HeldEvent event :
+         {HeldEvent::AfterScroll, HeldEvent::AfterPost, HeldEvent::AfterDelete}) {
+        if (!m_events.testFlag(event))
+            continue;
+        if (m_notificationsDue.testFlag(event)) {
+            const bool scroll = event == HeldEvent::AfterScroll;
+            if (!scroll || dataSet->isOpen())
+                dataSet->deliverNotification(event,
+                                             scroll ? dataSet->recNo() : m_rows[slot(event)]);
+        }
+        if (how == OnRelease::FireAlways || m_handlersDue.testFlag(event))
+            dataSet->deliverHandler(event);
+    }
+}
+
 DataSet::DataSet(Database& database)
-    : m_database(&database) {
+    : m_database(&database)
+    , m_notifier(std::make_unique<DataSetNotifier>()) {
     database.enrol(this);
 }
 
 DataSet::~DataSet() {
+    for (EventHold* hold : m_holds)
+        hold->m_dataSet = nullptr;
+    m_holds.clear();
     close();
     if (m_database)
         m_database->leave(this);
@@ -103,12 +188,15 @@ Result<void> DataSet::open() {
             return held;
         m_openTable = table;
     }
-    m_fields.clear();
-    if (auto loaded = load(); !loaded) {
-        close();
-        return loaded;
+    {
+        const RowsReset reset(*this);
+        m_fields.clear();
+        if (auto loaded = load(); !loaded) {
+            close();
+            return loaded;
+        }
+        setState(DataSetState::Browse);
     }
-    m_state = DataSetState::Browse;
     setCurrent(m_rows.empty() ? -1 : 0);
     return {};
 }
@@ -121,12 +209,15 @@ void DataSet::close() {
         session().releaseOpen(m_openTable);
         m_openTable.clear();
     }
+    std::optional<RowsReset> reset;
+    if (m_state != DataSetState::Inactive || !m_rows.empty())
+        reset.emplace(*this);
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_lookupValues.clear();
     m_current = -1;
     m_bof = m_eof = true;
-    m_state = DataSetState::Inactive;
+    setState(DataSetState::Inactive);
 }
 
 Result<void> DataSet::attachTables() {
@@ -292,11 +383,18 @@ Result<void> DataSet::refresh() {
     if (m_state != DataSetState::Browse)
         cancel();
     const Bookmark mark = bookmark();
-    const int at = m_current;
-    if (auto loaded = load(); !loaded)
-        return loaded;
-    if (!gotoBookmark(mark))
-        setCurrent(m_rows.empty() ? -1 : std::clamp(at, 0, recordCount() - 1));
+    int row = m_current;
+    {
+        const RowsReset reset(*this);
+        if (auto loaded = load(); !loaded)
+            return loaded;
+        // The current row is valid again before the listeners hear of the new rows.
+        const int marked = rowOfBookmark(mark);
+        row = marked >= 0 ? marked : m_rows.empty() ? -1 : std::clamp(row, 0, recordCount() - 1);
+        m_current = row;
+        m_bof = m_eof = m_rows.empty();
+    }
+    setCurrent(row);
     return {};
 }
 
@@ -355,11 +453,112 @@ const Field* DataSet::field(QStringView name) const {
     return at < 0 ? nullptr : &m_fields.at(at);
 }
 
+EventHold DataSet::holdEvents(HeldEvents events, OnRelease atEnd, HoldNotifications notifications) {
+    EventHold hold;
+    hold.m_dataSet = this;
+    hold.m_events = events;
+    hold.m_atEnd = atEnd;
+    hold.m_notifications = notifications == HoldNotifications::Yes;
+    m_holds.push_back(&hold);
+    return hold; // a move, if any, re-registers the hold under its new address
+}
+
+EventHold* DataSet::innermostHold(HeldEvent event, bool notification) const {
+    for (auto it = m_holds.rbegin(); it != m_holds.rend(); ++it) {
+        EventHold* hold = *it;
+        if (hold->m_events.testFlag(event) && (!notification || hold->m_notifications))
+            return hold;
+    }
+    return nullptr;
+}
+
+void DataSet::deliverNotification(HeldEvent event, int row) {
+    if (EventHold* hold = innermostHold(event, true)) {
+        hold->m_notificationsDue |= event;
+        hold->m_rows[EventHold::slot(event)] = row;
+        return;
+    }
+    switch (event) {
+    case HeldEvent::AfterScroll:
+        Q_EMIT m_notifier->currentChanged(row);
+        break;
+    case HeldEvent::AfterPost:
+        Q_EMIT m_notifier->posted(row);
+        break;
+    case HeldEvent::AfterDelete:
+        Q_EMIT m_notifier->deleted(row);
+        break;
+    }
+}
+
+void DataSet::deliverHandler(HeldEvent event) {
+    if (EventHold* hold = innermostHold(event, false)) {
+        hold->m_handlersDue |= event;
+        return;
+    }
+    switch (event) {
+    case HeldEvent::AfterScroll:
+        if (afterScroll && isOpen())
+            afterScroll(*this);
+        break;
+    case HeldEvent::AfterPost:
+        if (afterPost)
+            afterPost(*this);
+        break;
+    case HeldEvent::AfterDelete:
+        if (afterDelete)
+            afterDelete(*this);
+        break;
+    }
+}
+
+void DataSet::raise(HeldEvent event, int row) {
+    // The listeners first, so a handler that looks at a window finds it up to date.
+    deliverNotification(event, row);
+    deliverHandler(event);
+}
+
+void DataSet::setState(DataSetState state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT m_notifier->stateChanged(state);
+}
+
+void DataSet::appendRow(QVariantList row) {
+    const int at = recordCount();
+    const bool tell = m_resetDepth == 0;
+    if (tell)
+        Q_EMIT m_notifier->rowAboutToBeInserted(at);
+    m_rows.push_back(std::move(row));
+    if (tell)
+        Q_EMIT m_notifier->rowInserted(at);
+}
+
+void DataSet::eraseRow(int row) {
+    const bool tell = m_resetDepth == 0;
+    if (tell)
+        Q_EMIT m_notifier->rowAboutToBeRemoved(row);
+    m_rows.erase(m_rows.begin() + row);
+    // The current row stays on its record, or on a valid row, before anyone looks at it.
+    if (m_current > row || m_current >= recordCount())
+        --m_current;
+    m_bof = m_eof = m_rows.empty();
+    if (tell)
+        Q_EMIT m_notifier->rowRemoved(row);
+}
+
+void DataSet::replaceRow(int row, QVariantList values) {
+    m_rows[static_cast<std::size_t>(row)] = std::move(values);
+    if (m_resetDepth == 0)
+        Q_EMIT m_notifier->rowChanged(row);
+}
+
 void DataSet::setCurrent(int row) {
     m_current = row;
     m_bof = m_eof = m_rows.empty();
-    if (afterScroll && isOpen())
-        afterScroll(*this);
+    if (isOpen())
+        raise(HeldEvent::AfterScroll, row);
 }
 
 void DataSet::first() {
@@ -446,7 +645,7 @@ QString DataSet::text(QStringView name) const {
 
 Result<void> DataSet::setValue(QStringView name, const QVariant& value) {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        return fail(QStringLiteral("The data set is not being edited."), kNoWriteAccess);
+        return fail(QStringLiteral("The data set is not being edited."), kDataSetState);
     const int at = fieldIndex(name);
     if (at < 0)
         return fail(QStringLiteral("The field %1 does not exist.").arg(name), kSqlError);
@@ -469,18 +668,24 @@ Bookmark DataSet::bookmark() const {
     return m_idColumn >= 0 ? idOf(m_current) : m_current + 1;
 }
 
-bool DataSet::gotoBookmark(Bookmark mark) {
+int DataSet::rowOfBookmark(Bookmark mark) const {
     if (mark == 0)
-        return false;
+        return -1;
     if (m_idColumn < 0)
-        return moveTo(static_cast<int>(mark - 1));
+        return mark <= recordCount() ? static_cast<int>(mark - 1) : -1;
     for (int row = 0; row < recordCount(); ++row) {
-        if (idOf(row) == mark) {
-            setCurrent(row);
-            return true;
-        }
+        if (idOf(row) == mark)
+            return row;
     }
-    return false;
+    return -1;
+}
+
+bool DataSet::gotoBookmark(Bookmark mark) {
+    const int row = rowOfBookmark(mark);
+    if (row < 0)
+        return false;
+    setCurrent(row);
+    return true;
 }
 
 bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
@@ -536,7 +741,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
 
 Result<void> DataSet::reloadRow(qint64 id) {
     if (m_state != DataSetState::Browse)
-        return fail(QStringLiteral("A row can be read again only while browsing."), kNoWriteAccess);
+        return fail(QStringLiteral("A row can be read again only while browsing."), kDataSetState);
     if (m_idColumn < 0)
         return fail(QStringLiteral("The rows of this data set have no Id."), kKeyNotFound);
     Result<QString> filtered = filteredSql();
@@ -566,13 +771,13 @@ Result<void> DataSet::reloadRow(qint64 id) {
             cached = row;
     }
     if (!fresh.isEmpty() && cached >= 0) {
-        m_rows[static_cast<std::size_t>(cached)] = std::move(fresh);
+        replaceRow(cached, std::move(fresh));
         setCurrent(cached);
     } else if (!fresh.isEmpty()) {
-        m_rows.push_back(std::move(fresh));
+        appendRow(std::move(fresh));
         setCurrent(recordCount() - 1);
     } else if (cached >= 0) {
-        m_rows.erase(m_rows.begin() + cached);
+        eraseRow(cached);
         setCurrent(m_rows.empty() ? -1 : std::min(cached, recordCount() - 1));
     }
     return {};
@@ -587,7 +792,7 @@ Result<void> DataSet::handle(const ErrorEvent& event, const Failure& failure, bo
         retry = true;
         return {};
     case ErrorAction::Abort:
-        return Failure{failure.message, kAborted};
+        return Failure{failure.message, kDroppedQuietly};
     case ErrorAction::Fail:
         break;
     }
@@ -699,13 +904,13 @@ Result<void> DataSet::edit() {
         return locked;
     m_original = m_rows[static_cast<std::size_t>(m_current)];
     m_buffer = m_original;
-    m_state = DataSetState::Edit;
+    setState(DataSetState::Edit);
     return {};
 }
 
 Result<void> DataSet::insert() {
     if (m_state != DataSetState::Browse)
-        return fail(QStringLiteral("Post or cancel the current changes first."), kNoWriteAccess);
+        return fail(QStringLiteral("Post or cancel the current changes first."), kDataSetState);
     if (!isLive())
         return fail(QStringLiteral("This result cannot be changed: it is not live."),
                     kNoWriteAccess);
@@ -718,7 +923,7 @@ Result<void> DataSet::insert() {
         m_buffer = QVariantList(columns);
     }
     m_original.clear();
-    m_state = DataSetState::Insert;
+    setState(DataSetState::Insert);
     return {};
 }
 
@@ -813,24 +1018,23 @@ Result<void> DataSet::post() {
     const bool inserted = m_state == DataSetState::Insert;
     const qint64 id = inserted ? m_lastInsertId : idOf(m_current);
     unlockCurrent();
-    m_state = DataSetState::Browse;
     m_buffer.clear();
     m_original.clear();
+    setState(DataSetState::Browse);
 
     Result<QVariantList> stored =
         m_idColumn >= 0 ? readStoredRow(id) : Result<QVariantList>(QVariantList());
     if (stored && !stored->isEmpty()) {
         if (inserted) {
-            m_rows.push_back(*stored);
+            appendRow(std::move(stored.value()));
             setCurrent(recordCount() - 1);
         } else {
-            m_rows[static_cast<std::size_t>(m_current)] = *stored;
+            replaceRow(m_current, std::move(stored.value()));
         }
     } else if (auto reloaded = refresh(); !reloaded) {
         return reloaded;
     }
-    if (afterPost)
-        afterPost(*this);
+    raise(HeldEvent::AfterPost, m_current);
     return {};
 }
 
@@ -840,7 +1044,7 @@ void DataSet::cancel() {
     unlockCurrent();
     m_buffer.clear();
     m_original.clear();
-    m_state = DataSetState::Browse;
+    setState(DataSetState::Browse);
 }
 
 Result<void> DataSet::deleteCurrentRow() {
@@ -875,10 +1079,10 @@ Result<void> DataSet::remove() {
     };
     if (auto deleted = withRetries(deleteLocked, onDeleteError); !deleted)
         return deleted;
-    m_rows.erase(m_rows.begin() + m_current);
-    setCurrent(m_rows.empty() ? -1 : std::min(m_current, recordCount() - 1));
-    if (afterDelete)
-        afterDelete(*this);
+    const int removed = m_current;
+    eraseRow(removed);
+    setCurrent(m_rows.empty() ? -1 : std::min(removed, recordCount() - 1));
+    raise(HeldEvent::AfterDelete, removed);
     return {};
 }
 

@@ -3,11 +3,15 @@
 #include "engine/table_schema.h"
 #include "util/result.h"
 
+#include <QFlags>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // A data set: the rows of a table or a query, a current row, and the browse / edit / insert
 // states through which rows are changed. Rows are read whole when the data set opens (so no read
@@ -16,15 +20,15 @@
 namespace tovik::engine {
 
 class Database;
+class DataSet;
+class DataSetNotifier;
 class Session;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
-// What an error event answers: give up quietly, try again, or let the failure through.
+// What an error event answers: give up quietly (the failure then carries kDroppedQuietly), try
+// again, or let the failure through.
 enum class ErrorAction { Fail, Abort, Retry };
-
-// The code of a failure that an error event chose to drop quietly.
-inline constexpr int kAborted = -1;
 
 enum class FieldKind { Data, Lookup, Calculated };
 
@@ -51,6 +55,60 @@ struct LocateOptions {
 
 using Bookmark = qint64; // the row's Id; 0 = none
 
+// The handler events that an EventHold can hold back. The before-events are not among them: they
+// decide whether a change may go ahead, so they cannot be put off until later.
+enum class HeldEvent : unsigned { AfterScroll = 0x1, AfterPost = 0x2, AfterDelete = 0x4 };
+Q_DECLARE_FLAGS(HeldEvents, HeldEvent)
+Q_DECLARE_OPERATORS_FOR_FLAGS(HeldEvents)
+
+// What a hold does with its events when it ends: drops them, fires each one that fell due while
+// it held (once, however often it fell due), or fires every event it held even when none fell due
+// (for a caller that changed the rows behind the data set's back). After-scroll fires only while
+// the data set is open. Held notifications are sent only when due, in every mode but Drop.
+enum class OnRelease { Drop, FireDue, FireAlways };
+
+// Whether a hold also holds back the listeners' notifications that match its events
+// (currentChanged, posted, deleted). Row-level notifications are never held: item models need
+// every one of them to stay in step with the rows.
+enum class HoldNotifications { No, Yes };
+
+// Holds back chosen handler events of a data set for a scope and ends the hold on every path.
+// Holds nest: an event goes to the innermost hold that holds it, and what that hold fires when it
+// ends is held again by an outer hold of the same event. The handlers stay installed while held,
+// so one assigned meanwhile is kept. A hold must not outlive its data set's destructor call; if
+// it does, it simply does nothing.
+class [[nodiscard]] EventHold {
+public:
+    EventHold() = default;
+    EventHold(EventHold&& other) noexcept;
+    EventHold& operator=(EventHold&& other) noexcept;
+    EventHold(const EventHold&) = delete;
+    EventHold& operator=(const EventHold&) = delete;
+    ~EventHold() { release(m_atEnd); }
+
+    bool isHolding() const { return m_dataSet != nullptr; }
+    // The events that fell due while held (they stay readable after the hold ends).
+    HeldEvents due() const { return m_handlersDue; }
+    bool wasDue(HeldEvent event) const { return m_handlersDue.testFlag(event); }
+    // What the hold does when it goes out of scope.
+    void setOnRelease(OnRelease atEnd) { m_atEnd = atEnd; }
+    // Ends the hold now and deals with its events as asked; later calls do nothing.
+    void release(OnRelease how);
+
+private:
+    friend class DataSet;
+    static std::size_t slot(HeldEvent event);
+    void takeOver(EventHold& other) noexcept;
+
+    DataSet* m_dataSet = nullptr;
+    HeldEvents m_events;
+    bool m_notifications = false;
+    OnRelease m_atEnd = OnRelease::Drop;
+    HeldEvents m_handlersDue;
+    HeldEvents m_notificationsDue;
+    std::array<int, 3> m_rows{-1, -1, -1}; // the row of the last notification held, per event
+};
+
 class DataSet {
 public:
     explicit DataSet(Database& database);
@@ -71,6 +129,13 @@ public:
     ErrorEvent onDeleteError;
     ErrorEvent onPostError;
     std::function<QVariant(const DataSet&, const QString& field)> calculate;
+
+    // The change notifications that any number of listeners can connect to.
+    DataSetNotifier& notifier() const { return *m_notifier; }
+    // Holds back the handler events given (and their notifications when asked) until the hold
+    // returned ends; see EventHold.
+    EventHold holdEvents(HeldEvents events, OnRelease atEnd = OnRelease::Drop,
+                         HoldNotifications notifications = HoldNotifications::No);
 
     Database* database() const { return m_database; }
     Session& session() const;
@@ -154,6 +219,8 @@ protected:
 
 private:
     friend class Database;
+    friend class EventHold;
+    class RowsReset; // tells the listeners that the rows are read again, once however nested
 
     struct Column {
         QString name;
@@ -178,6 +245,17 @@ private:
     Result<void> lockUnchangedCurrent();
     Result<void> deleteCurrentRow();
     void setCurrent(int row);
+    void setState(DataSetState state);
+    // Row changes that tell the listeners: appended at the end, erased, replaced in place.
+    void appendRow(QVariantList row);
+    void eraseRow(int row);
+    void replaceRow(int row, QVariantList values);
+    int rowOfBookmark(Bookmark mark) const;
+    // Delivers an event to its innermost hold, else to the listeners and the handler.
+    void raise(HeldEvent event, int row);
+    void deliverNotification(HeldEvent event, int row);
+    void deliverHandler(HeldEvent event);
+    EventHold* innermostHold(HeldEvent event, bool notification) const;
     qint64 idOf(int row) const;
     const TableSchema* liveSchema() const;
     QString idFieldName() const;
@@ -207,6 +285,10 @@ private:
     QString m_lockedTable;
     qint64 m_lastInsertId = 0;
     QString m_openTable; // the table this data set holds open
+
+    std::unique_ptr<DataSetNotifier> m_notifier;
+    std::vector<EventHold*> m_holds; // in the order they began; the last is the innermost
+    int m_resetDepth = 0;
 };
 
 } // namespace tovik::engine

@@ -1,6 +1,7 @@
 #include "engine/data_set_model.h"
 
 #include "engine/data_set.h"
+#include "engine/data_set_notifier.h"
 
 #include <QDateTime>
 
@@ -8,25 +9,51 @@ namespace tovik::engine {
 
 DataSetModel::DataSetModel(DataSet& dataSet, QObject* parent)
     : QAbstractTableModel(parent)
-    , m_dataSet(dataSet) {}
+    , m_dataSet(&dataSet) {
+    follow();
+}
+
+// The model keeps no rows or counts of its own: it reads the data set each time. Qt requires
+// begin*Rows() while the rows are still as they were and end*Rows() once they have changed, so the
+// model answers the notifier's "about to" signals with begin and its "done" signals with end. A
+// model that counted rows itself and reconciled afterwards would be out of step with the data set
+// in between, when a view or proxy may already ask for data.
+void DataSetModel::follow() {
+    const DataSetNotifier* notifier = &m_dataSet->notifier();
+    connect(notifier, &DataSetNotifier::rowsAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(notifier, &DataSetNotifier::rowsReset, this, [this] { endResetModel(); });
+    connect(notifier, &DataSetNotifier::rowAboutToBeInserted, this,
+            [this](int row) { beginInsertRows({}, row, row); });
+    connect(notifier, &DataSetNotifier::rowInserted, this, [this] { endInsertRows(); });
+    connect(notifier, &DataSetNotifier::rowAboutToBeRemoved, this,
+            [this](int row) { beginRemoveRows({}, row, row); });
+    connect(notifier, &DataSetNotifier::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(notifier, &DataSetNotifier::rowChanged, this, [this](int row) {
+        const int last = columnCount() - 1;
+        if (last >= 0)
+            Q_EMIT dataChanged(index(row, 0), index(row, last));
+    });
+    // The data set closes (and so resets the model) before its notifier goes.
+    connect(notifier, &QObject::destroyed, this, [this] { m_dataSet = nullptr; });
+}
 
 int DataSetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !m_dataSet.isOpen() ? 0 : m_dataSet.recordCount();
+    return parent.isValid() || !m_dataSet || !m_dataSet->isOpen() ? 0 : m_dataSet->recordCount();
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_dataSet.fields().size());
+    return parent.isValid() || !m_dataSet ? 0 : static_cast<int>(m_dataSet->fields().size());
 }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
-    const QVariant value = m_dataSet.valueAt(index.row(), index.column());
+    const QVariant value = m_dataSet->valueAt(index.row(), index.column());
     if (role == ValueRole)
         return value;
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const Field& field = m_dataSet.fields().at(index.column());
+    const Field& field = m_dataSet->fields().at(index.column());
     if (field.getText)
         return field.getText(value);
     if (field.type == FieldType::Blob)
@@ -45,7 +72,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return section + 1;
     if (section < 0 || section >= columnCount())
         return {};
-    const Field& field = m_dataSet.fields().at(section);
+    const Field& field = m_dataSet->fields().at(section);
     return field.displayLabel.isEmpty() ? field.name : field.displayLabel;
 }
 

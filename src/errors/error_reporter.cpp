@@ -1,5 +1,6 @@
 #include "errors/error_reporter.h"
 
+#include "engine/engine_codes.h"
 #include "errors/error_log.h"
 #include "errors/error_messages.h"
 #include "errors/errors.h"
@@ -144,7 +145,7 @@ void Tratar_Excepcion(const std::exception_ptr& error, const QString& sentence) 
 }
 
 void Tratar_Fallo(const Failure& failure, const QString& sentence) noexcept {
-    if (failure.code < 0)
+    if (failure.code == engine::kDroppedQuietly)
         return;
     if (failure.code > 0) {
         const EngineError error(failure.code, failure.message);

@@ -69,7 +69,7 @@ void Tratar_Excepcion(const std::exception_ptr& error, const QString& sentence =
 
 // A failure handed back by a routine: reported as an engine error when it carries an engine
 // code, as a general error otherwise. A failure that an error event already dropped quietly
-// (code -1) is not reported again.
+// (engine::kDroppedQuietly) is not reported again.
 void Tratar_Fallo(const Failure& failure, const QString& sentence = {}) noexcept;
 
 } // namespace tovik

@@ -236,7 +236,7 @@ void TestModuloDatos::changeConflictRetriedQuietlyThenAsked() {
     // A second conflict right after: the user is asked, and "No" drops the edit.
     changeElsewhere("second");
     m_dialogs.answer(false);
-    QCOMPARE(module.QryPpalVivo.edit().failure().code, engine::kAborted);
+    QCOMPARE(module.QryPpalVivo.edit().failure().code, engine::kDroppedQuietly);
     QCOMPARE(m_dialogs.count(), 1);
     QVERIFY(m_dialogs.last().text.startsWith(
         QStringLiteral("The record has been modified or deleted by other user.")));

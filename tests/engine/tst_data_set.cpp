@@ -465,14 +465,14 @@ void TestDataSet::postAndDeleteEvents() {
     records.afterPost = [&](DataSet&) { events << "afterPost"; };
     records.beforeDelete = [&](DataSet&) -> Result<void> {
         events << "beforeDelete";
-        return fail("not this one", kAborted);
+        return fail("not this one", kDroppedQuietly);
     };
     records.afterDelete = [&](DataSet&) { events << "afterDelete"; };
     QVERIFY(records.open().ok());
     QVERIFY(records.edit().ok());
     QVERIFY(records.post().ok());
     QCOMPARE(records.value(u"mNotas").toString(), QStringLiteral("stamped"));
-    QCOMPARE(records.remove().failure().code, kAborted);
+    QCOMPARE(records.remove().failure().code, kDroppedQuietly);
     QCOMPARE(records.recordCount(), 4);
     QCOMPARE(events, (QStringList{"beforePost", "afterPost", "beforeDelete"}));
 }

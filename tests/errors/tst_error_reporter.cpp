@@ -1,3 +1,4 @@
+#include "engine/engine_codes.h"
 #include "errors/error_log.h"
 #include "errors/error_messages.h"
 #include "errors/error_reporter.h"
@@ -329,7 +330,9 @@ private Q_SLOTS:
         QTest::newRow("engine record locked")
             << 10258 << "Saving\r\rlocked\r\rThis record is being modified by another user";
         QTest::newRow("no code") << 0 << "Saving\r\rlocked";
-        QTest::newRow("dropped quietly") << -1 << "";
+        QTest::newRow("dropped quietly") << engine::kDroppedQuietly << "";
+        // Only that one code is dropped: any other failure, whatever its number, is shown.
+        QTest::newRow("another negative code") << -2 << "Saving\r\rlocked";
     }
 
     void failuresOfRoutines() {
