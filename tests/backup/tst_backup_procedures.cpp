@@ -71,7 +71,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFormModuloDatos> m_module;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     test::ScriptedEntry m_entry;
     test::NoDelay m_delay;
     test::FakeHostInfo m_host;

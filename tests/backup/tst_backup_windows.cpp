@@ -102,7 +102,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFormModuloDatos> m_module;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     test::ScriptedEntry m_entry;
     test::NoDelay m_delay;
     test::FakeClock m_clock{QDateTime(kToday, QTime(10, 30))};

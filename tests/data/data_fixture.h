@@ -59,7 +59,7 @@ public:
         return Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES), folder());
     }
 
-    ScriptedDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     FakeHostInfo host;
     RecordingDisplay cursor;
     NoPause pause;

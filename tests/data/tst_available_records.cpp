@@ -129,7 +129,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFormModuloDatos> m_module;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     ScopedService<DialogService> m_dialogScope{m_dialogs};
     test::NoPause m_pause;
     ScopedService<UpgradePause> m_pauseScope{m_pause};

@@ -34,7 +34,7 @@ class TestFormProgreso : public QObject {
     Q_OBJECT
 
 private:
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
 
 private Q_SLOTS:
     void initTestCase() { Service<DialogService>::install(&m_dialogs); }

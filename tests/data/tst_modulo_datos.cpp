@@ -45,7 +45,7 @@ private Q_SLOTS:
 private:
     QString m_sources;
     std::unique_ptr<QTemporaryDir> m_dir;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     test::ScriptedEntry m_entry;
     test::NoDelay m_delay;
     test::FakeHostInfo m_host;

@@ -99,7 +99,7 @@ public:
 // The scripted dialogs, with a look at the world when a given question is asked.
 class WatchingDialogs final : public DialogService {
 public:
-    ScriptedDialogs script;
+    test::ScriptedDialogs script;
     std::function<void(const MessageRequest&)> watch;
     bool show(const MessageRequest& request) override {
         if (watch)

@@ -89,7 +89,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<OptionsStore> m_store;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     test::FakeClock m_clock; // 24 September 2018, 10:30:15
     std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
     std::unique_ptr<ScopedService<Clock>> m_clockScope;

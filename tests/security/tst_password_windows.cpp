@@ -56,7 +56,7 @@ class TestPasswordWindows : public QObject {
     Q_OBJECT
 
 private:
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     test::NoDelay m_delay;
     WidgetPasswordEntry m_entry;
 

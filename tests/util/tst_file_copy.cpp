@@ -31,7 +31,7 @@ class TstFileCopy : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     std::unique_ptr<ScopedService<DialogService>> m_installed;
 
     QString path(const QString& name) const { return m_root->filePath(name); }
