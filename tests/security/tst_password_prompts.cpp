@@ -132,7 +132,8 @@ void TestPasswordPrompts::runtimePromptsNeedAPassword_data() {
     QTest::addColumn<bool>("password");
     // Every switch that asks is on, as an options file may keep them after the password went.
     for (const auto& [name, prompt] :
-         {std::pair{"check", RuntimePrompt::Check}, std::pair{"navigator", RuntimePrompt::Navigator},
+         {std::pair{"check", RuntimePrompt::Check},
+          std::pair{"navigator", RuntimePrompt::Navigator},
           std::pair{"confidential fields", RuntimePrompt::ConfidentialFields}}) {
         QTest::addRow("%s, no password", name) << prompt << false;
         QTest::addRow("%s, password set", name) << prompt << true;
@@ -144,8 +145,9 @@ void TestPasswordPrompts::runtimePromptsNeedAPassword() {
     QFETCH(bool, password);
     if (password)
         Establecer_Password(*Forma_Tabla_Password(u"Open sesame"));
-    for (const opt::BoolField field : {opt::fHayClave, opt::fClaveGeneral, opt::fClaveRestaurar,
-                                       opt::fClaveOpciones, opt::fClavePasswords, opt::fClaveCampos})
+    for (const opt::BoolField field :
+         {opt::fHayClave, opt::fClaveGeneral, opt::fClaveRestaurar, opt::fClaveOpciones,
+          opt::fClavePasswords, opt::fClaveCampos})
         opciones().set(field, true);
     opciones().set(opt::iMinutosClaveCampos, quint8(0));
     m_entry.answers = {std::nullopt}; // the person cancels whatever is asked
