@@ -31,6 +31,36 @@ QString withoutDatExtension(const QString& name) {
     return name;
 }
 
+// True when the text's first "(" is closed by its last ")", so that the pair encloses all of it.
+// Parentheses inside quoted literals ('...' or "...") do not count; unbalanced text is not
+// enclosed.
+bool enclosedInOnePair(const QString& text) {
+    if (!text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')')))
+        return false;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+            if (depth == 0)
+                return i == text.size() - 1;
+            if (depth < 0)
+                return false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void Combinar_Filtros(const QString& filter, QString& combined) {
@@ -40,7 +70,7 @@ void Combinar_Filtros(const QString& filter, QString& combined) {
         combined = filter;
         return;
     }
-    if (combined.startsWith(QLatin1Char('(')) && combined.endsWith(QLatin1Char(')')))
+    if (enclosedInOnePair(combined))
         combined = combined.mid(1, combined.size() - 2);
     combined = QStringLiteral("(%1) and (%2)").arg(combined, filter);
 }

@@ -17,7 +17,8 @@ class Query;
 } // namespace engine
 
 // Adds the filter to the combined text as "(combined) and (filter)"; a blank filter changes
-// nothing and an empty combined text simply takes the filter.
+// nothing and an empty combined text simply takes the filter. A combined text already wrapped in
+// one pair of parentheses that encloses all of it loses that pair first.
 void Combinar_Filtros(const QString& filter, QString& combined);
 
 // The index of the first SQL line whose trimmed, lower-cased text begins with "order by"

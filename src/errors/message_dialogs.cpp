@@ -75,21 +75,4 @@ bool Pedir_Confirmacion(const QString& caption, const QString& text, bool defaul
     return Mostrar_Dialogo_Aviso(caption, text, defaultIsOther, fontGrowth, buttons, kind);
 }
 
-bool ScriptedDialogs::show(const MessageRequest& request) {
-    m_requests.append(request);
-    // A notice has one button, and even Esc answers it with that button.
-    if (request.buttons == ButtonSet::AcceptOnly)
-        return true;
-    if (m_answers.isEmpty())
-        return !request.defaultIsOther;
-    return m_answers.takeFirst();
-}
-
-QStringList ScriptedDialogs::texts() const {
-    QStringList result;
-    for (const MessageRequest& request : m_requests)
-        result.append(request.text);
-    return result;
-}
-
 } // namespace tovik

@@ -2,12 +2,11 @@
 
 #include "util/service.h"
 
-#include <QList>
 #include <QString>
 
 // Every notice and question of the program goes through one dialog service. The desktop program
-// installs the message window; the command line installs a terminal one; tests install
-// ScriptedDialogs, which records what was asked and gives the answers it was told to give.
+// installs the message window; the command line installs a terminal one; tests install a
+// scripted one of their own.
 namespace tovik {
 
 enum class MessageKind { Error = 0, Information = 1, Warning = 2, Confirmation = 3 };
@@ -42,28 +41,5 @@ void Mostrar_Aviso(const QString& caption, const QString& text, MessageKind kind
 bool Pedir_Confirmacion(const QString& caption, const QString& text, bool defaultIsOther,
                         int fontGrowth = 0, ButtonSet buttons = ButtonSet::YesNo,
                         MessageKind kind = MessageKind::Confirmation);
-
-// A scripted responder for tests: records every request and answers from a queue. With the
-// queue empty it answers as the default button would.
-class ScriptedDialogs final : public DialogService {
-public:
-    bool show(const MessageRequest& request) override;
-
-    void answer(bool accept) { m_answers.append(accept); }
-    void answer(std::initializer_list<bool> answers) { m_answers.append(answers); }
-
-    const QList<MessageRequest>& requests() const { return m_requests; }
-    QStringList texts() const;
-    int count() const { return static_cast<int>(m_requests.size()); }
-    const MessageRequest& last() const { return m_requests.last(); }
-    void clear() {
-        m_requests.clear();
-        m_answers.clear();
-    }
-
-private:
-    QList<MessageRequest> m_requests;
-    QList<bool> m_answers;
-};
 
 } // namespace tovik

@@ -105,6 +105,9 @@ std::optional<QString> Pedir_Password(const QString& caption, const QByteArray& 
 }
 
 bool Comprobar_Password(const QString& caption) {
+    // Switches left on in an options file without a password must not lock the data away.
+    if (!Hay_Password_Programa())
+        return true;
     QByteArray expected = Password_Tabla_Programa();
     std::optional<QString> typed =
         Pedir_Password(caption, expected, kIntentosPassword, Clave_Datos());

@@ -48,7 +48,9 @@ inline constexpr int kIntentosPassword = 2;
 std::optional<QString> Pedir_Password(const QString& caption, const QByteArray& expected,
                                       int maxAttempts, const QByteArray& key);
 
-// The prompt of every runtime check: two attempts against the program password.
+// The prompt of every runtime check: two attempts against the program password. Without a
+// program password there is nothing to ask and access is granted; a password that is set but
+// cannot be read refuses.
 bool Comprobar_Password(const QString& caption);
 
 // Whole minutes from the earlier to the later time (the truncated difference); a null earlier

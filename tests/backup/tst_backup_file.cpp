@@ -63,7 +63,7 @@ class TstBackupFile : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     std::unique_ptr<ScopedService<DialogService>> m_installed;
     QList<QPair<int, QString>> m_errors;
 

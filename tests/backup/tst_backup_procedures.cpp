@@ -4,9 +4,8 @@
 #include "backup/restore_procedure.h"
 #include "backup/restore_swap.h"
 #include "data/catalogue.h"
-#include "data/initial_database.h"
 #include "data/modulo_datos.h"
-#include "data/password_change.h"
+#include "data_folder_fixture.h"
 #include "engine/table.h"
 #include "engine/table_maintenance.h"
 #include "errors/message_dialogs.h"
@@ -20,7 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -69,49 +67,23 @@ private:
     QString makeBackup(TFormModuloDatos& module);
     int mainRows();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TFormModuloDatos> m_module;
-    ScriptedDialogs m_dialogs;
-    test::ScriptedEntry m_entry;
-    test::NoDelay m_delay;
-    test::FakeHostInfo m_host;
-    std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
-    std::unique_ptr<ScopedService<PasswordEntry>> m_entryScope;
-    std::unique_ptr<ScopedService<PasswordDelay>> m_delayScope;
-    std::unique_ptr<ScopedService<HostInfo>> m_hostScope;
+    std::unique_ptr<test::DataFolderFixture> m_data;
+    TFormModuloDatos* m_module = nullptr;
 };
 
 void TestBackupProcedures::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    setDirectorioDatosPrograma(m_dir->filePath("data"));
-    QVERIFY(Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES),
-                                     Directorio_Bases_Datos())
-                .ok());
-    optionsStore().reset(m_dir->filePath("test.opc"));
-    m_dialogs.clear();
-    m_entry = test::ScriptedEntry();
-    m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
-    m_entryScope = std::make_unique<ScopedService<PasswordEntry>>(m_entry);
-    m_delayScope = std::make_unique<ScopedService<PasswordDelay>>(m_delay);
-    m_hostScope = std::make_unique<ScopedService<HostInfo>>(m_host);
-    m_module = std::make_unique<TFormModuloDatos>();
-    QVERIFY(m_module->Comprobar_Acceso_Bases_Datos().ok());
-    QVERIFY(m_module->Abrir_Bases_Datos_Permanentes(true));
+    m_data = std::make_unique<test::DataFolderFixture>(QStringLiteral("data"));
+    QVERIFY(m_data->openModule());
+    m_module = m_data->module();
 }
 
 void TestBackupProcedures::cleanup() {
-    m_module.reset();
-    Quitar_Password();
-    engine::Session::defaultSession().close();
-    engine::Session::defaultSession().removeAllPasswords();
-    m_dialogScope.reset();
-    m_entryScope.reset();
-    m_delayScope.reset();
-    m_hostScope.reset();
+    m_module = nullptr;
+    m_data.reset();
 }
 
 QString TestBackupProcedures::makeBackup(TFormModuloDatos& module) {
-    const QString path = Ruta_Fichero_Backup(m_dir->path(), true, QDate(2024, 3, 5));
+    const QString path = Ruta_Fichero_Backup(m_data->path(), true, QDate(2024, 3, 5));
     if (!Realizar_Backup(&module, path, {}))
         return {};
     return path;
@@ -150,12 +122,12 @@ void TestBackupProcedures::roundTripBringsBackADeletedRecord() {
     QVERIFY(rows > 0);
     const QString archive = makeBackup(*m_module);
     QVERIFY(!archive.isEmpty());
-    QVERIFY(m_dialogs.texts().contains("The backup operation has finished successfully"));
+    QVERIFY(m_data->dialogs.texts().contains("The backup operation has finished successfully"));
     QVERIFY(opciones().get(opt::dFechaUltimoBackup) != 0);
     const auto atBackup = folderSnapshot(Directorio_Bases_Datos());
 
     // A renamed archive is still ours: the title inside it counts, not the file name.
-    const QString renamed = QDir(m_dir->path()).filePath(QStringLiteral("renamed.bck"));
+    const QString renamed = QDir(m_data->path()).filePath(QStringLiteral("renamed.bck"));
     QVERIFY(QFile::rename(archive, renamed));
     {
         engine::Table records(m_module->DbBds, kBdPpal);
@@ -164,12 +136,12 @@ void TestBackupProcedures::roundTripBringsBackADeletedRecord() {
     }
     QCOMPARE(mainRows(), rows - 1);
 
-    m_dialogs.clear();
-    m_dialogs.answer(true); // start restoring now
-    RestoreProcedure restore(m_module.get(), renamed, {});
+    m_data->dialogs.clear();
+    m_data->dialogs.answer(true); // start restoring now
+    RestoreProcedure restore(m_module, renamed, {});
     QCOMPARE(restore.run(), RestoreOutcome::Restored);
-    QVERIFY2(m_dialogs.texts().contains("The restore operation has finished successfully"),
-             qPrintable(m_dialogs.texts().join('|')));
+    QVERIFY2(m_data->dialogs.texts().contains("The restore operation has finished successfully"),
+             qPrintable(m_data->dialogs.texts().join('|')));
     QCOMPARE(mainRows(), rows);
     const auto restored = folderSnapshot(Directorio_Bases_Datos());
     for (const QString& table : Tablas_Programa()) {
@@ -177,7 +149,7 @@ void TestBackupProcedures::roundTripBringsBackADeletedRecord() {
         QVERIFY2(restored.value(name) == atBackup.value(name), qPrintable(name));
     }
     QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(Directorio_Bases_Datos())));
-    QVERIFY(m_entry.captions.isEmpty()); // nothing asked for a backup without a password
+    QVERIFY(m_data->entry.captions.isEmpty()); // nothing asked for a backup without a password
 }
 
 void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas_data() {
@@ -205,14 +177,14 @@ void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas() {
     const QString good = makeBackup(*m_module);
     QVERIFY(!good.isEmpty());
     QByteArray bytes = test::readFile(good);
-    const QString archive = QDir(m_dir->path()).filePath(QStringLiteral("bad.bck"));
+    const QString archive = QDir(m_data->path()).filePath(QStringLiteral("bad.bck"));
     if (kind == "foreign") {
         TBackupFile other;
         other.BackupTitle = QStringLiteral("Some other program");
         QVERIFY(other.Backup({QDir(Directorio_Bases_Datos()).filePath("BD*.*")}, archive));
     } else if (kind == "twice") {
         // Stored names are lower-cased: a second main table from anywhere names the same table.
-        const QString other = QDir(m_dir->path()).filePath(QStringLiteral("other"));
+        const QString other = QDir(m_data->path()).filePath(QStringLiteral("other"));
         QVERIFY(QDir().mkpath(other));
         QVERIFY(QFile::copy(Directorio_Bases_Datos() + "/BdPpal.dat", other + "/bdppal.dat"));
         TBackupFile twice;
@@ -230,13 +202,14 @@ void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas() {
         QVERIFY(test::writeFile(archive, bytes));
     }
     const auto before = folderSnapshot(Directorio_Bases_Datos());
-    m_dialogs.clear();
-    m_dialogs.answer({true, true, true});
-    RestoreProcedure restore(m_module.get(), archive, {});
+    m_data->dialogs.clear();
+    m_data->dialogs.answer({true, true, true});
+    RestoreProcedure restore(m_module, archive, {});
     QCOMPARE(int(restore.run()), outcome);
-    QVERIFY2(m_dialogs.texts().contains(message), qPrintable(m_dialogs.texts().join('|')));
+    QVERIFY2(m_data->dialogs.texts().contains(message),
+             qPrintable(m_data->dialogs.texts().join('|')));
     if (kind == "twice")
-        QVERIFY(m_dialogs.texts().join('|').contains("holds the table BdPpal.dat twice"));
+        QVERIFY(m_data->dialogs.texts().join('|').contains("holds the table BdPpal.dat twice"));
     QCOMPARE(folderSnapshot(Directorio_Bases_Datos()), before);
     QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(Directorio_Bases_Datos())));
     QVERIFY(m_module->QryPpal.open().ok()); // the tables are open again
@@ -264,25 +237,23 @@ void TestBackupProcedures::passwordOfTheBackup() {
     QFETCH(QStringList, typed);
     QFETCH(int, outcome);
     QFETCH(int, asked);
-    QVERIFY(Cambiar_Password_Programa(*m_module, tableForm("Secret1")).ok());
+    QVERIFY(m_data->setProgramPassword(QStringLiteral("Secret1")).ok());
     const QString archive = makeBackup(*m_module);
     QVERIFY(!archive.isEmpty());
-    QVERIFY(Cambiar_Password_Programa(*m_module, current.isEmpty() ? QByteArray()
-                                                                  : tableForm(current))
-                .ok());
+    QVERIFY(m_data->setProgramPassword(current).ok());
     const auto before = folderSnapshot(Directorio_Bases_Datos());
 
     for (const QString& text : typed)
-        m_entry.answers.append(text);
-    m_dialogs.clear();
-    m_dialogs.answer(true);
-    RestoreProcedure restore(m_module.get(), archive, {});
+        m_data->entry.answers.append(text);
+    m_data->dialogs.clear();
+    m_data->dialogs.answer(true);
+    RestoreProcedure restore(m_module, archive, {});
     QCOMPARE(int(restore.run()), outcome);
-    QCOMPARE(m_entry.captions.size(), asked);
-    for (const QString& caption : m_entry.captions)
+    QCOMPARE(m_data->entry.captions.size(), asked);
+    for (const QString& caption : m_data->entry.captions)
         QCOMPARE(caption, QStringLiteral("Access to a backup"));
     if (outcome != int(RestoreOutcome::Restored)) {
-        QVERIFY(m_dialogs.texts().contains("Access to the selected backup is not granted"));
+        QVERIFY(m_data->dialogs.texts().contains("Access to the selected backup is not granted"));
         QCOMPARE(folderSnapshot(Directorio_Bases_Datos()), before);
         return;
     }
@@ -304,9 +275,9 @@ void TestBackupProcedures::olderTablesAreUpgradedBeforeTheSwap() {
     const QString archive = makeBackup(*m_module);
     QVERIFY(!archive.isEmpty());
 
-    m_dialogs.clear();
-    m_dialogs.answer(true);
-    RestoreProcedure restore(m_module.get(), archive, {});
+    m_data->dialogs.clear();
+    m_data->dialogs.answer(true);
+    RestoreProcedure restore(m_module, archive, {});
     QCOMPARE(restore.run(), RestoreOutcome::Restored);
     auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {Password_Tablas()});
     QVERIFY(facts);
@@ -326,11 +297,11 @@ void TestBackupProcedures::aTableBeingWrittenIsNotCopied() {
     sqlite3_exec(writer, "pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
     QCOMPARE(sqlite3_exec(writer, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    m_dialogs.clear();
-    m_dialogs.answer(false); // not again
-    QVERIFY(!Realizar_Backup(m_module.get(), archive, {}));
-    QVERIFY(m_dialogs.texts().join('|').contains("being written by another program"));
-    QVERIFY(m_dialogs.texts().contains(
+    m_data->dialogs.clear();
+    m_data->dialogs.answer(false); // not again
+    QVERIFY(!Realizar_Backup(m_module, archive, {}));
+    QVERIFY(m_data->dialogs.texts().join('|').contains("being written by another program"));
+    QVERIFY(m_data->dialogs.texts().contains(
         "The backup has not been completed.\r\rDo you want to make the backup again?"));
     QCOMPARE(test::readFile(archive), earlier);
     sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
@@ -360,17 +331,17 @@ void TestBackupProcedures::olderArchiveAsksTwice() {
     opciones().set(opt::dFechaUltimoBackup, toDayNumber(QDateTime(QDate(2021, 6, 1), QTime())));
     const auto before = folderSnapshot(Directorio_Bases_Datos());
 
-    m_dialogs.clear();
+    m_data->dialogs.clear();
     for (bool answer : answers)
-        m_dialogs.answer(answer);
-    RestoreProcedure restore(m_module.get(), archive, {});
+        m_data->dialogs.answer(answer);
+    RestoreProcedure restore(m_module, archive, {});
     QCOMPARE(restore.run() == RestoreOutcome::Restored, restored);
     int asked = 0;
-    for (const MessageRequest& request : m_dialogs.requests())
+    for (const MessageRequest& request : m_data->dialogs.requests())
         asked += request.buttons == ButtonSet::YesNo ? 1 : 0;
     QCOMPARE(asked, questions);
-    QVERIFY(m_dialogs.requests().first().text.contains("The last backup was done on"));
-    QVERIFY(m_dialogs.requests().first().defaultIsOther);
+    QVERIFY(m_data->dialogs.requests().first().text.contains("The last backup was done on"));
+    QVERIFY(m_data->dialogs.requests().first().defaultIsOther);
     if (!restored)
         QCOMPARE(folderSnapshot(Directorio_Bases_Datos()), before);
 }

@@ -3,8 +3,8 @@
 #include "backup/form_hacer_backup.h"
 #include "backup/form_restaurar_backup.h"
 #include "data/catalogue.h"
-#include "data/initial_database.h"
 #include "data/modulo_datos.h"
+#include "data_folder_fixture.h"
 #include "engine/session.h"
 #include "engine/table.h"
 #include "engine/table_maintenance.h"
@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -96,57 +95,32 @@ private Q_SLOTS:
     void refusedArchiveKeepsTheRestoreDialogOpen();
 
 private:
-    QString backupFolder() const { return m_dir->filePath(QStringLiteral("backups")); }
+    QString backupFolder() const { return m_data->path(QStringLiteral("backups")); }
     void openModule();
     int mainRows() const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TFormModuloDatos> m_module;
-    ScriptedDialogs m_dialogs;
-    test::ScriptedEntry m_entry;
-    test::NoDelay m_delay;
+    std::unique_ptr<test::DataFolderFixture> m_data;
+    TFormModuloDatos* m_module = nullptr;
     test::FakeClock m_clock{QDateTime(kToday, QTime(10, 30))};
-    test::FakeHostInfo m_host;
-    std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
-    std::unique_ptr<ScopedService<PasswordEntry>> m_entryScope;
-    std::unique_ptr<ScopedService<PasswordDelay>> m_delayScope;
     std::unique_ptr<ScopedService<Clock>> m_clockScope;
-    std::unique_ptr<ScopedService<HostInfo>> m_hostScope;
 };
 
 void TestBackupWindows::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    setDirectorioDatosPrograma(m_dir->filePath("data"));
-    optionsStore().reset(m_dir->filePath("test.opc"));
-    m_dialogs.clear();
-    m_entry = test::ScriptedEntry();
+    m_data = std::make_unique<test::DataFolderFixture>(QStringLiteral("data"));
+    QVERIFY(m_data->isValid());
     m_clock.set(QDateTime(kToday, QTime(10, 30)));
-    m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
-    m_entryScope = std::make_unique<ScopedService<PasswordEntry>>(m_entry);
-    m_delayScope = std::make_unique<ScopedService<PasswordDelay>>(m_delay);
     m_clockScope = std::make_unique<ScopedService<Clock>>(m_clock);
-    m_hostScope = std::make_unique<ScopedService<HostInfo>>(m_host);
 }
 
 void TestBackupWindows::cleanup() {
-    m_module.reset();
-    engine::Session::defaultSession().close();
-    m_hostScope.reset();
+    m_module = nullptr;
     m_clockScope.reset();
-    m_delayScope.reset();
-    m_entryScope.reset();
-    m_dialogScope.reset();
-    m_dir.reset();
+    m_data.reset();
 }
 
 void TestBackupWindows::openModule() {
-    QVERIFY(
-        Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES), Directorio_Bases_Datos())
-            .ok());
-    m_module = std::make_unique<TFormModuloDatos>();
-    QVERIFY(m_module->Comprobar_Acceso_Bases_Datos().ok());
-    QVERIFY(m_module->Abrir_Bases_Datos_Permanentes(true));
+    QVERIFY(m_data->openModule());
+    m_module = m_data->module();
 }
 
 int TestBackupWindows::mainRows() const {
@@ -225,19 +199,19 @@ void TestBackupWindows::backupDialogShowsTheOptions() {
     QCOMPARE(QApplication::focusWidget(), hasFolder ? static_cast<QWidget*>(accept) : edit);
     if (!picture.isEmpty())
         QVERIFY(form.grab().save(test::outputPath(picture), "PNG"));
-    QCOMPARE(m_dialogs.count(), 0);
+    QCOMPARE(m_data->dialogs.count(), 0);
 }
 
 void TestBackupWindows::backupNameFollowsTheChoice() {
-    opciones().set(opt::sDirBackup, m_dir->path());
+    opciones().set(opt::sDirBackup, m_data->path());
     TFormHacerBackup form;
     auto* label = part<QLabel>(form, "LblNombreFich");
     QCOMPARE(label->text(), kDatedName);
-    QCOMPARE(form.Fichero_Backup(), QDir(m_dir->path()).filePath(kDatedName));
+    QCOMPARE(form.Fichero_Backup(), QDir(m_data->path()).filePath(kDatedName));
 
     namingItem(form, 1)->click();
     QCOMPARE(label->text(), kUndatedName);
-    QCOMPARE(form.Fichero_Backup(), QDir(m_dir->path()).filePath(kUndatedName));
+    QCOMPARE(form.Fichero_Backup(), QDir(m_data->path()).filePath(kUndatedName));
     namingItem(form, 0)->click();
     QCOMPARE(label->text(), kDatedName);
 
@@ -321,9 +295,9 @@ void TestBackupWindows::backupFolderBrowser() {
     QCOMPARE(edit->text(), QStringLiteral("/media/usb/copias"));
 
     // An existing folder in the edit is where it starts.
-    edit->setText(m_dir->path());
+    edit->setText(m_data->path());
     QTest::mouseDClick(edit, Qt::LeftButton);
-    QCOMPARE(starts.last(), m_dir->path() + QStringLiteral("/"));
+    QCOMPARE(starts.last(), m_data->path() + QStringLiteral("/"));
 }
 
 void TestBackupWindows::restoreDialogShowsTheOptions_data() {
@@ -390,7 +364,7 @@ void TestBackupWindows::restoreDialogShowsTheOptions() {
     if (!picture.isEmpty())
         QVERIFY(form.grab().save(test::outputPath(picture), "PNG"));
     QVERIFY(!form.resultado());
-    QCOMPARE(m_dialogs.count(), 0);
+    QCOMPARE(m_data->dialogs.count(), 0);
 }
 
 void TestBackupWindows::restoreFileChooser() {
@@ -398,7 +372,7 @@ void TestBackupWindows::restoreFileChooser() {
     opciones().set(opt::sDirBackup, backupFolder());
     TFormRestaurarBackup form;
     QList<TFormRestaurarBackup::FileRequest> requests;
-    QString answer = m_dir->filePath(QStringLiteral("elsewhere/old.bck"));
+    QString answer = m_data->path(QStringLiteral("elsewhere/old.bck"));
     form.Elegir_Fichero = [&](QWidget*, const TFormRestaurarBackup::FileRequest& request) {
         requests.append(request);
         return answer;
@@ -420,13 +394,12 @@ void TestBackupWindows::restoreFileChooser() {
 
     // With a file in the edit it starts in that file's folder (when there is one); cancelling
     // keeps the text.
-    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("elsewhere"))));
+    QVERIFY(QDir().mkpath(m_data->path(QStringLiteral("elsewhere"))));
     answer.clear();
     QTest::mouseDClick(edit, Qt::LeftButton);
     QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[1].folder,
-             m_dir->filePath(QStringLiteral("elsewhere")) + QStringLiteral("/"));
-    QCOMPARE(edit->text(), m_dir->filePath(QStringLiteral("elsewhere/old.bck")));
+    QCOMPARE(requests[1].folder, m_data->path(QStringLiteral("elsewhere")) + QStringLiteral("/"));
+    QCOMPARE(edit->text(), m_data->path(QStringLiteral("elsewhere/old.bck")));
 }
 
 // Both are shown modally over the given window and give back how they closed.
@@ -451,7 +424,7 @@ void TestBackupWindows::entryPointsShowModally() {
     QVERIFY(!Restaurar_Backup_Dialogo(nullptr, nullptr, {}));
     QCOMPARE(shown, (QStringList{QStringLiteral("FormHacerBackup"),
                                  QStringLiteral("FormRestaurarBackup")}));
-    QCOMPARE(m_dialogs.count(), 0);
+    QCOMPARE(m_data->dialogs.count(), 0);
 }
 
 void TestBackupWindows::backupThroughTheDialog() {
@@ -467,12 +440,12 @@ void TestBackupWindows::backupThroughTheDialog() {
         ++modulesClosed;
         checkRefusesToClose(*running);
     };
-    TFormHacerBackup form(m_module.get(), whileBusy);
+    TFormHacerBackup form(m_module, whileBusy);
     running = &form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     namingItem(form, 1)->click();
-    m_dialogs.answer(true); // create the folder
+    m_data->dialogs.answer(true); // create the folder
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
 
     QCOMPARE(modulesClosed, 1);
@@ -480,7 +453,7 @@ void TestBackupWindows::backupThroughTheDialog() {
     QVERIFY(form.realizado());
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(m_dialogs.texts(),
+    QCOMPARE(m_data->dialogs.texts(),
              (QStringList{QStringLiteral("The following directory does not exist:\r%1\r\rDo you "
                                          "want to create it?")
                               .arg(QDir::toNativeSeparators(backupFolder())),
@@ -506,11 +479,11 @@ void TestBackupWindows::declinedFolderKeepsTheBackupDialogOpen() {
     TFormHacerBackup form(nullptr, [&] { modulesClosed = true; });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    m_dialogs.answer(false); // do not create the folder
+    m_data->dialogs.answer(false); // do not create the folder
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
 
-    QCOMPARE(m_dialogs.count(), 1);
-    QVERIFY(m_dialogs.last().defaultIsOther);
+    QCOMPARE(m_data->dialogs.count(), 1);
+    QVERIFY(m_data->dialogs.last().defaultIsOther);
     QVERIFY(form.isVisible());
     QVERIFY(!form.realizado());
     QVERIFY(!modulesClosed);
@@ -523,8 +496,8 @@ void TestBackupWindows::declinedFolderKeepsTheBackupDialogOpen() {
 void TestBackupWindows::restoreThroughTheDialog() {
     openModule();
     // The title inside an archive is its file name, which must name it a backup of ours.
-    const QString archive = Ruta_Fichero_Backup(m_dir->path(), true, kToday);
-    QVERIFY(Realizar_Backup(m_module.get(), archive, {}));
+    const QString archive = Ruta_Fichero_Backup(m_data->path(), true, kToday);
+    QVERIFY(Realizar_Backup(m_module, archive, {}));
     const int rows = mainRows();
     QVERIFY(rows > 0);
     {
@@ -533,7 +506,7 @@ void TestBackupWindows::restoreThroughTheDialog() {
         QVERIFY(records.remove().ok());
     }
     QCOMPARE(mainRows(), rows - 1);
-    m_dialogs.clear();
+    m_data->dialogs.clear();
 
     TFormRestaurarBackup* running = nullptr;
     int modulesClosed = 0;
@@ -541,12 +514,12 @@ void TestBackupWindows::restoreThroughTheDialog() {
         ++modulesClosed;
         checkRefusesToClose(*running);
     };
-    TFormRestaurarBackup form(m_module.get(), whileBusy);
+    TFormRestaurarBackup form(m_module, whileBusy);
     running = &form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     part<QLineEdit>(form, "edFichBackup")->setText(archive);
-    m_dialogs.answer(true); // start restoring now
+    m_data->dialogs.answer(true); // start restoring now
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
 
     QCOMPARE(modulesClosed, 1);
@@ -554,18 +527,18 @@ void TestBackupWindows::restoreThroughTheDialog() {
     QVERIFY(!form.ocupado());
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(m_dialogs.texts(),
+    QCOMPARE(m_data->dialogs.texts(),
              (QStringList{QStringLiteral("This backup is going to be restored\r%1\r\rDo you want "
                                          "to start restoring now?")
                               .arg(QDir::toNativeSeparators(archive)),
                           QStringLiteral("The restore operation has finished successfully")}));
     QCOMPARE(form.ProgressBar()->value(), 100);
     QCOMPARE(mainRows(), rows);
-    QVERIFY(m_entry.captions.isEmpty());
+    QVERIFY(m_data->entry.captions.isEmpty());
 }
 
 void TestBackupWindows::refusedArchiveKeepsTheRestoreDialogOpen() {
-    const QString notOurs = m_dir->filePath(QStringLiteral("other.bck"));
+    const QString notOurs = m_data->path(QStringLiteral("other.bck"));
     QVERIFY(test::writeFile(notOurs, QByteArray(64, 'x')));
     bool modulesClosed = false;
     TFormRestaurarBackup form(nullptr, [&] { modulesClosed = true; });
@@ -576,7 +549,7 @@ void TestBackupWindows::refusedArchiveKeepsTheRestoreDialogOpen() {
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
 
     QCOMPARE(form.resultado(), std::optional(RestoreOutcome::NotABackup));
-    QVERIFY(m_dialogs.texts().contains(
+    QVERIFY(m_data->dialogs.texts().contains(
         QStringLiteral("The selected file is not a backup of this program")));
     QVERIFY(!modulesClosed);
     QVERIFY(form.isVisible());
@@ -586,11 +559,11 @@ void TestBackupWindows::refusedArchiveKeepsTheRestoreDialogOpen() {
     QCOMPARE(edit->text(), notOurs);
 
     // Another choice can follow at once: a file that is not there.
-    m_dialogs.clear();
-    edit->setText(m_dir->filePath(QStringLiteral("missing.bck")));
+    m_data->dialogs.clear();
+    edit->setText(m_data->path(QStringLiteral("missing.bck")));
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
     QCOMPARE(form.resultado(), std::optional(RestoreOutcome::NotFound));
-    QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("The backup file does no exist")});
+    QCOMPARE(m_data->dialogs.texts(), QStringList{QStringLiteral("The backup file does no exist")});
     QVERIFY(form.isVisible());
     QVERIFY(form.close());
 }

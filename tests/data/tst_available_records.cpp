@@ -1,17 +1,10 @@
 #include "data/available_records.h"
-#include "data_fixture.h"
 #include "data/catalogue.h"
-#include "data/initial_database.h"
-#include "data/maintenance.h"
 #include "data/modulo_datos.h"
 #include "data/progress.h"
+#include "data_folder_fixture.h"
 #include "engine/query.h"
-#include "errors/message_dialogs.h"
-#include "options/options_store.h"
-#include "shell/program_folders.h"
-#include "test_support.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tovik;
@@ -54,17 +47,10 @@ class TestAvailableRecords : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setDirectorioDatosPrograma(m_dir->path());
-        QVERIFY(Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES),
-                                         Directorio_Bases_Datos())
-                    .ok());
-        optionsStore().reset(m_dir->filePath("test.opc"));
-        m_dialogs.clear();
+        m_data = std::make_unique<test::DataFolderFixture>();
         m_progress = CountingProgress();
-        m_module = std::make_unique<TFormModuloDatos>();
-        QVERIFY(m_module->Comprobar_Acceso_Bases_Datos().ok());
-        QVERIFY(m_module->Abrir_Bases_Datos_Permanentes(true));
+        QVERIFY(m_data->openModule());
+        m_module = m_data->module();
         // Every record of the main table gets a blob row, so that their deletion shows.
         for (int id = 1; id <= 5; ++id) {
             engine::Query insert(m_module->DbBds);
@@ -74,7 +60,7 @@ private Q_SLOTS:
             QVERIFY(insert.execSql().ok());
         }
     }
-    void cleanup() { m_module.reset(); }
+    void cleanup() { m_data.reset(); }
 
     void deletesWhatTheGridShows_data() {
         QTest::addColumn<QList<bool>>("answers");
@@ -103,19 +89,20 @@ private Q_SLOTS:
         QFETCH(int, left);
         QFETCH(QString, warning);
         for (bool answer : answers)
-            m_dialogs.answer(answer);
+            m_data->dialogs.answer(answer);
         int afterDeleteCalls = 0;
         m_module->QryPpal.afterDelete = [&](engine::DataSet&) { ++afterDeleteCalls; };
 
         QCOMPARE(Borrar_Registros_Disponibles(*m_module, FuncionPpal, {shown, viewWhere}),
                  confirmed);
-        QCOMPARE(m_dialogs.requests().first().caption, QStringLiteral("Delete available records"));
-        QVERIFY(m_dialogs.requests().first().defaultIsOther);
+        QCOMPARE(m_data->dialogs.requests().first().caption,
+                 QStringLiteral("Delete available records"));
+        QVERIFY(m_data->dialogs.requests().first().defaultIsOther);
         QCOMPARE(count(*m_module, "select count(*) from BdPpal"), left);
         // The blob rows follow their records; the others stay.
         QCOMPARE(count(*m_module, "select count(*) from BdBlobs where pFuncion = 1"), left);
         if (!warning.isEmpty())
-            QCOMPARE(m_dialogs.last().text, warning);
+            QCOMPARE(m_data->dialogs.last().text, warning);
         if (confirmed) {
             QCOMPARE(m_progress.caption, QStringLiteral("Deleting available records"));
             QCOMPARE(m_progress.maximum, shown);
@@ -127,12 +114,8 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TFormModuloDatos> m_module;
-    ScriptedDialogs m_dialogs;
-    ScopedService<DialogService> m_dialogScope{m_dialogs};
-    test::NoPause m_pause;
-    ScopedService<UpgradePause> m_pauseScope{m_pause};
+    std::unique_ptr<test::DataFolderFixture> m_data;
+    TFormModuloDatos* m_module = nullptr;
     CountingProgress m_progress;
     ScopedService<ProgressReporter> m_progressScope{m_progress};
 };

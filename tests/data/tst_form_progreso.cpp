@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using namespace tovik;
@@ -34,7 +35,7 @@ class TestFormProgreso : public QObject {
     Q_OBJECT
 
 private:
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
 
 private Q_SLOTS:
     void initTestCase() { Service<DialogService>::install(&m_dialogs); }
@@ -135,12 +136,39 @@ private Q_SLOTS:
         QVERIFY(owner.isEnabled());
     }
 
+    // What a person sees while records are deleted: the caption, what is being done and how far
+    // it went, the delete icon, a cancel button that works and a minimise button that waits for
+    // the main window. The picture is kept to look at.
     void picture() {
         WidgetProgress reporter;
         QVERIFY(reporter.start(deletion(true, 10)));
         reporter.step(QStringLiteral("Deleting records of \"BdPpal\""), 4);
         TFormProgreso* form = reporter.form();
         QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Deleting records"));
+        QCOMPARE(part<QLabel>(*form, "LblInfo")->text(),
+                 QStringLiteral("Deleting the sample records of every table"));
+        QCOMPARE(part<QLabel>(*form, "LblProgreso")->text(),
+                 QStringLiteral("Deleting records of \"BdPpal\""));
+        auto* bar = part<QProgressBar>(*form, "ProgressBar");
+        QCOMPARE(bar->value(), 4);
+        QCOMPARE(bar->maximum(), 10);
+
+        auto* icon = part<QLabel>(*form, "ImgIcono");
+        QVERIFY(icon->isVisible());
+        const QImage trash =
+            form->style()->standardIcon(QStyle::SP_TrashIcon).pixmap(38, 38).toImage();
+        QVERIFY(!icon->pixmap().isNull());
+        QCOMPARE(icon->pixmap().toImage(), trash);
+
+        auto* cancel = part<QPushButton>(*form, "BtnCancelar");
+        auto* minimise = part<QPushButton>(*form, "BtnMinimizar");
+        QCOMPARE(cancel->text(), QStringLiteral("&Cancelar"));
+        QCOMPARE(minimise->text(), QStringLiteral("&Minimizar"));
+        QVERIFY(cancel->isVisible() && minimise->isVisible());
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(!minimise->isEnabled());
+        QVERIFY(cancel->mapTo(form, QPoint()).x() < minimise->mapTo(form, QPoint()).x());
         QVERIFY(form->grab().save(test::outputPath(QStringLiteral("form_progreso.png")), "PNG"));
         reporter.finish();
     }

@@ -1,9 +1,9 @@
 #include "data/catalogue.h"
-#include "data/initial_database.h"
 #include "data/main_query.h"
 #include "data/modulo_datos.h"
 #include "data/password_change.h"
 #include "data/record_lifecycle.h"
+#include "data_folder_fixture.h"
 #include "engine/engine_codes.h"
 #include "engine/table_maintenance.h"
 #include "errors/message_dialogs.h"
@@ -12,9 +12,7 @@
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "shell/program_folders.h"
-#include "test_support.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tovik;
@@ -23,7 +21,6 @@ class TestModuloDatos : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void mainQueryLines_data();
@@ -43,44 +40,17 @@ private Q_SLOTS:
     void searchExclusions();
 
 private:
-    QString m_sources;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    ScriptedDialogs m_dialogs;
-    test::ScriptedEntry m_entry;
-    test::NoDelay m_delay;
-    test::FakeHostInfo m_host;
-    std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
-    std::unique_ptr<ScopedService<PasswordEntry>> m_entryScope;
-    std::unique_ptr<ScopedService<PasswordDelay>> m_delayScope;
-    std::unique_ptr<ScopedService<HostInfo>> m_hostScope;
+    std::unique_ptr<test::DataFolderFixture> m_data;
 };
 
-void TestModuloDatos::initTestCase() {
-    m_sources = QStringLiteral(TOVIK_INITIAL_SOURCES);
-}
-
 void TestModuloDatos::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    setDirectorioDatosPrograma(m_dir->path());
-    QVERIFY(Crear_Base_Datos_Inicial(m_sources, Directorio_Bases_Datos()).ok());
-    optionsStore().reset(m_dir->filePath("test.opc"));
-    m_dialogs.clear();
-    m_entry = test::ScriptedEntry();
-    m_host.user = QStringLiteral("a-rather-long-logon-name");
-    m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
-    m_entryScope = std::make_unique<ScopedService<PasswordEntry>>(m_entry);
-    m_delayScope = std::make_unique<ScopedService<PasswordDelay>>(m_delay);
-    m_hostScope = std::make_unique<ScopedService<HostInfo>>(m_host);
+    m_data = std::make_unique<test::DataFolderFixture>();
+    QVERIFY(m_data->createInitialTables().ok());
+    m_data->host.user = QStringLiteral("a-rather-long-logon-name");
 }
 
 void TestModuloDatos::cleanup() {
-    Quitar_Password();
-    engine::Session::defaultSession().close();
-    engine::Session::defaultSession().removeAllPasswords();
-    m_dialogScope.reset();
-    m_entryScope.reset();
-    m_delayScope.reset();
-    m_hostScope.reset();
+    m_data.reset();
 }
 
 void TestModuloDatos::mainQueryLines_data() {
@@ -119,7 +89,7 @@ void TestModuloDatos::opensWithTheBuiltInPassword() {
     opciones().set(opt::fHayClave, true); // a stale flag from an options file
     TFormModuloDatos module;
     QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
-    QCOMPARE(m_entry.asked(), 0);
+    QCOMPARE(m_data->entry.asked(), 0);
     QVERIFY(!opciones().get(opt::fHayClave));
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
     QVERIFY(module.QryPpal.open().ok());
@@ -146,7 +116,7 @@ void TestModuloDatos::startupUnlock() {
     const QByteArray tableForm = *Forma_Tabla_Password(u"Abc123");
     QVERIFY(engine::changeTableKey(Directorio_Bases_Datos(), kBdPpal, Password_Tablas(), tableForm)
                 .ok());
-    m_entry.answers = typed;
+    m_data->entry.answers = typed;
     TFormModuloDatos module;
     const Result<void> checked = module.Comprobar_Acceso_Bases_Datos();
     QCOMPARE(checked.ok(), opens);
@@ -155,7 +125,7 @@ void TestModuloDatos::startupUnlock() {
     if (opens) {
         QCOMPARE(Password_Tabla_Programa(), tableForm);
         QVERIFY(module.QryPpal.open().ok()); // no second prompt
-        QCOMPARE(m_entry.asked(), 2);
+        QCOMPARE(m_data->entry.asked(), 2);
     } else {
         QCOMPARE(checked.failure().code, engine::kWrongPassword);
     }
@@ -182,7 +152,7 @@ void TestModuloDatos::twinPostStampsAndShowsInTheBrowsingQuery() {
     QCOMPARE(module.IdRegistroASincronizar, -1);
 
     // Editing later changes only the modification stamps.
-    m_host.user = QStringLiteral("bea");
+    m_data->host.user = QStringLiteral("bea");
     QVERIFY(module.QryPpalVivo.edit().ok());
     QVERIFY(module.QryPpalVivo.setValue(u"mNotas", "edited").ok());
     QVERIFY(module.QryPpalVivo.post().ok());
@@ -229,16 +199,16 @@ void TestModuloDatos::changeConflictRetriedQuietlyThenAsked() {
     module.dUltimoEditError = QDateTime::currentDateTime().addSecs(-60);
     changeElsewhere("first");
     QVERIFY(module.QryPpalVivo.edit().ok());
-    QCOMPARE(m_dialogs.count(), 0);
+    QCOMPARE(m_data->dialogs.count(), 0);
     QCOMPARE(module.QryPpalVivo.value(u"mNotas").toString(), QStringLiteral("first"));
     module.QryPpalVivo.cancel();
 
     // A second conflict right after: the user is asked, and "No" drops the edit.
     changeElsewhere("second");
-    m_dialogs.answer(false);
+    m_data->dialogs.answer(false);
     QCOMPARE(module.QryPpalVivo.edit().failure().code, engine::kDroppedQuietly);
-    QCOMPARE(m_dialogs.count(), 1);
-    QVERIFY(m_dialogs.last().text.startsWith(
+    QCOMPARE(m_data->dialogs.count(), 1);
+    QVERIFY(m_data->dialogs.last().text.startsWith(
         QStringLiteral("The record has been modified or deleted by other user.")));
 }
 
@@ -298,7 +268,7 @@ void TestModuloDatos::copiedRecordGetsOneBlobRow_data() {
 
 void TestModuloDatos::copiedRecordGetsOneBlobRow() {
     QFETCH(QString, user);
-    m_host.user = user;
+    m_data->host.user = user;
     TFormModuloDatos module;
     QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));

@@ -1,7 +1,7 @@
 #include "data/catalogue.h"
-#include "data/initial_database.h"
 #include "data/modulo_datos.h"
 #include "data/password_offer.h"
+#include "data_folder_fixture.h"
 #include "engine/database.h"
 #include "engine/session.h"
 #include "engine/table.h"
@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <iostream>
@@ -99,7 +98,7 @@ public:
 // The scripted dialogs, with a look at the world when a given question is asked.
 class WatchingDialogs final : public DialogService {
 public:
-    ScriptedDialogs script;
+    test::ScriptedDialogs script;
     std::function<void(const MessageRequest&)> watch;
     bool show(const MessageRequest& request) override {
         if (watch)
@@ -126,26 +125,20 @@ private Q_SLOTS:
     void failedReencryptionChangesNothing();
 
 private:
-    QString optionsPath() const { return m_dir->filePath("test.opc"); }
+    QString optionsPath() const { return m_data->optionsPath(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::DataFolderFixture> m_data;
     WatchingDialogs m_dialogs;
     test::ScriptedWarning m_warning;
     ScriptedNewPassword m_newPassword;
-    test::FakeHostInfo m_host;
     std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
     std::unique_ptr<ScopedService<OptionalWarningService>> m_warningScope;
     std::unique_ptr<ScopedService<NewPasswordEntry>> m_newPasswordScope;
-    std::unique_ptr<ScopedService<HostInfo>> m_hostScope;
 };
 
 void TestPasswordOffer::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    setDirectorioDatosPrograma(m_dir->path());
-    QVERIFY(
-        Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES), Directorio_Bases_Datos())
-            .ok());
-    optionsStore().reset(optionsPath());
+    m_data = std::make_unique<test::DataFolderFixture>();
+    QVERIFY(m_data->createInitialTables().ok());
     bool upgraded = false;
     bool obsolete = false;
     QVERIFY(Leer_Opciones(upgraded, obsolete).ok()); // the file exists from now on
@@ -156,18 +149,13 @@ void TestPasswordOffer::init() {
     m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
     m_warningScope = std::make_unique<ScopedService<OptionalWarningService>>(m_warning);
     m_newPasswordScope = std::make_unique<ScopedService<NewPasswordEntry>>(m_newPassword);
-    m_hostScope = std::make_unique<ScopedService<HostInfo>>(m_host);
 }
 
 void TestPasswordOffer::cleanup() {
-    Quitar_Password();
-    engine::Session::defaultSession().close();
-    engine::Session::defaultSession().removeAllPasswords();
-    m_hostScope.reset();
     m_newPasswordScope.reset();
     m_warningScope.reset();
     m_dialogScope.reset();
-    m_dir.reset();
+    m_data.reset();
 }
 
 void TestPasswordOffer::notOffered_data() {

@@ -30,11 +30,25 @@ private Q_SLOTS:
                                         << "(a = 1) and (b = 2)";
         QTest::newRow("twice") << "(a = 1) and (b = 2)"
                                << "c = 3"
-                               << "(a = 1) and (b = 2) and (c = 3)";
-        // Only the outer characters are looked at, as the rule says.
+                               << "((a = 1) and (b = 2)) and (c = 3)";
         QTest::newRow("pair not enclosing") << "(a = 1) or (b = 2)"
                                             << "c = 3"
-                                            << "(a = 1) or (b = 2) and (c = 3)";
+                                            << "((a = 1) or (b = 2)) and (c = 3)";
+        QTest::newRow("nested outer pair") << "((a = 1) or (b = 2))"
+                                           << "c = 3"
+                                           << "((a = 1) or (b = 2)) and (c = 3)";
+        QTest::newRow("parenthesis in a literal") << "(s = ')') or (t = '(')"
+                                                  << "c = 3"
+                                                  << "((s = ')') or (t = '(')) and (c = 3)";
+        QTest::newRow("literal inside the pair") << "(s = 'a) or (b')"
+                                                 << "c = 3"
+                                                 << "(s = 'a) or (b') and (c = 3)";
+        QTest::newRow("quoted name") << "(\"x)\" = 1) or (b = 2)"
+                                     << "c = 3"
+                                     << "((\"x)\" = 1) or (b = 2)) and (c = 3)";
+        QTest::newRow("unbalanced") << "(a = 1))"
+                                    << "c = 3"
+                                    << "((a = 1))) and (c = 3)";
     }
     void combinesFilters() {
         QFETCH(QString, combined);

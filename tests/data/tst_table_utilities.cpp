@@ -40,7 +40,7 @@ class TestTableUtilities : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
 
     QString folder() const { return m_dir->path(); }

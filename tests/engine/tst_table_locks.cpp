@@ -1,5 +1,6 @@
 #include "engine/engine_codes.h"
 #include "engine/table_locks.h"
+#include "write_failures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,10 +12,9 @@
 #include <QTest>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace tovik;
 using namespace tovik::engine;
@@ -170,8 +170,7 @@ void TestTableLocks::unusableFolderOrName_data() {
     QTest::newRow("missing database folder") << "missing" << kTable << kFolderError;
     QTest::newRow("database folder is a file") << "file" << kTable << kFolderError;
     QTest::newRow(".locks is a file") << "locksfile" << kTable << kFolderError;
-    if (::geteuid() != 0) // permissions do not stop root
-        QTest::newRow("read-only folder") << "readonly" << kTable << kFolderError;
+    QTest::newRow("read-only folder") << "readonly" << kTable << kFolderError;
     QTest::newRow("empty name") << ""
                                 << "" << kTableNotFound;
     QTest::newRow("name leaving the folder") << ""
@@ -193,9 +192,12 @@ void TestTableLocks::unusableFolderOrName() {
         QVERIFY(QDir().mkpath(base));
         QVERIFY(QFile(base + QStringLiteral("/.locks")).open(QIODevice::WriteOnly));
     }
+    std::optional<test::ReadOnlyPath> readOnly;
     if (subFolder == QLatin1String("readonly")) {
         QVERIFY(QDir().mkpath(base));
-        QVERIFY(::chmod(QFile::encodeName(base).constData(), 0555) == 0);
+        readOnly.emplace(base);
+        if (!readOnly->active())
+            QSKIP(qPrintable(readOnly->failure()));
     }
     const auto opened = TableLockFile::open(base, table, kQuick);
     QVERIFY(!opened);

@@ -43,7 +43,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     test::FakeClock m_clock;
     test::FakeHostInfo m_host;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     std::unique_ptr<ScopedService<Clock>> m_clockScope;
     std::unique_ptr<ScopedService<HostInfo>> m_hostScope;
     std::unique_ptr<ScopedService<DialogService>> m_dialogScope;

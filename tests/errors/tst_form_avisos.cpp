@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace tovik;
 
@@ -217,27 +219,81 @@ private Q_SLOTS:
     void pictures_data() {
         QTest::addColumn<MessageKind>("kind");
         QTest::addColumn<ButtonSet>("buttons");
+        QTest::addColumn<bool>("defaultIsOther");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("captions"); // the buttons shown, left to right
+        QTest::addColumn<QString>("focused");      // the default button, which has the focus
+        QTest::addColumn<int>("icon");
 
-        QTest::newRow("error") << MessageKind::Error << ButtonSet::AcceptOnly
+        QTest::newRow("error") << MessageKind::Error << ButtonSet::AcceptOnly << false
                                << "An error occurred editing a record.\r\rThere is another "
-                                  "record with the same key values";
-        QTest::newRow("information")
-            << MessageKind::Information << ButtonSet::AcceptOnly << "The backup has been made.";
-        QTest::newRow("warning") << MessageKind::Warning << ButtonSet::YesNo
-                                 << "Do you want to discard the changes?";
+                                  "record with the same key values"
+                               << "Error" << QStringList{"&Accept"} << "&Accept"
+                               << int(QStyle::SP_MessageBoxCritical);
+        QTest::newRow("information") << MessageKind::Information << ButtonSet::AcceptOnly << true
+                                     << "The backup has been made."
+                                     << "Information" << QStringList{"&Accept"} << "&Accept"
+                                     << int(QStyle::SP_MessageBoxInformation);
+        QTest::newRow("warning") << MessageKind::Warning << ButtonSet::YesNo << true
+                                 << "Do you want to discard the changes?"
+                                 << "Warning" << QStringList{" &Yes", " &No"} << " &No"
+                                 << int(QStyle::SP_MessageBoxWarning);
         QTest::newRow("confirmation") << MessageKind::Confirmation << ButtonSet::AcceptCancel
-                                      << "Do you want to exit the program?";
+                                      << false << "Do you want to exit the program?"
+                                      << "Confirmation" << QStringList{"&Accept", "&Cancel"}
+                                      << "&Accept" << int(QStyle::SP_MessageBoxQuestion);
     }
 
+    // What a person sees in each kind of window: the caption, the text with its line breaks, the
+    // buttons and which one Return presses, and the kind's icon. The picture is kept to look at.
     void pictures() {
         QFETCH(MessageKind, kind);
         QFETCH(ButtonSet, buttons);
+        QFETCH(bool, defaultIsOther);
         QFETCH(QString, text);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, focused);
+        QFETCH(int, icon);
 
-        TFormAvisos form(request(text, buttons, kind));
+        TFormAvisos form(request(text, buttons, kind, defaultIsOther));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), caption);
+        QCOMPARE(part<QLabel>(form, "LblMensaje")->text(), QString(text).replace('\r', '\n'));
+
+        QList<QPushButton*> shown;
+        for (QPushButton* button : form.findChildren<QPushButton*>()) {
+            if (button->isVisible())
+                shown.append(button);
+        }
+        std::sort(shown.begin(), shown.end(),
+                  [](const QPushButton* a, const QPushButton* b) { return a->x() < b->x(); });
+        QStringList shownCaptions;
+        for (const QPushButton* button : shown)
+            shownCaptions.append(button->text());
+        QCOMPARE(shownCaptions, captions);
+        QCOMPARE(form.botonPorDefecto()->text(), focused);
+        QVERIFY(form.botonPorDefecto()->isDefault());
+        QVERIFY(form.focusWidget());
+        QCOMPARE(form.focusWidget(), form.botonPorDefecto());
+
+        const QImage seen = part<QLabel>(form, "ImgIcono")->pixmap().toImage();
+        QVERIFY(!seen.isNull());
+        const auto iconImage = [&form](int which) {
+            return form.style()
+                ->standardIcon(static_cast<QStyle::StandardPixmap>(which))
+                .pixmap(38, 38)
+                .toImage();
+        };
+        QCOMPARE(seen, iconImage(icon));
+        for (const int other : {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation,
+                                QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxQuestion}) {
+            if (other != icon)
+                QVERIFY(seen != iconImage(other));
+        }
+
         const QString path = test::outputPath(
             QStringLiteral("form_avisos_%1.png").arg(QLatin1String(QTest::currentDataTag())));
         QVERIFY(form.grab().save(path, "PNG"));

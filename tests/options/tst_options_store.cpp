@@ -6,12 +6,10 @@
 #include "security/builtin_values.h"
 #include "shell/program_folders.h"
 #include "test_support.h"
+#include "write_failures.h"
 
 #include <QtEndian>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace tovik;
 
@@ -39,22 +37,6 @@ QByteArray fileWithKey(const QByteArray& rawKey, qint32 starts = 3) {
                   QByteArray::fromRawData(reinterpret_cast<const char*>(&starts), 4));
     return bytes;
 }
-
-// Limits the size of files this process may write, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limited = m_previous;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_previous); }
-
-private:
-    rlimit m_previous{};
-};
 
 } // namespace
 
@@ -89,7 +71,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<OptionsStore> m_store;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     test::FakeClock m_clock; // 24 September 2018, 10:30:15
     std::unique_ptr<ScopedService<DialogService>> m_dialogScope;
     std::unique_ptr<ScopedService<Clock>> m_clockScope;
@@ -296,23 +278,17 @@ void TestOptionsStore::failedWriteKeepsPreviousFile() {
     QString target = optionsPath();
     Result<void> saved;
     if (how == QLatin1String("full disk")) {
-        const FileSizeLimit limit(4096);
+        const test::FileSizeLimit limit(4096);
         saved = m_store->Grabar_Opciones();
     } else if (how == QLatin1String("folder path is a file")) {
         target = optionsPath() + QStringLiteral("/Tovik-passwords.opc");
         saved = writeOptionsFile(target, m_store->record());
     } else {
         const bool folder = how == QLatin1String("read-only folder");
-        const QString locked = folder ? m_dir->path() : optionsPath();
-        const auto permissions = QFile::permissions(locked);
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const bool bypassed = folder && QFile(m_dir->filePath("probe")).open(QIODevice::WriteOnly);
-        if (!bypassed)
-            saved = m_store->Grabar_Opciones();
-        QFile::remove(m_dir->filePath("probe"));
-        QFile::setPermissions(locked, permissions);
-        if (bypassed)
-            QSKIP("this user writes into read-only folders (root)");
+        const test::ReadOnlyPath readOnly(folder ? m_dir->path() : optionsPath());
+        if (!readOnly.active())
+            QSKIP(qPrintable(readOnly.failure()));
+        saved = m_store->Grabar_Opciones();
     }
     QVERIFY(!saved.ok());
     QVERIFY2(saved.message().startsWith(QStringLiteral("The options could not be saved to ") +

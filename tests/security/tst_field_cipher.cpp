@@ -1,6 +1,7 @@
 #include "errors/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "security/field_cipher.h"
+#include "test_support.h"
 
 #include <QCryptographicHash>
 #include <QTest>
@@ -58,7 +59,7 @@ void TestFieldCipher::badKeySizeWarns() {
     QFETCH(int, keyLength);
     QFETCH(bool, decipher);
     QFETCH(QString, caption);
-    ScriptedDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     ScopedService<DialogService> scope(dialogs);
     const QByteArray key(keyLength, 'k');
     const QByteArray result = decipher ? Desencripta("text", key) : Encripta("text", key);
@@ -71,14 +72,14 @@ void TestFieldCipher::badKeySizeWarns() {
 }
 
 void TestFieldCipher::emptyTextNeedsNoMessage() {
-    ScriptedDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     ScopedService<DialogService> scope(dialogs);
     QVERIFY(Encripta(QByteArray(), "0123456789").isEmpty());
     QCOMPARE(dialogs.count(), 0);
 }
 
 void TestFieldCipher::roundTripForEveryKeySize() {
-    ScriptedDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     ScopedService<DialogService> scope(dialogs);
     const QByteArray text("Contrase\xF1"
                           "a \x00 with a zero byte",

@@ -15,6 +15,10 @@
 
 using namespace tovik;
 
+// The runtime checks that ask for the program password.
+enum class RuntimePrompt { Check, Navigator, ConfidentialFields };
+Q_DECLARE_METATYPE(RuntimePrompt)
+
 class TestPasswordPrompts : public QObject {
     Q_OBJECT
 
@@ -24,6 +28,8 @@ private Q_SLOTS:
     void prompt_data();
     void prompt();
     void emptyExpectedRefusesWithoutAsking();
+    void runtimePromptsNeedAPassword_data();
+    void runtimePromptsNeedAPassword();
     void confidentialMinutes_data();
     void confidentialMinutes();
     void confidentialWithoutPassword();
@@ -35,7 +41,7 @@ private Q_SLOTS:
 private:
     test::ScriptedEntry m_entry;
     test::NoDelay m_delay;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     test::ScriptedWarning m_warning;
     test::FakeClock m_clock;
     std::unique_ptr<ScopedService<PasswordEntry>> m_entryScope;
@@ -101,9 +107,57 @@ void TestPasswordPrompts::prompt() {
 
 void TestPasswordPrompts::emptyExpectedRefusesWithoutAsking() {
     m_entry.answers = {QStringLiteral("anything")};
-    QVERIFY(!Comprobar_Password(QStringLiteral("Access")));
     QVERIFY(!Pedir_Password(QStringLiteral("Access"), {}, 2, Clave_Datos()).has_value());
     QVERIFY(m_entry.captions.isEmpty());
+}
+
+namespace {
+
+bool runPrompt(RuntimePrompt prompt) {
+    switch (prompt) {
+    case RuntimePrompt::Check:
+        return Comprobar_Password(QStringLiteral("Access to program options"));
+    case RuntimePrompt::Navigator:
+        return Acceso_Navegador({});
+    case RuntimePrompt::ConfidentialFields:
+        return Acceso_Campos_Confidenciales();
+    }
+    return false;
+}
+
+} // namespace
+
+void TestPasswordPrompts::runtimePromptsNeedAPassword_data() {
+    QTest::addColumn<RuntimePrompt>("prompt");
+    QTest::addColumn<bool>("password");
+    // Every switch that asks is on, as an options file may keep them after the password went.
+    for (const auto& [name, prompt] :
+         {std::pair{"check", RuntimePrompt::Check},
+          std::pair{"navigator", RuntimePrompt::Navigator},
+          std::pair{"confidential fields", RuntimePrompt::ConfidentialFields}}) {
+        QTest::addRow("%s, no password", name) << prompt << false;
+        QTest::addRow("%s, password set", name) << prompt << true;
+    }
+}
+
+void TestPasswordPrompts::runtimePromptsNeedAPassword() {
+    QFETCH(RuntimePrompt, prompt);
+    QFETCH(bool, password);
+    if (password)
+        Establecer_Password(*Forma_Tabla_Password(u"Open sesame"));
+    for (const opt::BoolField field :
+         {opt::fHayClave, opt::fClaveGeneral, opt::fClaveRestaurar, opt::fClaveOpciones,
+          opt::fClavePasswords, opt::fClaveCampos})
+        opciones().set(field, true);
+    opciones().set(opt::iMinutosClaveCampos, quint8(0));
+    m_entry.answers = {std::nullopt}; // the person cancels whatever is asked
+
+    // Without a password nothing is asked and nothing is shown; with one the cancelled
+    // question refuses.
+    QCOMPARE(runPrompt(prompt), !password);
+    QCOMPARE(m_entry.asked(), password ? 1 : 0);
+    QCOMPARE(m_dialogs.count(), 0);
+    QVERIFY(m_warning.shown.isEmpty());
 }
 
 void TestPasswordPrompts::confidentialMinutes_data() {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 using namespace tovik;
@@ -20,6 +21,22 @@ namespace {
 template <class T>
 T* part(const QWidget& form, const char* name) {
     return form.findChild<T*>(QLatin1String(name));
+}
+
+// The captions of the buttons a person sees, left to right.
+QStringList buttonCaptions(const QWidget& form) {
+    QList<QPushButton*> shown;
+    for (QPushButton* button : form.findChildren<QPushButton*>()) {
+        if (button->isVisible())
+            shown.append(button);
+    }
+    std::sort(shown.begin(), shown.end(), [](const QPushButton* a, const QPushButton* b) {
+        return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+    });
+    QStringList captions;
+    for (const QPushButton* button : shown)
+        captions.append(button->text());
+    return captions;
 }
 
 // Acts on every modal window of type W as soon as it shows, for as long as the scope lives;
@@ -56,7 +73,7 @@ class TestPasswordWindows : public QObject {
     Q_OBJECT
 
 private:
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     test::NoDelay m_delay;
     WidgetPasswordEntry m_entry;
 
@@ -273,17 +290,60 @@ private Q_SLOTS:
             QCOMPARE(*chosen, QStringLiteral("Nueva1"));
     }
 
+    // What a person sees in the two password windows: the captions and texts, the buttons and
+    // which one Return presses, where the typing goes and that it is masked. The pictures are
+    // kept to look at.
     void pictures() {
         TFormPassword prompt(QStringLiteral("Access to \"Tovik Passwords\""));
         prompt.show();
         QVERIFY(QTest::qWaitForWindowExposed(&prompt));
-        QTest::keyClicks(part<QLineEdit>(prompt, "EditPassword"), QStringLiteral("secret"));
+        QCOMPARE(prompt.windowTitle(), QStringLiteral("Access to \"Tovik Passwords\""));
+        auto* typed = part<QLineEdit>(prompt, "EditPassword");
+        QCOMPARE(part<QLabel>(prompt, "LblTexto")->text(),
+                 QStringLiteral("&Introduzca la clave de acceso"));
+        QCOMPARE(part<QLabel>(prompt, "LblTexto")->buddy(), typed);
+        QCOMPARE(buttonCaptions(prompt), (QStringList{"&Aceptar", "&Cancelar"}));
+        auto* accept = part<QPushButton>(prompt, "BtnAceptar");
+        QVERIFY(accept->isDefault());
+        QVERIFY(!part<QPushButton>(prompt, "BtnCancelar")->isDefault());
+        QVERIFY(!accept->isEnabled()); // nothing typed yet
+        QCOMPARE(prompt.focusWidget(), typed);
+        QTest::keyClicks(typed, QStringLiteral("secret"));
+        QVERIFY(accept->isEnabled());
+        QCOMPARE(typed->echoMode(), QLineEdit::Password);
+        QVERIFY(!typed->displayText().contains(QStringLiteral("secret")));
         QVERIFY(prompt.grab().save(test::outputPath(QStringLiteral("form_password.png")), "PNG"));
 
         TFormPalabraAcceso choose;
         choose.show();
         QVERIFY(QTest::qWaitForWindowExposed(&choose));
-        QTest::keyClicks(part<QLineEdit>(choose, "EditPassword"), QStringLiteral("Nueva1"));
+        QCOMPARE(choose.windowTitle(), QStringLiteral("Clave de acceso al programa"));
+        QVERIFY(part<QLabel>(choose, "LblInfo")
+                    ->text()
+                    .startsWith(QStringLiteral("Enter the password that will allow you to access "
+                                               "program and data.")));
+        auto* password = part<QLineEdit>(choose, "EditPassword");
+        auto* confirmation = part<QLineEdit>(choose, "EditConfirmar");
+        QCOMPARE(part<QLabel>(choose, "LblPassword")->text(), QStringLiteral("C&lave de acceso:"));
+        QCOMPARE(part<QLabel>(choose, "LblPassword")->buddy(), password);
+        QCOMPARE(part<QLabel>(choose, "LblConfirmar")->text(),
+                 QStringLiteral("Con&firmar la clave:"));
+        QCOMPARE(part<QLabel>(choose, "LblConfirmar")->buddy(), confirmation);
+        auto* mask = part<QCheckBox>(choose, "chbEnmascarar");
+        QCOMPARE(mask->text(), QStringLiteral("&Enmascarar la clave de acceso"));
+        QVERIFY(mask->isChecked());
+        QCOMPARE(choose.focusWidget(), mask);
+        QCOMPARE(buttonCaptions(choose), (QStringList{"&Aceptar", "&Cancelar"}));
+        auto* chooseAccept = part<QPushButton>(choose, "BtnAceptar");
+        QVERIFY(chooseAccept->isDefault());
+        QTest::keyClicks(password, QStringLiteral("Nueva1"));
+        QVERIFY(!chooseAccept->isEnabled()); // the confirmation is still empty
+        QTest::keyClicks(confirmation, QStringLiteral("Nueva1"));
+        QVERIFY(chooseAccept->isEnabled());
+        for (const QLineEdit* edit : {password, confirmation}) {
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            QVERIFY(!edit->displayText().contains(QStringLiteral("Nueva1")));
+        }
         QVERIFY(
             choose.grab().save(test::outputPath(QStringLiteral("form_palabra_acceso.png")), "PNG"));
     }

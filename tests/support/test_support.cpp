@@ -6,6 +6,23 @@
 
 namespace tovik::test {
 
+bool ScriptedDialogs::show(const MessageRequest& request) {
+    m_requests.append(request);
+    // A notice has one button, and even Esc answers it with that button.
+    if (request.buttons == ButtonSet::AcceptOnly)
+        return true;
+    if (m_answers.isEmpty())
+        return !request.defaultIsOther;
+    return m_answers.takeFirst();
+}
+
+QStringList ScriptedDialogs::texts() const {
+    QStringList result;
+    for (const MessageRequest& request : m_requests)
+        result.append(request.text);
+    return result;
+}
+
 std::optional<QString> ScriptedEntry::ask(const QString& caption) {
     captions.append(caption);
     return answers.isEmpty() ? std::nullopt : answers.takeFirst();

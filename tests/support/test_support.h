@@ -1,5 +1,6 @@
 #pragma once
 
+#include "errors/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "security/password_prompts.h"
 #include "util/system_services.h"
@@ -33,6 +34,29 @@ public:
     QString computer = QStringLiteral("DESKTOP");
     QString userName() const override { return user; }
     QString computerName() const override { return computer; }
+};
+
+// Records every notice and question and answers from a queue; with the queue empty it answers as
+// the default button would.
+class ScriptedDialogs final : public DialogService {
+public:
+    bool show(const MessageRequest& request) override;
+
+    void answer(bool accept) { m_answers.append(accept); }
+    void answer(std::initializer_list<bool> answers) { m_answers.append(answers); }
+
+    const QList<MessageRequest>& requests() const { return m_requests; }
+    QStringList texts() const;
+    int count() const { return static_cast<int>(m_requests.size()); }
+    const MessageRequest& last() const { return m_requests.last(); }
+    void clear() {
+        m_requests.clear();
+        m_answers.clear();
+    }
+
+private:
+    QList<MessageRequest> m_requests;
+    QList<bool> m_answers;
 };
 
 // Answers the password questions from answers, in order, and with nothing once they run out;

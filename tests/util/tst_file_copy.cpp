@@ -2,6 +2,7 @@
 #include "test_support.h"
 #include "util/busy_cursor.h"
 #include "util/file_copy.h"
+#include "write_failures.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -31,7 +32,7 @@ class TstFileCopy : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
     std::unique_ptr<ScopedService<DialogService>> m_installed;
 
     QString path(const QString& name) const { return m_root->filePath(name); }
@@ -210,17 +211,30 @@ private Q_SLOTS:
         QCOMPARE(test::readFile(source), QByteArray("main"));
     }
 
+    void failedCopyLeavesTheOldTarget_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("full disk") << "full disk";
+        QTest::newRow("read-only folder") << "read-only folder";
+    }
     void failedCopyLeavesTheOldTarget() {
-        // Writing into a read-only folder fails; the old file and no stray file remain.
+        // The copy fails halfway through its write, or cannot start it; either way the old file
+        // and no stray file remain.
+        QFETCH(QString, how);
+        makeFile(QStringLiteral("src/big.dat"), QByteArray(512 * 1024, 'x'));
         makeFile(QStringLiteral("ro/copy.dat"), "old");
         const QString folder = path(QStringLiteral("ro"));
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFileInfo(folder).isWritable())
-            QSKIP("running with permissions that ignore a read-only folder");
-        const bool copied = Copiar_Fichero(path(QStringLiteral("src/BdPpal.dat")),
-                                           path(QStringLiteral("ro/copy.dat")), false);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+        bool copied = true;
+        if (how == QLatin1String("full disk")) {
+            const test::FileSizeLimit limit(64 * 1024);
+            copied = Copiar_Fichero(path(QStringLiteral("src/big.dat")),
+                                    path(QStringLiteral("ro/copy.dat")), false);
+        } else {
+            const test::ReadOnlyPath readOnly(folder);
+            if (!readOnly.active())
+                QSKIP(qPrintable(readOnly.failure()));
+            copied = Copiar_Fichero(path(QStringLiteral("src/BdPpal.dat")),
+                                    path(QStringLiteral("ro/copy.dat")), false);
+        }
         QVERIFY(!copied);
         QCOMPARE(test::readFile(path(QStringLiteral("ro/copy.dat"))), QByteArray("old"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"copy.dat"});

@@ -1,4 +1,5 @@
 #include "errors/message_dialogs.h"
+#include "test_support.h"
 #include "util/record_questions.h"
 
 #include <QTest>
@@ -37,7 +38,7 @@ private Q_SLOTS:
     }
     void questions() {
         QFETCH(Question, ask);
-        ScriptedDialogs dialogs;
+        test::ScriptedDialogs dialogs;
         ScopedService<DialogService> installed(dialogs);
         dialogs.answer({true, false});
         QVERIFY(ask());
@@ -53,7 +54,7 @@ private Q_SLOTS:
     }
 
     void recordsAvailable() {
-        ScriptedDialogs dialogs;
+        test::ScriptedDialogs dialogs;
         ScopedService<DialogService> installed(dialogs);
         QVERIFY(Hay_Registros(3));
         QCOMPARE(dialogs.count(), 0);

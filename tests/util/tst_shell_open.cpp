@@ -26,7 +26,7 @@ class TstShellOpen : public QObject {
 
 private:
     RecordingOpener m_opener;
-    ScriptedDialogs m_dialogs;
+    test::ScriptedDialogs m_dialogs;
 
 private Q_SLOTS:
     void init() {
