@@ -1,5 +1,6 @@
 #include "cli/cli_app.h"
 
+#include "cli/collected_dialogs.h"
 #include "cli/command_archive.h"
 #include "cli/command_backup.h"
 #include "cli/command_database.h"
@@ -10,7 +11,6 @@
 #include "security/builtin_values.h"
 #include "shell/program_folders.h"
 
-#include <QCommandLineParser>
 #include <functional>
 
 namespace tovik::cli {
@@ -29,7 +29,7 @@ const std::vector<Command>& commands() {
         {"tables", "List the tables: format, user version, encryption, rows.", runTables},
         {"list", "List the records, sites masked (--format text|csv|json).", runList},
         {"show", "Show one record (NAME or --id N; --reveal shows the passwords).", runShow},
-        {"add", "Add a record (--name, --group, --notes, --site ...).", runAdd},
+        {"add", "Add a record (--name, --group, --notes, --site or --sites-stdin).", runAdd},
         {"edit", "Change a record (NAME or --id N, then the fields to change).", runEdit},
         {"delete", "Delete a record (NAME or --id N; asks unless --yes).", runDelete},
         {"passwd", "Set, change or remove the program password (--remove).", runPasswd},
@@ -39,8 +39,7 @@ const std::vector<Command>& commands() {
         {"archive", "List the entries of a backup archive and check every block.", runArchive},
         {"backup", "Write a backup archive of the tables (--to, --no-date, --volume-size).",
          runBackup},
-        {"restore", "Put the tables of a backup archive in place (asks unless --yes).",
-         runRestore},
+        {"restore", "Put the tables of a backup archive in place (asks unless --yes).", runRestore},
     };
     return list;
 }
@@ -55,7 +54,8 @@ QString usage() {
             "Global options:\n"
             "  --data DIR     The program data folder (options, error log, the \"Datos\" folder).\n"
             "  --password-stdin  Read passwords from standard input, one a line, instead of the\n"
-            "                 terminal.\n"
+            "                 terminal: the program password first when one is set, then\n"
+            "                 what the command asks for.\n"
             "  -h, --help     Show this help; COMMAND --help shows a command's options.\n"
             "  -v, --version  Show the version.\n"
             "\n"
@@ -65,7 +65,10 @@ QString usage() {
         text += QStringLiteral("  %1  %2\n")
                     .arg(QString::fromLatin1(command.name), -12)
                     .arg(QString::fromLatin1(command.summary));
-    text += QStringLiteral("\nExit codes: 0 done, 1 failed, 2 bad usage, 3 wrong password.\n");
+    text += QStringLiteral(
+        "\nPasswords are never taken from an argument or the environment.\n"
+        "\nExit codes: 0 done, 1 failed (an error was reported, or standard output could not be\n"
+        "written), 2 bad usage, 3 wrong password.\n");
     return text;
 }
 
@@ -78,6 +81,13 @@ const Command* findCommand(const QString& name) {
 }
 
 } // namespace
+
+QStringList commandNames() {
+    QStringList names;
+    for (const Command& command : commands())
+        names.append(QString::fromLatin1(command.name));
+    return names;
+}
 
 int run(const QStringList& arguments, Streams streams) {
     // Global options stand before the command; everything after it belongs to the command.
@@ -127,7 +137,11 @@ int run(const QStringList& arguments, Streams streams) {
         return ExitUsage;
     }
     setDirectorioDatosPrograma(dataFolder.isEmpty() ? Elegir_Directorio_Datos({}) : dataFolder);
-    return command->run(arguments.mid(at), streams);
+    // An error shown while the command ran means it did not do its work whole.
+    WatchedDialogs watched(Service<DialogService>::get());
+    const ScopedService<DialogService> watching(watched);
+    const int code = command->run(arguments.mid(at), streams);
+    return code == ExitOk && watched.errorShown() ? int(ExitFailure) : code;
 }
 
 } // namespace tovik::cli

@@ -19,6 +19,9 @@ struct Streams {
     bool passwordFromStdin = false; // passwords are read from standard input, one a line
 };
 
+// The names of the commands, in the order of the help.
+QStringList commandNames();
+
 // arguments[0] is the program name, as in QCoreApplication::arguments().
 int run(const QStringList& arguments, Streams streams);
 

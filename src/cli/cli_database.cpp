@@ -1,10 +1,12 @@
 #include "cli/cli_database.h"
 
 #include "backup/restore_swap.h"
+#include "cli/collected_dialogs.h"
 #include "engine/engine_codes.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "shell/program_folders.h"
+#include "util/system_services.h"
 
 #include <QFileInfo>
 
@@ -36,12 +38,24 @@ Result<void> CliDatabase::open() {
         return recovered;
     if (auto opened = m_module->Comprobar_Acceso_Bases_Datos(); !opened)
         return opened;
-    if (!m_module->Abrir_Bases_Datos_Permanentes(true))
-        return fail(QStringLiteral("The tables of %1 could not be opened; tovik-cli repair may "
-                                   "mend them.")
+    // The program password given to open the data is an accepted access to the confidential
+    // fields: a command asks again only once the minutes of that rule have passed.
+    if (!m_module->startupUnlock().typedTableForm().isEmpty())
+        Reiniciar_Acceso_Campos(currentDateTime());
+    if (!openPermanentTables())
+        return fail(QStringLiteral("The tables of %1 could not be opened; run tovik-cli repair "
+                                   "to mend them.")
                         .arg(Directorio_Bases_Datos()),
                     engine::kDamagedTable);
     return {};
+}
+
+bool CliDatabase::openPermanentTables() {
+    // The module offers to repair tables that do not open, which only the desktop program can
+    // do on the spot: here the question is declined unasked and the failure says what to run.
+    CollectedDialogs declined;
+    const ScopedService<DialogService> scope(declined);
+    return m_module->Abrir_Bases_Datos_Permanentes(true);
 }
 
 int exitCodeFor(const Failure& failure) {

@@ -25,6 +25,8 @@ public:
     engine::Session& session() { return m_module->SesionBds; }
 
 private:
+    bool openPermanentTables();
+
     TerminalPasswordEntry m_entry;
     ScopedService<PasswordEntry> m_entryScope;
     std::unique_ptr<TFormModuloDatos> m_module;

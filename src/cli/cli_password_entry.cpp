@@ -13,22 +13,6 @@ namespace tovik::cli {
 
 namespace {
 
-// Reads one line from the descriptor, byte by byte so that nothing past the line is consumed.
-std::optional<QString> readLine(int fd) {
-    QByteArray line;
-    char ch = 0;
-    ssize_t got = 0;
-    while ((got = ::read(fd, &ch, 1)) == 1 && ch != '\n')
-        line.append(ch);
-    if (got < 0 || (got == 0 && line.isEmpty()))
-        return std::nullopt;
-    if (line.endsWith('\r'))
-        line.chop(1);
-    QString text = QString::fromUtf8(line);
-    wipe(line);
-    return text;
-}
-
 // Switches the terminal's echo off for as long as it lives.
 class EchoOff {
 public:
@@ -55,9 +39,24 @@ private:
 
 } // namespace
 
+std::optional<QString> readInputLine(int fd) {
+    QByteArray line;
+    char ch = 0;
+    ssize_t got = 0;
+    while ((got = ::read(fd, &ch, 1)) == 1 && ch != '\n')
+        line.append(ch);
+    if (got < 0 || (got == 0 && line.isEmpty()))
+        return std::nullopt;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QString text = QString::fromUtf8(line);
+    wipe(line);
+    return text;
+}
+
 std::optional<QString> TerminalPasswordEntry::ask(const QString& caption) {
     if (m_fromStdin)
-        return readLine(STDIN_FILENO);
+        return readInputLine(STDIN_FILENO);
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (tty < 0)
         return std::nullopt; // no terminal to ask at
@@ -66,7 +65,7 @@ std::optional<QString> TerminalPasswordEntry::ask(const QString& caption) {
     {
         [[maybe_unused]] const ssize_t written = ::write(tty, prompt.constData(), prompt.size());
         EchoOff quiet(tty);
-        typed = readLine(tty);
+        typed = readInputLine(tty);
     }
     [[maybe_unused]] const ssize_t newline = ::write(tty, "\n", 1);
     ::close(tty);

@@ -18,4 +18,9 @@ private:
     bool m_fromStdin;
 };
 
+// One line of the descriptor without its line end, read byte by byte so that nothing past the
+// line is consumed (the next reader of standard input finds the next line); nothing at the end
+// of input.
+std::optional<QString> readInputLine(int fd);
+
 } // namespace tovik::cli

@@ -15,8 +15,37 @@ bool CollectedDialogs::show(const MessageRequest& request) {
         return m_answerYes;
     if (request.buttons == ButtonSet::AcceptCancel)
         return false;
-    (request.kind == MessageKind::Information ? notices : errors).append(oneLine(request.text));
+    switch (request.kind) {
+    case MessageKind::Information:
+        notices.append(oneLine(request.text));
+        break;
+    case MessageKind::Warning:
+    case MessageKind::Confirmation:
+        warnings.append(oneLine(request.text));
+        break;
+    case MessageKind::Error:
+        errors.append(oneLine(request.text));
+        break;
+    }
     return true;
+}
+
+QString CollectedDialogs::lastWord(const QString& fallback) const {
+    if (!errors.isEmpty())
+        return errors.join(QLatin1Char(' '));
+    return warnings.isEmpty() ? fallback : warnings.join(QLatin1Char(' '));
+}
+
+bool WatchedDialogs::show(const MessageRequest& request) {
+    if (request.kind == MessageKind::Error)
+        m_errorShown = true;
+    return m_shown.show(request);
+}
+
+int finish(Streams streams, const QString& command, const CollectedDialogs& dialogs) {
+    for (const QString& error : dialogs.errors)
+        streams.err << "tovik-cli " << command << ": " << error << Qt::endl;
+    return dialogs.errors.isEmpty() ? ExitOk : ExitFailure;
 }
 
 } // namespace tovik::cli

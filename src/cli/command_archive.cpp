@@ -2,8 +2,8 @@
 
 #include "backup/backup_file.h"
 #include "backup/dos_date_time.h"
+#include "cli/command_line.h"
 
-#include <QCommandLineParser>
 #include <QFileInfo>
 
 namespace tovik::cli {
@@ -33,25 +33,15 @@ int failure(Streams streams, const QString& message) {
 } // namespace
 
 int runArchive(const QStringList& arguments, Streams streams) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Lists the entries of a backup archive and checks every block."));
-    parser.addPositionalArgument(QStringLiteral("ARCHIVE"), QStringLiteral("The archive file."));
-    parser.addHelpOption();
-    if (!parser.parse(arguments)) {
-        streams.err << "tovik-cli archive: " << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        streams.out << parser.helpText().replace(arguments.first(),
-                                                 QStringLiteral("tovik-cli archive"));
-        return ExitOk;
-    }
-    if (parser.positionalArguments().size() != 1) {
-        streams.err << "tovik-cli archive: give one archive file." << Qt::endl;
-        return ExitUsage;
-    }
-    const QString archiveName = parser.positionalArguments().first();
+    CommandLine command(QStringLiteral("archive"),
+                        QStringLiteral("Lists the entries of a backup archive and checks every "
+                                       "block."));
+    command.addArgument(QStringLiteral("ARCHIVE"), QStringLiteral("The archive file."));
+    command.takeArguments(1, 1, QStringLiteral("give one archive file."));
+    command.sayOnExtraArgument(QStringLiteral("give one archive file."));
+    if (auto stop = command.parse(arguments, streams))
+        return *stop;
+    const QString archiveName = command.arguments().first();
     if (!QFileInfo::exists(archiveName))
         return failure(streams, QStringLiteral("\"%1\" does not exist.").arg(archiveName));
 

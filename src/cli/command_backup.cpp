@@ -4,11 +4,11 @@
 #include "backup/restore_procedure.h"
 #include "cli/cli_database.h"
 #include "cli/collected_dialogs.h"
+#include "cli/command_line.h"
 #include "engine/engine_codes.h"
 #include "options/options_store.h"
 #include "util/dates.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <limits>
@@ -21,38 +21,12 @@ namespace {
 // Below this a volume would hold little more than its records.
 constexpr qint64 kMinimoVolumen = 65536;
 
-// Parses the options; an exit code when the command must stop here.
-std::optional<int> parse(QCommandLineParser& parser, const QString& name,
-                         const QStringList& arguments, Streams streams, int positional) {
-    parser.addHelpOption();
-    if (!parser.parse(arguments)) {
-        streams.err << "tovik-cli " << name << ": " << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        streams.out << parser.helpText().replace(arguments.first(), "tovik-cli " + name);
-        return ExitOk;
-    }
-    if (parser.positionalArguments().size() != positional) {
-        streams.err << "tovik-cli " << name
-                    << (positional == 0 ? ": takes no arguments." : ": name one archive.")
-                    << Qt::endl;
-        return ExitUsage;
-    }
-    return std::nullopt;
-}
-
-// The last thing the user would have been told, else the fallback.
-QString lastWord(const CollectedDialogs& dialogs, const QString& fallback) {
-    return dialogs.errors.isEmpty() ? fallback : dialogs.errors.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 int runBackup(const QStringList& arguments, Streams streams) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Writes a backup archive of every table of the database folder."));
+    CommandLine command(QStringLiteral("backup"),
+                        QStringLiteral("Writes a backup archive of every table of the database "
+                                       "folder."));
     const QCommandLineOption to(QStringLiteral("to"),
                                 QStringLiteral("The folder of the archive (default: the backup "
                                                "folder of the options)."),
@@ -64,9 +38,11 @@ int runBackup(const QStringList& arguments, Streams streams) {
         QStringLiteral("volume-size"),
         QStringLiteral("Split the archive into volumes of at most BYTES (0: one file)."),
         QStringLiteral("BYTES"), QStringLiteral("0"));
-    parser.addOptions({to, noDate, volumeSize});
-    if (auto stop = parse(parser, QStringLiteral("backup"), arguments, streams, 0))
+    command.addOptions({to, noDate, volumeSize});
+    command.sayOnExtraArgument(QStringLiteral("takes no arguments."));
+    if (auto stop = command.parse(arguments, streams))
         return *stop;
+    const QCommandLineParser& parser = command.parser();
 
     bool ok = false;
     const qint64 size = parser.value(volumeSize).toLongLong(&ok);
@@ -97,20 +73,23 @@ int runBackup(const QStringList& arguments, Streams streams) {
     run.volumeSize = static_cast<qint32>(size);
     if (!Realizar_Backup(&program.module(), path, run))
         return report(streams, QStringLiteral("backup"),
-                      fail(lastWord(dialogs, QStringLiteral("The backup has not been completed."))));
+                      fail(dialogs.lastWord(QStringLiteral("The backup has not been completed."))));
     streams.out << QDir::toNativeSeparators(path) << Qt::endl;
-    return ExitOk;
+    return finish(streams, QStringLiteral("backup"), dialogs);
 }
 
 int runRestore(const QStringList& arguments, Streams streams) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Puts the tables of a backup archive in place of the current ones."));
-    parser.addPositionalArgument(QStringLiteral("ARCHIVE"), QStringLiteral("The backup archive."));
+    CommandLine command(QStringLiteral("restore"),
+                        QStringLiteral("Puts the tables of a backup archive in place of the "
+                                       "current ones."));
+    command.addArgument(QStringLiteral("ARCHIVE"), QStringLiteral("The backup archive."));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Do not ask."));
-    parser.addOption(yes);
-    if (auto stop = parse(parser, QStringLiteral("restore"), arguments, streams, 1))
+    command.addOption(yes);
+    command.takeArguments(1, 1, QStringLiteral("name one archive."));
+    command.sayOnExtraArgument(QStringLiteral("name one archive."));
+    if (auto stop = command.parse(arguments, streams))
         return *stop;
+    const QCommandLineParser& parser = command.parser();
 
     // Without --yes the questions are asked on the terminal, when there is one to ask on.
     const bool ask = !parser.isSet(yes) && !streams.passwordFromStdin && isatty(STDIN_FILENO);
@@ -128,19 +107,19 @@ int runRestore(const QStringList& arguments, Streams streams) {
     switch (outcome) {
     case RestoreOutcome::Restored:
         streams.out << "The backup has been restored." << Qt::endl;
-        return ExitOk;
+        return finish(streams, QStringLiteral("restore"), dialogs);
     case RestoreOutcome::Declined:
         streams.err << "tovik-cli restore: nothing was restored"
                     << (ask ? "." : "; confirm with --yes.") << Qt::endl;
         return ExitFailure;
     case RestoreOutcome::AccessDenied:
         return report(streams, QStringLiteral("restore"),
-                      fail(lastWord(dialogs, QStringLiteral("Access to the selected backup is not "
-                                                            "granted")),
+                      fail(dialogs.lastWord(QStringLiteral("Access to the selected backup is not "
+                                                           "granted")),
                            engine::kWrongPassword));
     default:
         return report(streams, QStringLiteral("restore"),
-                      fail(lastWord(dialogs, QStringLiteral("The backup was not restored."))));
+                      fail(dialogs.lastWord(QStringLiteral("The backup was not restored."))));
     }
 }
 

@@ -1,13 +1,13 @@
 #include "cli/command_database.h"
 
 #include "cli/cli_database.h"
+#include "cli/command_line.h"
 #include "data/catalogue.h"
 #include "engine/query.h"
 #include "security/site_list.h"
 #include "shell/database_folder.h"
 #include "shell/program_folders.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,27 +16,6 @@
 namespace tovik::cli {
 
 namespace {
-
-// Parses a command's own options; returns an exit code when the command must stop here.
-std::optional<int> parse(QCommandLineParser& parser, const QStringList& arguments, Streams streams,
-                         const QString& command, const QString& description) {
-    parser.setApplicationDescription(description);
-    parser.addHelpOption();
-    if (!parser.parse(arguments)) {
-        streams.err << "tovik-cli " << command << ": " << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        streams.out << parser.helpText().replace(arguments.first(), "tovik-cli " + command);
-        return ExitOk;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        streams.err << "tovik-cli " << command << ": unexpected argument \""
-                    << parser.positionalArguments().first() << "\"." << Qt::endl;
-        return ExitUsage;
-    }
-    return std::nullopt;
-}
 
 QString csvField(QString text) {
     if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
@@ -57,9 +36,9 @@ struct Listed {
 } // namespace
 
 int runInit(const QStringList& arguments, Streams streams) {
-    QCommandLineParser parser;
-    if (auto stop = parse(parser, arguments, streams, "init",
-                          "Prepares the database folder from the initial database."))
+    CommandLine command(QStringLiteral("init"),
+                        QStringLiteral("Prepares the database folder from the initial database."));
+    if (auto stop = command.parse(arguments, streams))
         return *stop;
     const QString folder = Directorio_Bases_Datos();
     if (!QDir().mkpath(Directorio_Datos_Programa())) {
@@ -87,9 +66,9 @@ int runInit(const QStringList& arguments, Streams streams) {
 }
 
 int runTables(const QStringList& arguments, Streams streams) {
-    QCommandLineParser parser;
-    if (auto stop =
-            parse(parser, arguments, streams, "tables", "Lists the tables of the database folder."))
+    CommandLine command(QStringLiteral("tables"),
+                        QStringLiteral("Lists the tables of the database folder."));
+    if (auto stop = command.parse(arguments, streams))
         return *stop;
     CliDatabase program(streams);
     const QStringList tables = program.database().tableNames();
@@ -133,15 +112,15 @@ int runTables(const QStringList& arguments, Streams streams) {
 }
 
 int runList(const QStringList& arguments, Streams streams) {
-    QCommandLineParser parser;
+    CommandLine command(QStringLiteral("list"),
+                        QStringLiteral("Lists the records, with their sites masked."));
     const QCommandLineOption format(QStringLiteral("format"),
                                     QStringLiteral("Output format: text, csv or json."),
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
-    parser.addOption(format);
-    if (auto stop = parse(parser, arguments, streams, "list",
-                          "Lists the records, with their sites masked."))
+    command.addOption(format);
+    if (auto stop = command.parse(arguments, streams))
         return *stop;
-    const QString chosen = parser.value(format);
+    const QString chosen = command.value(format);
     if (chosen != QLatin1String("text") && chosen != QLatin1String("csv") &&
         chosen != QLatin1String("json")) {
         streams.err << "tovik-cli list: --format must be text, csv or json, not \"" << chosen

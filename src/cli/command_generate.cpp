@@ -1,8 +1,7 @@
 #include "cli/command_generate.h"
 
+#include "cli/command_line.h"
 #include "security/password_generator.h"
-
-#include <QCommandLineParser>
 
 namespace tovik::cli {
 
@@ -38,25 +37,12 @@ Result<int> parseLength(const QString& text) {
 
 int runGenerate(const QStringList& arguments, Streams streams) {
     Options options;
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Prints one random password."));
-    parser.addOptions({options.length, options.noLetters, options.noDigits, options.noSpecial,
-                       options.firstCapital});
-    parser.addHelpOption();
-    if (!parser.parse(arguments)) {
-        streams.err << "tovik-cli generate: " << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        streams.out << parser.helpText().replace(arguments.first(),
-                                                 QStringLiteral("tovik-cli generate"));
-        return ExitOk;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        streams.err << "tovik-cli generate: unexpected argument \""
-                    << parser.positionalArguments().first() << "\"." << Qt::endl;
-        return ExitUsage;
-    }
+    CommandLine command(QStringLiteral("generate"), QStringLiteral("Prints one random password."));
+    command.addOptions({options.length, options.noLetters, options.noDigits, options.noSpecial,
+                        options.firstCapital});
+    if (auto stop = command.parse(arguments, streams))
+        return *stop;
+    const QCommandLineParser& parser = command.parser();
 
     GeneratorSettings settings;
     settings.firstCapital = parser.isSet(options.firstCapital);

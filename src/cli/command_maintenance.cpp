@@ -2,10 +2,9 @@
 
 #include "cli/cli_database.h"
 #include "cli/collected_dialogs.h"
+#include "cli/command_line.h"
 #include "data/maintenance.h"
 #include "engine/engine_codes.h"
-
-#include <QCommandLineParser>
 
 namespace tovik::cli {
 
@@ -13,27 +12,16 @@ namespace {
 
 int runMaintenance(const QStringList& arguments, Streams streams, ModoMantenimiento modo) {
     const char* name = modo == ModoMantenimiento::Comprimir ? "compact" : "repair";
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    CommandLine command(
+        QString::fromLatin1(name),
         modo == ModoMantenimiento::Comprimir
             ? QStringLiteral("Compresses every table of the database folder, releasing the space "
                              "left by deleted records.")
             : QStringLiteral("Checks every table of the database folder and rebuilds the "
                              "damaged ones with every record that can still be read."));
-    parser.addHelpOption();
-    if (!parser.parse(arguments)) {
-        streams.err << "tovik-cli " << name << ": " << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        streams.out << parser.helpText().replace(arguments.first(),
-                                                 QStringLiteral("tovik-cli ") + name);
-        return ExitOk;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        streams.err << "tovik-cli " << name << ": takes no arguments." << Qt::endl;
-        return ExitUsage;
-    }
+    command.sayOnExtraArgument(QStringLiteral("takes no arguments."));
+    if (auto stop = command.parse(arguments, streams))
+        return *stop;
 
     CollectedDialogs dialogs;
     const ScopedService<DialogService> dialogScope(dialogs);
@@ -46,18 +34,17 @@ int runMaintenance(const QStringList& arguments, Streams streams, ModoMantenimie
                                 opened.failure().code != engine::kFolderError;
         if (!repairable)
             return report(streams, QString::fromLatin1(name), opened.failure());
+        dialogs.warnings.clear();
         dialogs.errors.clear();
     }
-    if (!Mantener_Bases_Datos(program.module(), modo)) {
-        const QString why =
-            dialogs.errors.isEmpty()
-                ? QStringLiteral("The data %1 has not finished.").arg(Palabra_Mantenimiento(modo))
-                : dialogs.errors.first();
-        return report(streams, QString::fromLatin1(name), fail(why));
-    }
+    if (!Mantener_Bases_Datos(program.module(), modo))
+        return report(
+            streams, QString::fromLatin1(name),
+            fail(dialogs.lastWord(
+                QStringLiteral("The data %1 has not finished.").arg(Palabra_Mantenimiento(modo)))));
     streams.out << (dialogs.notices.isEmpty() ? QStringLiteral("Done.") : dialogs.notices.last())
                 << "." << Qt::endl;
-    return ExitOk;
+    return finish(streams, QString::fromLatin1(name), dialogs);
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "cli/command_passwd.h"
 
 #include "cli/cli_database.h"
+#include "cli/command_line.h"
 #include "data/password_change.h"
 #include "security/program_password.h"
 #include "util/secure_memory.h"
-
-#include <QCommandLineParser>
 
 namespace tovik::cli {
 
@@ -42,32 +41,21 @@ int setPassword(CliDatabase& program, Streams streams) {
 } // namespace
 
 int runPasswd(const QStringList& arguments, Streams streams) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Sets, changes or removes the program password. The current password is asked first "
-        "when one is set, then the new one and its confirmation."));
+    CommandLine command(
+        QStringLiteral("passwd"),
+        QStringLiteral("Sets, changes or removes the program password. The current password is "
+                       "asked first when one is set, then the new one and its confirmation."));
     const QCommandLineOption remove(QStringLiteral("remove"),
                                     QStringLiteral("Remove the program password."));
-    parser.addOption(remove);
-    parser.addHelpOption();
-    if (!parser.parse(arguments)) {
-        streams.err << "tovik-cli passwd: " << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        streams.out << parser.helpText().replace(arguments.first(), "tovik-cli passwd");
-        return ExitOk;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        streams.err << "tovik-cli passwd: passwords are never given as arguments; they are asked "
-                       "for."
-                    << Qt::endl;
-        return ExitUsage;
-    }
+    command.addOption(remove);
+    command.sayOnExtraArgument(
+        QStringLiteral("passwords are never given as arguments; they are asked for."));
+    if (auto stop = command.parse(arguments, streams))
+        return *stop;
     CliDatabase program(streams);
     if (auto opened = program.open(); !opened)
         return report(streams, "passwd", opened.failure());
-    if (!parser.isSet(remove))
+    if (!command.isSet(remove))
         return setPassword(program, streams);
     if (!Hay_Password_Programa()) {
         streams.out << "No program password is set." << Qt::endl;

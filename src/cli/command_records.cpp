@@ -1,6 +1,7 @@
 #include "cli/command_records.h"
 
 #include "cli/cli_database.h"
+#include "cli/command_line.h"
 #include "data/catalogue.h"
 #include "data/record_lifecycle.h"
 #include "engine/engine_codes.h"
@@ -8,12 +9,16 @@
 #include "security/program_password.h"
 #include "security/site_list.h"
 #include "util/record_questions.h"
+#include "util/secure_memory.h"
 
-#include <QCommandLineParser>
+#include <unistd.h>
 
 namespace tovik::cli {
 
 namespace {
+
+// The parts of a site that an argument may carry: name, address, user.
+constexpr int kSiteArgumentParts = 3;
 
 const QCommandLineOption kId(QStringLiteral("id"), QStringLiteral("The record's Id."),
                              QStringLiteral("N"));
@@ -23,37 +28,32 @@ const QCommandLineOption kGroup(QStringLiteral("group"), QStringLiteral("The nam
                                 QStringLiteral("G"));
 const QCommandLineOption kNotes(QStringLiteral("notes"), QStringLiteral("Its notes."),
                                 QStringLiteral("TEXT"));
-const QCommandLineOption kSite(QStringLiteral("site"),
-                               QStringLiteral("A site: \"name|address|user|password1|password2\" "
-                                              "(repeat for several; replaces the list)."),
-                               QStringLiteral("SITE"));
+const QCommandLineOption kSite(
+    QStringLiteral("site"),
+    QStringLiteral("A site: \"name|address|user\" (repeat for several; replaces the list). Its "
+                   "two passwords are asked for, never taken from here."),
+    QStringLiteral("SITE"));
+const QCommandLineOption
+    kSitesStdin(QStringLiteral("sites-stdin"),
+                QStringLiteral("Read the sites from standard input instead, one a line: "
+                               "\"name|address|user|password1|password2\" (replaces the list)."));
 
-struct Command {
-    QString name;
-    QCommandLineParser parser;
-};
+// How the passwords of the sites are given, in the help of add and edit.
+const char* const kSitePasswordsHelp =
+    "\n\n"
+    "The passwords of a site are never taken from an argument. For each --site in\n"
+    "order, password 1 then password 2 are asked at the terminal without echo (an\n"
+    "empty answer leaves one empty); with the global --password-stdin they are read\n"
+    "from standard input, one a line, after the program password when one is set.\n"
+    "With --sites-stdin every site comes whole from standard input, one a line,\n"
+    "until the end of input.";
 
-// Parses the command's options; an exit code when the command must stop here.
-std::optional<int> parse(Command& command, const QStringList& arguments, Streams streams,
-                         const QString& description, int maxPositional) {
-    command.parser.setApplicationDescription(description);
-    command.parser.addHelpOption();
-    if (!command.parser.parse(arguments)) {
-        streams.err << "tovik-cli " << command.name << ": " << command.parser.errorText()
-                    << Qt::endl;
-        return ExitUsage;
+void wipeAll(QList<QStringList>& entries) {
+    for (QStringList& values : entries) {
+        for (QString& value : values)
+            wipe(value);
     }
-    if (command.parser.isSet(QStringLiteral("help"))) {
-        streams.out << command.parser.helpText().replace(arguments.first(),
-                                                         "tovik-cli " + command.name);
-        return ExitOk;
-    }
-    if (command.parser.positionalArguments().size() > maxPositional) {
-        streams.err << "tovik-cli " << command.name << ": unexpected argument \""
-                    << command.parser.positionalArguments().last() << "\"." << Qt::endl;
-        return ExitUsage;
-    }
-    return std::nullopt;
+    entries.clear();
 }
 
 // Moves the twin to the record named by the argument or by --id.
@@ -105,45 +105,126 @@ QString groupName(TFormModuloDatos& module, const QVariant& id) {
     return groups.value(u"sNombre").toString();
 }
 
-Result<QString> siteList(const QStringList& sites) {
+// The sites a command was given: none, or the list that replaces the record's list.
+class SitesInput {
+public:
+    SitesInput() = default;
+    ~SitesInput() { wipeAll(entries); }
+    SitesInput(const SitesInput&) = delete;
+    SitesInput& operator=(const SitesInput&) = delete;
+
+    bool given = false;
     QList<QStringList> entries;
-    for (const QString& site : sites) {
-        QStringList values = site.split(QLatin1Char('|'));
-        if (values.size() > kValoresPorSitio)
-            return fail(QStringLiteral("A site has at most five values separated by \"|\": %1")
-                            .arg(values.first()));
+};
+
+// Checks --site and --sites-stdin before anything is opened: a password in an argument is
+// refused. An exit code when the command must stop here.
+std::optional<int> checkSites(const CommandLine& command, Streams streams, SitesInput& sites) {
+    const QStringList arguments = command.values(kSite);
+    if (!arguments.isEmpty() && command.isSet(kSitesStdin))
+        return command.usageError(streams, QStringLiteral("give the sites with --site or with "
+                                                          "--sites-stdin, not both."));
+    for (const QString& site : arguments) {
+        const QStringList values = site.split(QLatin1Char('|'));
+        if (values.size() > kSiteArgumentParts)
+            return command.usageError(
+                streams, QStringLiteral("--site takes \"name|address|user\" only: a password is "
+                                        "never taken from an argument; type it when asked, or "
+                                        "give it with --password-stdin or --sites-stdin."));
+        sites.entries.append(values);
+    }
+    sites.given = !arguments.isEmpty() || command.isSet(kSitesStdin);
+    return std::nullopt;
+}
+
+// Password 1 and 2 of every site given with --site, asked in order: at the terminal, or one a
+// line from standard input.
+Result<void> askSitePasswords(QList<QStringList>& entries, bool fromStdin) {
+    PasswordEntry& entry = Service<PasswordEntry>::get();
+    for (qsizetype site = 0; site < entries.size(); ++site) {
+        QStringList& values = entries[site];
+        while (values.size() < kSiteArgumentParts)
+            values.append(QString());
+        const QString label = values.first().isEmpty() ? QString::number(site + 1) : values.first();
+        for (int which = 1; which <= 2; ++which) {
+            std::optional<QString> typed =
+                entry.ask(QStringLiteral("Password %1 of site %2").arg(which).arg(label));
+            if (!typed)
+                return fail(fromStdin ? QStringLiteral("standard input ended before password %1 "
+                                                       "of site %2; nothing changed.")
+                                            .arg(which)
+                                            .arg(label)
+                                      : QStringLiteral("there is no terminal to ask password %1 "
+                                                       "of site %2 at; give the passwords with "
+                                                       "--password-stdin.")
+                                            .arg(which)
+                                            .arg(label));
+            values.append(*typed);
+            wipe(*typed);
+        }
+    }
+    return {};
+}
+
+// Whole sites from standard input, one a line, until the end of input; blank lines are skipped.
+Result<void> readSitesFromStdin(QList<QStringList>& entries) {
+    int number = 0;
+    while (std::optional<QString> line = readInputLine(STDIN_FILENO)) {
+        ++number;
+        QStringList values = line->split(QLatin1Char('|'));
+        const bool blank = line->trimmed().isEmpty();
+        wipe(*line);
+        if (blank)
+            continue;
+        if (values.size() > kValoresPorSitio) {
+            for (QString& value : values)
+                wipe(value);
+            return fail(QStringLiteral("line %1 of standard input has more than five values "
+                                       "separated by \"|\"; nothing changed.")
+                            .arg(number));
+        }
         while (values.size() < kValoresPorSitio)
             values.append(QString());
         entries.append(values);
     }
-    return Texto_Sitios(entries);
+    return {};
+}
+
+// Completes the sites with their passwords, read after the program password that opened the
+// data.
+Result<void> readSitePasswords(const CommandLine& command, Streams streams, SitesInput& sites) {
+    if (!sites.given)
+        return {};
+    if (command.isSet(kSitesStdin))
+        return readSitesFromStdin(sites.entries);
+    return askSitePasswords(sites.entries, streams.passwordFromStdin);
 }
 
 // Writes the options given on the command line into the record being edited or added.
 Result<void> applyOptions(TFormModuloDatos& module, engine::DataSet& records,
-                          const QCommandLineParser& parser) {
-    if (parser.isSet(kName)) {
-        if (parser.value(kName).trimmed().isEmpty())
+                          const CommandLine& command, const SitesInput& sites) {
+    if (command.isSet(kName)) {
+        if (command.value(kName).trimmed().isEmpty())
             return fail(QStringLiteral("The name cannot be empty."));
-        if (auto set = records.setValue(u"sNombre", parser.value(kName)); !set)
+        if (auto set = records.setValue(u"sNombre", command.value(kName)); !set)
             return set;
     }
-    if (parser.isSet(kGroup)) {
-        Result<QVariant> id = groupId(module, parser.value(kGroup));
+    if (command.isSet(kGroup)) {
+        Result<QVariant> id = groupId(module, command.value(kGroup));
         if (!id)
             return id.failure();
         if (auto set = records.setValue(u"pGrupo", *id); !set)
             return set;
     }
-    if (parser.isSet(kNotes)) {
-        if (auto set = records.setValue(u"mNotas", parser.value(kNotes)); !set)
+    if (command.isSet(kNotes)) {
+        if (auto set = records.setValue(u"mNotas", command.value(kNotes)); !set)
             return set;
     }
-    if (parser.isSet(kSite)) {
-        Result<QString> sites = siteList(parser.values(kSite));
-        if (!sites)
-            return sites.failure();
-        if (auto set = records.setValue(u"mPasswords", *sites); !set)
+    if (sites.given) {
+        QString stored = Texto_Sitios(sites.entries);
+        const Result<void> set = records.setValue(u"mPasswords", stored);
+        wipe(stored);
+        if (!set)
             return set;
     }
     return {};
@@ -161,24 +242,25 @@ Result<void> openRecords(CliDatabase& program) {
 } // namespace
 
 int runShow(const QStringList& arguments, Streams streams) {
-    Command command{"show", {}};
+    CommandLine command(QStringLiteral("show"), QStringLiteral("Shows one record."));
     const QCommandLineOption reveal(QStringLiteral("reveal"),
                                     QStringLiteral("Show the users and passwords in clear (asks "
                                                    "for the program password when one is set)."));
-    command.parser.addOptions({kId, reveal});
-    command.parser.addPositionalArgument("NAME", "The record's name.");
-    if (auto stop = parse(command, arguments, streams, "Shows one record.", 1))
+    command.addOptions({kId, reveal});
+    command.addArgument(QStringLiteral("NAME"), QStringLiteral("The record's name."));
+    command.takeArguments(0, 1);
+    if (auto stop = command.parse(arguments, streams))
         return *stop;
     CliDatabase program(streams);
     if (auto opened = openRecords(program); !opened)
         return report(streams, "show", opened.failure());
     engine::DataSet& records = program.module().QryPpalVivo;
-    if (auto found = findRecord(records, command.parser); !found)
+    if (auto found = findRecord(records, command.parser()); !found)
         return report(streams, "show", found.failure());
 
-    const bool clear = command.parser.isSet(reveal);
-    if (clear && Hay_Password_Programa() &&
-        !Comprobar_Password(QStringLiteral("Access to confidential fields")))
+    // The password that opened the data counts as the last access to the confidential fields.
+    const bool clear = command.isSet(reveal);
+    if (clear && Hay_Password_Programa() && !Acceso_Campos_Confidenciales())
         return report(streams, "show",
                       Failure{QStringLiteral("The program password is needed to reveal the "
                                              "sites."),
@@ -208,21 +290,25 @@ int runShow(const QStringList& arguments, Streams streams) {
 }
 
 int runAdd(const QStringList& arguments, Streams streams) {
-    Command command{"add", {}};
-    command.parser.addOptions({kName, kGroup, kNotes, kSite});
-    if (auto stop = parse(command, arguments, streams, "Adds a record.", 0))
+    CommandLine command(QStringLiteral("add"),
+                        QStringLiteral("Adds a record.") + QLatin1String(kSitePasswordsHelp));
+    command.addOptions({kName, kGroup, kNotes, kSite, kSitesStdin});
+    if (auto stop = command.parse(arguments, streams))
         return *stop;
-    if (command.parser.value(kName).trimmed().isEmpty()) {
-        streams.err << "tovik-cli add: --name is required." << Qt::endl;
-        return ExitUsage;
-    }
+    SitesInput sites;
+    if (auto stop = checkSites(command, streams, sites))
+        return *stop;
+    if (command.value(kName).trimmed().isEmpty())
+        return command.usageError(streams, QStringLiteral("--name is required."));
     CliDatabase program(streams);
     if (auto opened = openRecords(program); !opened)
         return report(streams, "add", opened.failure());
+    if (auto read = readSitePasswords(command, streams, sites); !read)
+        return report(streams, "add", read.failure());
     engine::DataSet& records = program.module().QryPpalVivo;
     if (auto inserted = records.append(); !inserted)
         return report(streams, "add", inserted.failure());
-    if (auto applied = applyOptions(program.module(), records, command.parser); !applied) {
+    if (auto applied = applyOptions(program.module(), records, command, sites); !applied) {
         records.cancel();
         return report(streams, "add", applied.failure());
     }
@@ -235,25 +321,32 @@ int runAdd(const QStringList& arguments, Streams streams) {
 }
 
 int runEdit(const QStringList& arguments, Streams streams) {
-    Command command{"edit", {}};
-    command.parser.addOptions({kId, kName, kGroup, kNotes, kSite});
-    command.parser.addPositionalArgument("NAME", "The record's name.");
-    if (auto stop = parse(command, arguments, streams, "Changes a record.", 1))
+    CommandLine command(QStringLiteral("edit"),
+                        QStringLiteral("Changes a record.") + QLatin1String(kSitePasswordsHelp));
+    command.addOptions({kId, kName, kGroup, kNotes, kSite, kSitesStdin});
+    command.addArgument(QStringLiteral("NAME"), QStringLiteral("The record's name."));
+    command.takeArguments(0, 1);
+    if (auto stop = command.parse(arguments, streams))
+        return *stop;
+    SitesInput sites;
+    if (auto stop = checkSites(command, streams, sites))
         return *stop;
     CliDatabase program(streams);
     if (auto opened = openRecords(program); !opened)
         return report(streams, "edit", opened.failure());
     engine::DataSet& records = program.module().QryPpalVivo;
-    if (auto found = findRecord(records, command.parser); !found)
+    if (auto found = findRecord(records, command.parser()); !found)
         return report(streams, "edit", found.failure());
-    if (command.parser.isSet(kSite) && Hay_Password_Programa() && !Acceso_Campos_Confidenciales())
+    if (sites.given && Hay_Password_Programa() && !Acceso_Campos_Confidenciales())
         return report(streams, "edit",
                       Failure{QStringLiteral("The program password is needed to change the "
                                              "sites."),
                               engine::kWrongPassword});
+    if (auto read = readSitePasswords(command, streams, sites); !read)
+        return report(streams, "edit", read.failure());
     if (auto editing = records.edit(); !editing)
         return report(streams, "edit", editing.failure());
-    if (auto applied = applyOptions(program.module(), records, command.parser); !applied) {
+    if (auto applied = applyOptions(program.module(), records, command, sites); !applied) {
         records.cancel();
         return report(streams, "edit", applied.failure());
     }
@@ -266,20 +359,21 @@ int runEdit(const QStringList& arguments, Streams streams) {
 }
 
 int runDelete(const QStringList& arguments, Streams streams) {
-    Command command{"delete", {}};
+    CommandLine command(QStringLiteral("delete"), QStringLiteral("Deletes a record."));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Do not ask."));
-    command.parser.addOptions({kId, yes});
-    command.parser.addPositionalArgument("NAME", "The record's name.");
-    if (auto stop = parse(command, arguments, streams, "Deletes a record.", 1))
+    command.addOptions({kId, yes});
+    command.addArgument(QStringLiteral("NAME"), QStringLiteral("The record's name."));
+    command.takeArguments(0, 1);
+    if (auto stop = command.parse(arguments, streams))
         return *stop;
     CliDatabase program(streams);
     if (auto opened = openRecords(program); !opened)
         return report(streams, "delete", opened.failure());
     engine::DataSet& records = program.module().QryPpalVivo;
-    if (auto found = findRecord(records, command.parser); !found)
+    if (auto found = findRecord(records, command.parser()); !found)
         return report(streams, "delete", found.failure());
     const QString name = records.value(u"sNombre").toString();
-    if (!command.parser.isSet(yes) && !Confirmar_Borrar_Registro(name)) {
+    if (!command.isSet(yes) && !Confirmar_Borrar_Registro(name)) {
         streams.err << "tovik-cli delete: nothing was deleted." << Qt::endl;
         return ExitFailure;
     }

@@ -1,15 +1,38 @@
 #include "cli/cli_app.h"
 
 #include <QCoreApplication>
+#include <QFileDevice>
 #include <cstdio>
+
+namespace {
+
+// Whether everything printed reached standard output: a listing or a password that was lost on
+// the way (a full disk, a closed pipe) is a failure, not a success.
+bool outputWritten(QTextStream& out, QString& reason) {
+    out.flush();
+    const bool streamOk = out.status() == QTextStream::Ok;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (streamOk && flushed)
+        return true;
+    const auto* file = qobject_cast<const QFileDevice*>(out.device());
+    reason = file && file->error() != QFileDevice::NoError ? file->errorString() : QString();
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tovik-cli"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const int code = tovik::cli::run(QCoreApplication::arguments(), {out, err});
-    out.flush();
+    int code = tovik::cli::run(QCoreApplication::arguments(), {out, err});
+    if (QString reason; !outputWritten(out, reason)) {
+        err << "tovik-cli: standard output could not be written"
+            << (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) << "." << Qt::endl;
+        if (code == tovik::cli::ExitOk)
+            code = tovik::cli::ExitFailure;
+    }
     err.flush();
     return code;
 }

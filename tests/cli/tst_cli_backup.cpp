@@ -31,6 +31,8 @@ private Q_SLOTS:
     void backupUsage_data();
     void backupUsage();
     void backupMadeUnderAPasswordNeedsIt();
+    void optionsThatCannotBeSavedFailTheCommand_data();
+    void optionsThatCannotBeSavedFailTheCommand();
     void killedRestoreNeverMixesTables_data();
     void killedRestoreNeverMixesTables();
 
@@ -112,13 +114,15 @@ void TestCliBackup::volumesRoundTrip() {
 void TestCliBackup::backupUsage_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("mentions");
-    QTest::newRow("volume too small") << QStringList{"backup", "--volume-size", "100"}
-                                      << "--volume-size";
-    QTest::newRow("volume not a number") << QStringList{"backup", "--volume-size", "big"}
-                                         << "--volume-size";
+    QTest::newRow("volume too small")
+        << QStringList{"backup", "--volume-size", "100"} << "--volume-size";
+    QTest::newRow("volume not a number")
+        << QStringList{"backup", "--volume-size", "big"} << "--volume-size";
     QTest::newRow("volume beyond 32 bits")
         << QStringList{"backup", "--volume-size", "4294967296"} << "--volume-size";
     QTest::newRow("backup takes no argument") << QStringList{"backup", "extra"} << "no arguments";
+    QTest::newRow("restore takes one archive")
+        << QStringList{"restore", "a.bck", "b.bck"} << "one archive";
     QTest::newRow("restore without archive") << QStringList{"restore"} << "one archive";
 }
 
@@ -154,6 +158,44 @@ void TestCliBackup::backupMadeUnderAPasswordNeedsIt() {
     const Run list = cliProcess({"--data", dir.path(), "list"});
     QCOMPARE(list.code, 0);
     QVERIFY(list.out.contains("Example Bank"));
+}
+
+void TestCliBackup::optionsThatCannotBeSavedFailTheCommand_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("folderInPlace");
+    QTest::addColumn<QByteArray>("output");
+    // A read-only options file is read, but the backup cannot record its date in it.
+    QTest::newRow("backup, read-only options") << "backup" << false << QByteArray(".bck\n");
+    // A folder where the options file belongs can be neither read nor written, as root too.
+    QTest::newRow("backup, folder in place") << "backup" << true << QByteArray();
+    QTest::newRow("compact, folder in place") << "compact" << true << QByteArray();
+}
+
+void TestCliBackup::optionsThatCannotBeSavedFailTheCommand() {
+    QFETCH(QString, command);
+    QFETCH(bool, folderInPlace);
+    QFETCH(QByteArray, output);
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    QCOMPARE(cliProcess({"--data", dir.path(), "tables"}).code, 0); // writes the options file
+    const QStringList found = QDir(dir.path()).entryList({"*.opc"}, QDir::Files);
+    QCOMPARE(found.size(), 1);
+    const QString options = dir.filePath(found.first());
+    if (folderInPlace) {
+        QVERIFY(QFile::remove(options));
+        QVERIFY(QDir().mkdir(options));
+    } else {
+        QVERIFY(QFile::setPermissions(options, QFileDevice::ReadOwner));
+    }
+
+    QStringList arguments{"--data", dir.path(), command};
+    if (command == QLatin1String("backup"))
+        arguments << "--to" << dir.path() + "/backups"
+                  << "--no-date";
+    const Run run = cliProcess(arguments);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("options could not be"), run.err.constData());
+    QVERIFY2(run.out.endsWith(output), run.out.constData());
 }
 
 namespace {
@@ -202,8 +244,7 @@ void TestCliBackup::prepareKillFixture() {
     QVERIFY(copyTree(root, root + "-timing"));
     QElapsedTimer timer;
     timer.start();
-    const Run timing =
-        cliProcess({"--data", root + "-timing", "restore", m_kill.archive, "--yes"});
+    const Run timing = cliProcess({"--data", root + "-timing", "restore", m_kill.archive, "--yes"});
     m_kill.restoreMs = timer.elapsed();
     QDir(root + "-timing").removeRecursively();
     QVERIFY2(timing.code == 0, timing.err.constData());
