@@ -117,6 +117,15 @@ void TestProgramPassword::newPasswordRules_data() {
     QTest::newRow("short and differ")
         << "ab"
         << "cd" << false << "The password must have at least 4 characters" << false;
+    // Lengths count characters, not the bytes of their UTF-8 form.
+    QTest::newRow("four accented letters") << QStringLiteral("ñáéí") << QStringLiteral("ñáéí")
+                                           << true << "" << false;
+    QTest::newRow("fifteen with a euro sign")
+        << QStringLiteral("€bcdefghijklmno") << QStringLiteral("€bcdefghijklmno") << true << ""
+        << false;
+    QTest::newRow("three with a pair of surrogates")
+        << QStringLiteral("a\U0001F600") << QStringLiteral("a\U0001F600") << false
+        << "The password must have at least 4 characters" << false;
 }
 
 void TestProgramPassword::newPasswordRules() {
@@ -125,10 +134,15 @@ void TestProgramPassword::newPasswordRules() {
     QFETCH(bool, accepted);
     QFETCH(QString, warning);
     QFETCH(bool, focusConfirmation);
-    const PasswordChoice choice = Validar_Nuevo_Password(password, confirmation);
-    QCOMPARE(choice.accepted, accepted);
-    QCOMPARE(choice.warning, warning);
-    QCOMPARE(choice.focusConfirmation, focusConfirmation);
+    // The window checks the typed text, the command line its UTF-8 secret form: one verdict.
+    const SecretBytes typed = secretUtf8(password);
+    const SecretBytes typedAgain = secretUtf8(confirmation);
+    for (const PasswordChoice& choice : {Validar_Nuevo_Password(password, confirmation),
+                                         Validar_Nuevo_Password(typed.view(), typedAgain.view())}) {
+        QCOMPARE(choice.accepted, accepted);
+        QCOMPARE(choice.warning, warning);
+        QCOMPARE(choice.focusConfirmation, focusConfirmation);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProgramPassword)
