@@ -118,8 +118,8 @@ void TestProgramPassword::newPasswordRules_data() {
         << "ab"
         << "cd" << false << "The password must have at least 4 characters" << false;
     // Lengths count characters, not the bytes of their UTF-8 form.
-    QTest::newRow("four accented letters") << QStringLiteral("ñáéí") << QStringLiteral("ñáéí")
-                                           << true << "" << false;
+    QTest::newRow("four accented letters")
+        << QStringLiteral("ñáéí") << QStringLiteral("ñáéí") << true << "" << false;
     QTest::newRow("fifteen with a euro sign")
         << QStringLiteral("€bcdefghijklmno") << QStringLiteral("€bcdefghijklmno") << true << ""
         << false;
