@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libxkbcommon-dev libgl-dev
-    nettle-dev zlib1g-dev libsqlcipher-dev sqlcipher
+    nettle-dev zlib1g-dev libsqlcipher-dev sqlcipher libsodium-dev
     xvfb xauth poppler-utils
     clang libclang-rt-dev
 )

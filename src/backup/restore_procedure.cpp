@@ -37,20 +37,21 @@ void warn(const QString& text) {
 }
 
 // The password the restored main table and blob store must end up under.
-QByteArray currentTableKey() {
-    return Hay_Password_Programa() ? Password_Tabla_Programa() : Password_Tablas();
+SecretBytes currentTableKey() {
+    return Hay_Password_Programa() ? Password_Tabla_Programa()
+                                   : SecretBytes::copyOf(Password_Tablas());
 }
 
 // The key among the candidates that opens the staged table; empty for an unencrypted table.
-Result<QByteArray> keyOfTable(const QString& folder, const QString& table,
-                              const QList<QByteArray>& candidates) {
+Result<SecretBytes> keyOfTable(const QString& folder, const QString& table,
+                               const std::vector<QByteArrayView>& candidates) {
     Failure last = fail(QStringLiteral("No password opens the table %1 of the backup.").arg(table));
-    for (const QByteArray& key : candidates) {
+    for (const QByteArrayView key : candidates) {
         if (key.isEmpty())
             continue;
         auto facts = engine::readTableFacts(folder, table, {key});
         if (facts)
-            return facts->encrypted ? key : QByteArray();
+            return facts->encrypted ? SecretBytes::copyOf(key) : SecretBytes();
         last = facts.failure();
     }
     return last;
@@ -83,7 +84,6 @@ RestoreProcedure::RestoreProcedure(TFormModuloDatos* module, QString archivePath
     , m_databaseFolder(Directorio_Bases_Datos()) {}
 
 RestoreProcedure::~RestoreProcedure() {
-    wipe(m_candidate);
     discardStaging();
 }
 
@@ -152,31 +152,24 @@ bool RestoreProcedure::Es_Backup_Programa() {
 }
 
 bool RestoreProcedure::Acceso_Backup() {
-    wipe(m_candidate);
     m_candidate.clear();
     if (Restaurar_Prueba({}))
         return true;
     if (m_unpackFailed)
         return false; // a damaged archive is not a question of passwords
     for (int attempt = 0; attempt < kIntentosPassword; ++attempt) {
-        std::optional<QString> typed =
+        const std::optional<SecretBytes> typed =
             Service<PasswordEntry>::get().ask(QStringLiteral("Access to a backup"));
-        if (!typed)
+        if (!typed || isBlankUtf8(*typed))
             return false;
-        const bool blank = std::all_of(typed->cbegin(), typed->cend(),
-                                       [](QChar ch) { return ch.isSpace(); });
-        auto tableForm = blank ? Result<QByteArray>(QByteArray()) : Forma_Tabla_Password(*typed);
-        wipe(*typed);
-        if (blank)
-            return false;
+        Result<SecretBytes> tableForm = Forma_Tabla_Password(typed->view());
         if (!tableForm) {
             warn(tableForm.message());
             continue;
         }
-        m_candidate = std::move(*tableForm);
+        m_candidate = std::move(tableForm.value());
         if (Restaurar_Prueba(m_candidate))
             return true;
-        wipe(m_candidate);
         m_candidate.clear();
         warn(QStringLiteral("The password is not valid"));
         Service<PasswordDelay>::get().wait(kPausaPasswordErroneo);
@@ -210,7 +203,7 @@ bool RestoreProcedure::Confirmar_Restauracion() {
                               true);
 }
 
-bool RestoreProcedure::Restaurar_Prueba(const QByteArray& candidate) {
+bool RestoreProcedure::Restaurar_Prueba(QByteArrayView candidate) {
     const BusyCursor busy;
     // The main table is unpacked once; every password attempt opens the same copy.
     if (m_staging.isEmpty()) {
@@ -224,17 +217,11 @@ bool RestoreProcedure::Restaurar_Prueba(const QByteArray& candidate) {
     return Probar_Password_Backup(candidate);
 }
 
-bool RestoreProcedure::Probar_Password_Backup(const QByteArray& candidate) {
+bool RestoreProcedure::Probar_Password_Backup(QByteArrayView candidate) {
     const BusyCursor busy;
-    QList<QByteArray> keys = {Password_Tablas()};
-    if (Hay_Password_Programa())
-        keys.append(Password_Tabla_Programa());
-    if (!candidate.isEmpty())
-        keys.append(candidate);
-    const bool opened = keyOfTable(m_staging, kBdPpal, keys).ok();
-    for (QByteArray& key : keys)
-        wipe(key);
-    return opened;
+    const QByteArray builtIn = Password_Tablas();
+    const SecretBytes program = Password_Tabla_Programa(); // empty without a password
+    return keyOfTable(m_staging, kBdPpal, {builtIn, program, candidate}).ok();
 }
 
 Result<void> RestoreProcedure::unpack(bool mainTableOnly) {
@@ -308,10 +295,10 @@ Result<void> RestoreProcedure::prepareStagedTables() {
 Result<bool> RestoreProcedure::checkStagedTables() {
     // The swap puts in place only tables that open with the passwords now in force and whose
     // every page reads back sound: a stored block carries no checksum of its own.
-    QByteArray current = currentTableKey();
-    QList<QByteArray> others = {m_candidate, Password_Tablas()};
-    if (Hay_Password_Programa())
-        others.append(Password_Tabla_Programa());
+    const SecretBytes current = currentTableKey();
+    const QByteArray builtIn = Password_Tablas();
+    const SecretBytes program = Password_Tabla_Programa(); // empty without a password
+    const std::vector<QByteArrayView> others = {m_candidate, builtIn, program};
     // Each table is read on a thread of its own: the checks are independent, each on its own
     // connection, and most of their time is the key derivation and the decryption of pages.
     // The keys are worked out here, so that the threads only read.
@@ -351,15 +338,12 @@ Result<bool> RestoreProcedure::checkStagedTables() {
             *older = *older || facts->formatVersion < kVersionFormatoActual ||
                      facts->locale != locale || facts->userMajor < versionEsperada(check.table);
     }
-    wipe(current);
-    for (QByteArray& key : others)
-        wipe(key);
     return older;
 }
 
-Result<engine::TableFacts> RestoreProcedure::checkUnderKey(const QString& table,
-                                                           const QByteArray& current,
-                                                           const QList<QByteArray>& others) const {
+Result<engine::TableFacts>
+RestoreProcedure::checkUnderKey(const QString& table, QByteArrayView current,
+                                const std::vector<QByteArrayView>& others) const {
     // Usually the table is under the password in force already: one opening checks it all.
     auto facts = engine::checkTable(m_staging, table, {current});
     if (facts && facts->encrypted == !current.isEmpty())
@@ -368,7 +352,6 @@ Result<engine::TableFacts> RestoreProcedure::checkUnderKey(const QString& table,
     if (!key)
         return facts ? key.failure() : facts.failure();
     const Result<void> changed = engine::changeTableKey(m_staging, table, *key, current);
-    wipe(*key);
     if (!changed)
         return changed.failure();
     return engine::checkTable(m_staging, table, {current});

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Restoring a backup of the database folder. The archive is unpacked into a staging folder
 // inside the database folder and checked there: it must be a backup of this program, and its
@@ -48,11 +49,11 @@ public:
     bool Es_Backup_Programa();
     bool Acceso_Backup();
     bool Confirmar_Restauracion();
-    bool Restaurar_Prueba(const QByteArray& candidate);
-    bool Probar_Password_Backup(const QByteArray& candidate);
+    bool Restaurar_Prueba(QByteArrayView candidate);
+    bool Probar_Password_Backup(QByteArrayView candidate);
 
     const QString& title() const { return m_title; }
-    const QByteArray& candidate() const { return m_candidate; }
+    const SecretBytes& candidate() const { return m_candidate; }
 
 private:
     RestoreOutcome runSteps();
@@ -64,8 +65,8 @@ private:
     Result<bool> checkStagedTables();
     // The table under the password in force: re-encrypted from one of the others when needed,
     // then checked.
-    Result<engine::TableFacts> checkUnderKey(const QString& table, const QByteArray& current,
-                                             const QList<QByteArray>& others) const;
+    Result<engine::TableFacts> checkUnderKey(const QString& table, QByteArrayView current,
+                                             const std::vector<QByteArrayView>& others) const;
     Result<void> restore();
 
     TFormModuloDatos* m_module;
@@ -75,7 +76,7 @@ private:
     QString m_staging;
     std::unique_ptr<RestoreLock> m_lock; // held from the first unpack to the end of the swap
     QString m_title;
-    QByteArray m_candidate; // table form of the backup's password, when one was needed
+    SecretBytes m_candidate; // table form of the backup's password, when one was needed
     bool m_unpackFailed = false;
 };
 

@@ -1,9 +1,8 @@
 #include "cli/cli_password_entry.h"
 
-#include "util/secure_memory.h"
-
 #include <QFile>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <termios.h>
@@ -12,6 +11,30 @@
 namespace tovik::cli {
 
 namespace {
+
+// Reads one line from the descriptor, byte by byte so that nothing past the line is consumed.
+// The line grows in secret memory only: each outgrown buffer is wiped as it is replaced.
+std::optional<SecretBytes> readLine(int fd) {
+    SecretBytes line = SecretBytes::zeroed(64);
+    qsizetype length = 0;
+    char ch = 0;
+    ssize_t got = 0;
+    while ((got = ::read(fd, &ch, 1)) == 1 && ch != '\n') {
+        if (length == line.size()) {
+            SecretBytes larger = SecretBytes::zeroed(line.size() * 2);
+            std::memcpy(larger.data(), line.data(), static_cast<std::size_t>(length));
+            line = std::move(larger);
+        }
+        line.data()[length++] = ch;
+    }
+    ch = 0;
+    if (got < 0 || (got == 0 && length == 0))
+        return std::nullopt;
+    if (length > 0 && line.data()[length - 1] == '\r')
+        --length;
+    line.truncate(length);
+    return line;
+}
 
 // Switches the terminal's echo off for as long as it lives.
 class EchoOff {
@@ -40,28 +63,20 @@ private:
 } // namespace
 
 std::optional<QString> readInputLine(int fd) {
-    QByteArray line;
-    char ch = 0;
-    ssize_t got = 0;
-    while ((got = ::read(fd, &ch, 1)) == 1 && ch != '\n')
-        line.append(ch);
-    if (got < 0 || (got == 0 && line.isEmpty()))
+    const std::optional<SecretBytes> line = readLine(fd);
+    if (!line)
         return std::nullopt;
-    if (line.endsWith('\r'))
-        line.chop(1);
-    QString text = QString::fromUtf8(line);
-    wipe(line);
-    return text;
+    return QString::fromUtf8(line->data(), line->size());
 }
 
-std::optional<QString> TerminalPasswordEntry::ask(const QString& caption) {
+std::optional<SecretBytes> TerminalPasswordEntry::ask(const QString& caption) {
     if (m_fromStdin)
-        return readInputLine(STDIN_FILENO);
+        return readLine(STDIN_FILENO);
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (tty < 0)
         return std::nullopt; // no terminal to ask at
     const QByteArray prompt = (caption + QStringLiteral(": ")).toUtf8();
-    std::optional<QString> typed;
+    std::optional<SecretBytes> typed;
     {
         [[maybe_unused]] const ssize_t written = ::write(tty, prompt.constData(), prompt.size());
         EchoOff quiet(tty);

@@ -12,7 +12,7 @@ class TerminalPasswordEntry final : public PasswordEntry {
 public:
     explicit TerminalPasswordEntry(bool fromStdin)
         : m_fromStdin(fromStdin) {}
-    std::optional<QString> ask(const QString& caption) override;
+    std::optional<SecretBytes> ask(const QString& caption) override;
 
 private:
     bool m_fromStdin;

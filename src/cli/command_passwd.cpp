@@ -4,7 +4,6 @@
 #include "cli/command_line.h"
 #include "data/password_change.h"
 #include "security/program_password.h"
-#include "util/secure_memory.h"
 
 namespace tovik::cli {
 
@@ -12,26 +11,22 @@ namespace {
 
 int setPassword(CliDatabase& program, Streams streams) {
     PasswordEntry& entry = Service<PasswordEntry>::get();
-    std::optional<QString> password = entry.ask(QStringLiteral("New password"));
-    std::optional<QString> confirmation =
+    const std::optional<SecretBytes> password = entry.ask(QStringLiteral("New password"));
+    const std::optional<SecretBytes> confirmation =
         password ? entry.ask(QStringLiteral("Confirm the new password")) : std::nullopt;
     if (!password || !confirmation) {
         streams.err << "tovik-cli passwd: no new password was given; nothing changed." << Qt::endl;
         return ExitFailure;
     }
-    const PasswordChoice choice = Validar_Nuevo_Password(*password, *confirmation);
-    wipe(*confirmation);
+    const PasswordChoice choice = Validar_Nuevo_Password(password->view(), confirmation->view());
     if (!choice.accepted) {
-        wipe(*password);
         streams.err << "tovik-cli passwd: " << choice.warning << "; nothing changed." << Qt::endl;
         return ExitFailure;
     }
-    Result<QByteArray> tableForm = Forma_Tabla_Password(*password);
-    wipe(*password);
+    const Result<SecretBytes> tableForm = Forma_Tabla_Password(password->view());
     if (!tableForm)
         return report(streams, "passwd", tableForm.failure());
     const Result<void> changed = Cambiar_Password_Programa(program.module(), *tableForm);
-    wipe(*tableForm);
     if (!changed)
         return report(streams, "passwd", changed.failure());
     streams.out << "The program password is set: the data opens only with it." << Qt::endl;

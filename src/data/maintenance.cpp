@@ -16,7 +16,6 @@
 #include "util/busy_cursor.h"
 #include "util/file_copy.h"
 #include "util/paths.h"
-#include "util/secure_memory.h"
 #include "util/system_services.h"
 
 #include <QCryptographicHash>
@@ -293,10 +292,9 @@ void registerPasswords() {
     engine::Session& session = engine::Session::defaultSession();
     session.addPassword(Password_Tablas_Aux());
     session.addPassword(Password_Tablas());
-    QByteArray tableForm = Password_Tabla_Programa();
+    const SecretBytes tableForm = Password_Tabla_Programa();
     if (!tableForm.isEmpty())
         session.addPassword(tableForm);
-    wipe(tableForm);
 }
 
 } // namespace
@@ -320,10 +318,8 @@ bool Confirmar_Mantenimiento(ModoMantenimiento modo) {
 
 TableKeys Claves_Tablas() {
     TableKeys keys;
-    QByteArray tableForm = Password_Tabla_Programa();
-    if (!tableForm.isEmpty())
-        keys.append(tableForm);
-    wipe(tableForm);
+    if (const SecretBytes tableForm = Password_Tabla_Programa(); !tableForm.isEmpty())
+        keys.append(tableForm.view().toByteArray());
     keys.append(Password_Tablas());
     keys.append(Password_Tablas_Aux());
     return keys;

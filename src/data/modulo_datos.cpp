@@ -8,7 +8,6 @@
 #include "security/program_password.h"
 #include "security/site_list.h"
 #include "shell/program_folders.h"
-#include "util/secure_memory.h"
 #include "util/system_services.h"
 
 namespace tovik {
@@ -130,12 +129,11 @@ Result<void> TFormModuloDatos::Conectar_Base_Datos() {
 }
 
 void TFormModuloDatos::Registrar_Password_Sesiones() {
-    QByteArray tableForm = Password_Tabla_Programa();
+    const SecretBytes tableForm = Password_Tabla_Programa();
     if (!tableForm.isEmpty()) {
         SesionBds.addPassword(tableForm);
         engine::Session::defaultSession().addPassword(tableForm);
     }
-    wipe(tableForm);
 }
 
 Result<void> TFormModuloDatos::Comprobar_Acceso_Bases_Datos() {

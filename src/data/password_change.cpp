@@ -7,7 +7,6 @@
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "shell/program_folders.h"
-#include "util/secure_memory.h"
 
 namespace tovik {
 
@@ -21,10 +20,12 @@ const QStringList& protectedTables() {
 
 } // namespace
 
-Result<void> Cambiar_Password_Programa(TFormModuloDatos& module, const QByteArray& newTableForm) {
+Result<void> Cambiar_Password_Programa(TFormModuloDatos& module, QByteArrayView newTableForm) {
     const bool hadPassword = Hay_Password_Programa();
-    QByteArray oldKey = hadPassword ? Password_Tabla_Programa() : Password_Tablas();
-    QByteArray newKey = newTableForm.isEmpty() ? Password_Tablas() : newTableForm;
+    const SecretBytes oldKey =
+        hadPassword ? Password_Tabla_Programa() : SecretBytes::copyOf(Password_Tablas());
+    const SecretBytes newKey = SecretBytes::copyOf(
+        newTableForm.isEmpty() ? QByteArrayView(Password_Tablas()) : newTableForm);
     const QString folder = Directorio_Bases_Datos();
 
     module.Cerrar_Bases_Datos_Permanentes();
@@ -46,8 +47,6 @@ Result<void> Cambiar_Password_Programa(TFormModuloDatos& module, const QByteArra
                            "force.")
                 .arg(outcome.message()),
             outcome.failure().code};
-        wipe(oldKey);
-        wipe(newKey);
         module.Conectar_Base_Datos().ok();
         return failure;
     }
@@ -60,8 +59,6 @@ Result<void> Cambiar_Password_Programa(TFormModuloDatos& module, const QByteArra
         Quitar_Password();
     else
         Establecer_Password(newTableForm);
-    wipe(oldKey);
-    wipe(newKey);
     if (auto saved = Grabar_Opciones(); !saved)
         return saved;
     return module.Conectar_Base_Datos();

@@ -9,7 +9,6 @@
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "security/security_warnings.h"
-#include "util/secure_memory.h"
 
 namespace tovik {
 
@@ -26,12 +25,11 @@ bool userWantsAPassword() {
 }
 
 // The table form of the new password the user chooses; nothing when cancelled.
-std::optional<QByteArray> chooseTableForm() {
-    std::optional<QString> password = Service<NewPasswordEntry>::get().ask();
+std::optional<SecretBytes> chooseTableForm() {
+    const std::optional<SecretBytes> password = Service<NewPasswordEntry>::get().ask();
     if (!password)
         return std::nullopt;
-    Result<QByteArray> form = Forma_Tabla_Password(*password);
-    wipe(*password);
+    Result<SecretBytes> form = Forma_Tabla_Password(password->view());
     if (!form) {
         Tratar_Fallo(form.failure(), kPasswordNotSet);
         return std::nullopt;
@@ -61,7 +59,7 @@ bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo, const std::function<void(
         return false;
     if (!userWantsAPassword())
         return false;
-    std::optional<QByteArray> tableForm = chooseTableForm();
+    const std::optional<SecretBytes> tableForm = chooseTableForm();
     if (!tableForm)
         return false;
 
@@ -70,7 +68,6 @@ bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo, const std::function<void(
     if (closeModules)
         closeModules();
     const Result<void> changed = Cambiar_Password_Programa(modulo, *tableForm);
-    wipe(*tableForm);
     if (!changed)
         Tratar_Fallo(changed.failure(), kPasswordNotSet);
     modulo.Abrir_Bases_Datos_Permanentes(true);

@@ -263,7 +263,7 @@ Result<void> Cambiar_Encriptacion_Tabla(const QString& folder, const QString& ta
             QStringLiteral("The table %1 cannot be encrypted with an empty password.").arg(table),
             engine::kWrongPassword);
     engine::Alteration alteration;
-    alteration.newKey = encrypt ? password : QByteArray();
+    alteration.newKey = SecretBytes::copyOf(encrypt ? QByteArrayView(password) : QByteArrayView());
     alteration.keepBackup = !suppressBackups;
     return withEachKey(keys, [&](const QByteArray& key) {
         return engine::alterTable(folder, table, key, alteration);

@@ -2,7 +2,6 @@
 
 #include "engine/engine_codes.h"
 #include "engine/sql_dialect.h"
-#include "util/secure_memory.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,9 +37,6 @@ Session::Session(QString name)
 
 Session::~Session() {
     close();
-    removeAllPasswords();
-    for (QByteArray& key : m_keyByPath)
-        wipe(key);
 }
 
 Session& Session::defaultSession() {
@@ -48,29 +44,22 @@ Session& Session::defaultSession() {
     return session;
 }
 
-void Session::addPassword(const QByteArray& password) {
+void Session::addPassword(QByteArrayView password) {
     if (!knowsPassword(password))
-        m_passwords.append(password);
+        m_passwords.push_back(SecretBytes::copyOf(password));
 }
 
-void Session::removePassword(const QByteArray& password) {
-    for (qsizetype i = m_passwords.size() - 1; i >= 0; --i) {
-        if (constantTimeEquals(m_passwords.at(i), password)) {
-            wipe(m_passwords[i]);
-            m_passwords.removeAt(i);
-        }
-    }
+void Session::removePassword(QByteArrayView password) {
+    std::erase_if(m_passwords, [&](const SecretBytes& p) { return p.equals(password); });
 }
 
 void Session::removeAllPasswords() {
-    for (QByteArray& password : m_passwords)
-        wipe(password);
     m_passwords.clear();
 }
 
-bool Session::knowsPassword(const QByteArray& password) const {
+bool Session::knowsPassword(QByteArrayView password) const {
     return std::any_of(m_passwords.begin(), m_passwords.end(),
-                       [&](const QByteArray& p) { return constantTimeEquals(p, password); });
+                       [&](const SecretBytes& p) { return p.equals(password); });
 }
 
 Result<sqlite3*> Session::connection() {
@@ -87,7 +76,7 @@ bool Session::isAttached(const QString& tableName) const {
     return m_attached.find(tableName) != m_attached.end();
 }
 
-Result<void> Session::tryKey(const QString& path, const QString& tableName, const QByteArray& key) {
+Result<void> Session::tryKey(const QString& path, const QString& tableName, QByteArrayView key) {
     sqlite3* db = m_db.get();
     if (auto attached = attachWithKey(db, path, tableName, key); !attached)
         return attached;
@@ -114,7 +103,8 @@ Result<void> Session::tryKey(const QString& path, const QString& tableName, cons
     entry.path = path;
     entry.schema = std::move(schema.value());
     m_attached[tableName] = std::move(entry);
-    m_keyByPath.insert(path, key);
+    SecretBytes kept = SecretBytes::copyOf(key); // before the old one goes: key may be it
+    m_keyByPath[path] = std::move(kept);
     return {};
 }
 
@@ -130,14 +120,15 @@ Result<void> Session::attach(const QString& folder, const QString& tableName) {
     if (auto db = connection(); !db)
         return db.failure();
 
-    QList<QByteArray> candidates;
-    if (m_keyByPath.contains(path))
-        candidates.append(m_keyByPath.value(path));
-    candidates.append(m_passwords);
-    candidates.append(QByteArray()); // an unencrypted table
+    // Views of keys the session holds; none of them changes while they are tried.
+    std::vector<QByteArrayView> candidates;
+    if (const auto known = m_keyByPath.find(path); known != m_keyByPath.end())
+        candidates.push_back(known->second);
+    candidates.insert(candidates.end(), m_passwords.begin(), m_passwords.end());
+    candidates.push_back(QByteArrayView()); // an unencrypted table
 
     Failure last{QString(), kWrongPassword};
-    for (const QByteArray& key : candidates) {
+    for (const QByteArrayView key : candidates) {
         const Result<void> opened = tryKey(path, tableName, key);
         if (opened)
             return {};
@@ -153,10 +144,8 @@ Result<void> Session::attach(const QString& folder, const QString& tableName) {
         const Result<void> opened = tryKey(path, tableName, answer.password);
         if (opened) {
             addPassword(answer.password);
-            wipe(answer.password);
             return {};
         }
-        wipe(answer.password);
         if (opened.failure().code != kWrongPassword)
             return opened;
     }
@@ -220,7 +209,8 @@ Result<TableInfo> Session::tableInfo(const QString& tableName) {
     if (!rows)
         return rows.failure();
     info.rows = rows->toLongLong();
-    info.encrypted = !m_keyByPath.value(it->second.path).isEmpty();
+    const auto key = m_keyByPath.find(it->second.path);
+    info.encrypted = key != m_keyByPath.end() && !key->second.isEmpty();
     return info;
 }
 
@@ -263,7 +253,7 @@ void Session::releaseOpen(const QString& tableName) {
 }
 
 Result<void> Session::createTableFile(const QString& folder, const QString& tableName,
-                                      const TableSchema& schema, const QByteArray& key,
+                                      const TableSchema& schema, QByteArrayView key,
                                       int userMajor) {
     const QString path = QFileInfo(tablePath(folder, tableName)).absoluteFilePath();
     if (QFileInfo::exists(path))

@@ -3,6 +3,7 @@
 #include "engine/sqlite_handle.h"
 #include "engine/table_locks.h"
 #include "engine/table_schema.h"
+#include "util/secret_bytes.h"
 
 #include <QHash>
 #include <QList>
@@ -19,7 +20,7 @@ struct PasswordRequest {
 };
 
 struct PasswordAnswer {
-    QByteArray password;
+    SecretBytes password;
     bool retry = false; // false: give up, and the open fails with a wrong-password error
 };
 
@@ -52,10 +53,11 @@ public:
     LockSettings lockSettings;
     QString privateDirectory;
 
-    void addPassword(const QByteArray& password);
-    void removePassword(const QByteArray& password);
+    // The session keeps its own secret copy of each password it is given.
+    void addPassword(QByteArrayView password);
+    void removePassword(QByteArrayView password);
     void removeAllPasswords();
-    bool knowsPassword(const QByteArray& password) const;
+    bool knowsPassword(QByteArrayView password) const;
     void setPasswordHandler(PasswordHandler handler) { m_handler = std::move(handler); }
 
     // Attaches Name.dat of the folder under the table's name, trying the known passwords, then
@@ -78,7 +80,7 @@ public:
 
     // Creates a new table file (written aside, then renamed into place) encrypted under the key.
     static Result<void> createTableFile(const QString& folder, const QString& tableName,
-                                        const TableSchema& schema, const QByteArray& key,
+                                        const TableSchema& schema, QByteArrayView key,
                                         int userMajor = 0);
 
 private:
@@ -90,12 +92,12 @@ private:
         int openCount = 0;
     };
 
-    Result<void> tryKey(const QString& path, const QString& tableName, const QByteArray& key);
+    Result<void> tryKey(const QString& path, const QString& tableName, QByteArrayView key);
 
     QString m_name;
     ConnectionHandle m_db;
-    QList<QByteArray> m_passwords;
-    QHash<QString, QByteArray> m_keyByPath; // the key that last opened each file: tried first
+    std::vector<SecretBytes> m_passwords;
+    std::map<QString, SecretBytes> m_keyByPath; // the key that last opened each file: tried first
     PasswordHandler m_handler;
     std::map<QString, Attached> m_attached;
 };

@@ -143,6 +143,11 @@ void Statement::bindBlob(int index, QByteArrayView bytes) {
                       static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
+void Statement::bindSecretBlob(int index, QByteArrayView bytes) {
+    sqlite3_bind_blob(m_stmt, index, bytes.isEmpty() ? "" : bytes.data(),
+                      static_cast<int>(bytes.size()), SQLITE_STATIC);
+}
+
 int Statement::step() {
     return sqlite3_step(m_stmt);
 }
@@ -213,14 +218,15 @@ Result<QVariant> queryValue(sqlite3* db, const QString& sql, const QVariantList&
 }
 
 Result<void> attachWithKey(sqlite3* db, const QString& path, const QString& schemaName,
-                           const QByteArray& key) {
+                           QByteArrayView key) {
     Result<Statement> attach =
         Statement::prepare(db, QStringLiteral("ATTACH DATABASE ? AS ? KEY ?"));
     if (!attach)
         return attach.failure();
     attach->bind(1, path);
     attach->bind(2, schemaName);
-    attach->bindBlob(3, key);
+    attach->bindSecretBlob(3, key);
+    // The statement ends here, before the caller's key can go.
     return attach->run(QStringLiteral("The table file %1 could not be opened:").arg(path));
 }
 

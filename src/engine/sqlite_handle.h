@@ -36,6 +36,9 @@ public:
 
     void bind(int index, const QVariant& value); // 1-based, as SQLite counts
     void bindBlob(int index, QByteArrayView bytes);
+    // Binds the bytes without SQLite taking a copy of its own: they must outlive the statement
+    // (or its next bind). For keys, whose copies SQLite would free without wiping.
+    void bindSecretBlob(int index, QByteArrayView bytes);
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
@@ -58,7 +61,7 @@ Result<void> execute(sqlite3* db, const QString& sql, const QString& what);
 // Attaches a file under the schema name with the key as a bound value (never in SQL text);
 // an empty key attaches an unencrypted file. A wrong key only shows at the first read.
 Result<void> attachWithKey(sqlite3* db, const QString& path, const QString& schemaName,
-                           const QByteArray& key);
+                           QByteArrayView key);
 
 // One value of a one-row query; a null QVariant when there is no row.
 Result<QVariant> queryValue(sqlite3* db, const QString& sql, const QVariantList& arguments,

@@ -7,7 +7,6 @@
 #include "engine/table_locks.h"
 #include "engine/text_functions.h"
 #include "util/disk_sync.h"
-#include "util/secure_memory.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,7 +184,7 @@ enum class Reading { Strict, Salvage };
 
 // The old file as the main database of a read-only connection: nothing done through it can
 // write the file. The key goes through sqlite3_key, never through SQL text.
-Result<ConnectionHandle> openReadOnly(const QString& path, const QByteArray& key, Reading reading) {
+Result<ConnectionHandle> openReadOnly(const QString& path, QByteArrayView key, Reading reading) {
     const QString what = QStringLiteral("The table file %1 could not be opened:")
                              .arg(QDir::toNativeSeparators(path));
     sqlite3* raw = nullptr;
@@ -195,7 +194,7 @@ Result<ConnectionHandle> openReadOnly(const QString& path, const QByteArray& key
     if (rc != SQLITE_OK)
         return sqliteFailure(db.get(), rc, what);
     if (!key.isEmpty()) {
-        const int keyed = sqlite3_key(db.get(), key.constData(), static_cast<int>(key.size()));
+        const int keyed = sqlite3_key(db.get(), key.data(), static_cast<int>(key.size()));
         if (keyed != SQLITE_OK)
             return sqliteFailure(db.get(), keyed, what);
         // The page size is not stored in the file: it must match the one every table uses.
@@ -218,23 +217,23 @@ Result<ConnectionHandle> openReadOnly(const QString& path, const QByteArray& key
 
 struct Source {
     ConnectionHandle db;
-    QByteArray key; // the one that opened it; empty for an unencrypted table
+    SecretBytes key; // the one that opened it; empty for an unencrypted table
 };
 
 // Tries each key, then the empty key. A wrong key shows on the first read (and so does a
 // damaged first page: the two cannot be told apart).
-Result<Source> openSource(const QString& path, const QString& table, QList<QByteArray> keys,
-                          Reading reading) {
-    keys.append(QByteArray());
+Result<Source> openSource(const QString& path, const QString& table,
+                          std::vector<QByteArrayView> keys, Reading reading) {
+    keys.push_back(QByteArrayView());
     const QString what = QStringLiteral("The table %1 could not be read:").arg(table);
-    for (const QByteArray& key : keys) {
+    for (const QByteArrayView key : keys) {
         Result<ConnectionHandle> db = openReadOnly(path, key, reading);
         if (!db)
             return db.failure();
         const Result<QVariant> read = queryValue(
             db->get(), QStringLiteral("SELECT count(*) FROM main.sqlite_master"), {}, what);
         if (read)
-            return Source{std::move(db.value()), key};
+            return Source{std::move(db.value()), SecretBytes::copyOf(key)};
         // A read-only connection cannot roll back the journal that a writer stopped halfway
         // left behind; copying the file as it is would keep a half-made change.
         if (read.failure().code == kNoWriteAccess)
@@ -334,8 +333,8 @@ struct RebuildPlan {
     QString table;
     TableSchema schema;
     MetaRows meta;
-    QByteArray key;           // of the new file
-    QByteArray oldKey;        // that opened the old file
+    SecretBytes key;          // of the new file
+    SecretBytes oldKey;       // that opened the old file
     bool tolerant = false;    // skip what cannot be read instead of failing (repair)
     qint64 expectedRows = -1; // -1: unknown
 };
@@ -599,7 +598,7 @@ Result<CopyCount> writeNewFile(sqlite3* source, const QString& path, const Rebui
 }
 
 // Whether the file can be read with the key, the way sessions open tables.
-Result<ConnectionHandle> openChecked(const QString& path, const QByteArray& key) {
+Result<ConnectionHandle> openChecked(const QString& path, QByteArrayView key) {
     Result<ConnectionHandle> connection = openConnection();
     if (!connection)
         return connection;
@@ -633,10 +632,10 @@ Result<void> verifyNewFile(const QString& path, const RebuildPlan& plan, qint64 
         return fail(problem.arg(plan.table, QStringLiteral("it is not sound.")), kWriteError);
     checked->reset();
 
-    if (!constantTimeEquals(plan.key, plan.oldKey) && openChecked(path, plan.oldKey))
+    if (!(plan.key == plan.oldKey) && openChecked(path, plan.oldKey))
         return fail(problem.arg(plan.table, QStringLiteral("the old password still opens it.")),
                     kWriteError);
-    if (!plan.key.isEmpty() && openChecked(path, QByteArray()))
+    if (!plan.key.isEmpty() && openChecked(path, QByteArrayView()))
         return fail(problem.arg(plan.table, QStringLiteral("it is not encrypted.")), kWriteError);
     return {};
 }
@@ -653,7 +652,7 @@ struct OpenTable {
 };
 
 Result<OpenTable> openTable(const QString& folder, const QString& table,
-                            const QList<QByteArray>& keys, bool exclusive, Reading reading) {
+                            std::vector<QByteArrayView> keys, bool exclusive, Reading reading) {
     OpenTable open;
     open.folder = folder;
     open.table = table;
@@ -666,7 +665,7 @@ Result<OpenTable> openTable(const QString& folder, const QString& table,
     if (auto held = (*hold)->acquireOpen(exclusive); !held)
         return held.failure();
     open.hold = std::move(hold.value());
-    Result<Source> source = openSource(open.path, table, keys, reading);
+    Result<Source> source = openSource(open.path, table, std::move(keys), reading);
     if (!source)
         return source.failure();
     open.source = std::move(source.value());
@@ -711,8 +710,8 @@ Result<RebuildPlan> strictPlan(OpenTable& open) {
     plan.table = open.table;
     plan.schema = std::move(schema.value());
     plan.meta = std::move(meta.value());
-    plan.key = open.source.key;
-    plan.oldKey = open.source.key;
+    plan.key = open.source.key.clone();
+    plan.oldKey = open.source.key.clone();
     plan.expectedRows = *rows;
     // What is written is the current format, whatever the old file said.
     setMeta(plan.meta, QStringLiteral("format"), kFormatVersion);
@@ -752,16 +751,18 @@ Result<TableFacts> factsOf(const OpenTable& open, const QString& table) {
 } // namespace
 
 Result<TableFacts> readTableFacts(const QString& folder, const QString& table,
-                                  const QList<QByteArray>& candidateKeys) {
-    Result<OpenTable> open = openTable(folder, table, candidateKeys, false, Reading::Strict);
+                                  const CandidateKeys& candidateKeys) {
+    Result<OpenTable> open =
+        openTable(folder, table, candidateKeys.views(), false, Reading::Strict);
     if (!open)
         return open.failure();
     return factsOf(*open, table);
 }
 
 Result<TableFacts> checkTable(const QString& folder, const QString& table,
-                              const QList<QByteArray>& candidateKeys) {
-    Result<OpenTable> open = openTable(folder, table, candidateKeys, false, Reading::Strict);
+                              const CandidateKeys& candidateKeys) {
+    Result<OpenTable> open =
+        openTable(folder, table, candidateKeys.views(), false, Reading::Strict);
     if (!open)
         return open.failure();
     // quick_check reads every page, so that a page that fails its authentication shows here.
@@ -772,7 +773,7 @@ Result<TableFacts> checkTable(const QString& folder, const QString& table,
     return factsOf(*open, table);
 }
 
-Result<void> alterTable(const QString& folder, const QString& table, const QByteArray& currentKey,
+Result<void> alterTable(const QString& folder, const QString& table, QByteArrayView currentKey,
                         const Alteration& alteration, const ProgressCallback& progress) {
     Result<OpenTable> open = openTable(folder, table, {currentKey}, true, Reading::Strict);
     if (!open)
@@ -788,13 +789,13 @@ Result<void> alterTable(const QString& folder, const QString& table, const QByte
     if (alteration.userMinor)
         setMeta(plan->meta, QStringLiteral("user_minor"), QString::number(*alteration.userMinor));
     if (alteration.newKey)
-        plan->key = *alteration.newKey;
+        plan->key = alteration.newKey->clone();
 
     const auto sameFact = [&](QStringView key) {
         return metaValue(before, key).toString() == metaValue(plan->meta, key).toString();
     };
     const bool unchanged = sameFact(u"locale") && sameFact(u"user_major") &&
-                           sameFact(u"user_minor") && constantTimeEquals(plan->key, plan->oldKey);
+                           sameFact(u"user_minor") && plan->key == plan->oldKey;
     if (unchanged)
         return {};
 
@@ -805,15 +806,14 @@ Result<void> alterTable(const QString& folder, const QString& table, const QByte
     return {};
 }
 
-Result<void> changeTableKey(const QString& folder, const QString& table,
-                            const QByteArray& currentKey, const QByteArray& newKey,
-                            const ProgressCallback& progress) {
+Result<void> changeTableKey(const QString& folder, const QString& table, QByteArrayView currentKey,
+                            QByteArrayView newKey, const ProgressCallback& progress) {
     Alteration alteration;
-    alteration.newKey = newKey;
+    alteration.newKey = SecretBytes::copyOf(newKey);
     return alterTable(folder, table, currentKey, alteration, progress);
 }
 
-Result<RepairReport> repairTable(const QString& folder, const QString& table, const QByteArray& key,
+Result<RepairReport> repairTable(const QString& folder, const QString& table, QByteArrayView key,
                                  bool keepBackup, const ProgressCallback& progress) {
     const QString path = dataPath(folder, table);
     Result<OpenTable> open = openTable(folder, table, {key}, true, Reading::Salvage);
@@ -847,8 +847,8 @@ Result<RepairReport> repairTable(const QString& folder, const QString& table, co
     plan.table = table;
     plan.schema = std::move(schema.value());
     plan.meta = std::move(meta.value());
-    plan.key = open->source.key;
-    plan.oldKey = open->source.key;
+    plan.key = open->source.key.clone();
+    plan.oldKey = open->source.key.clone();
     plan.tolerant = true;
     // An intact index still counts the rows when the table's own pages are damaged.
     const Result<qint64> rows = rowCount(db, table);
@@ -874,7 +874,7 @@ Result<RepairReport> repairTable(const QString& folder, const QString& table, co
     return report;
 }
 
-Result<void> optimizeTable(const QString& folder, const QString& table, const QByteArray& key,
+Result<void> optimizeTable(const QString& folder, const QString& table, QByteArrayView key,
                            bool keepBackup, const ProgressCallback& progress) {
     Result<OpenTable> open = openTable(folder, table, {key}, true, Reading::Strict);
     if (!open)
@@ -889,7 +889,7 @@ Result<void> optimizeTable(const QString& folder, const QString& table, const QB
     return {};
 }
 
-Result<bool> upgradeTable(const QString& folder, const QString& table, const QByteArray& key,
+Result<bool> upgradeTable(const QString& folder, const QString& table, QByteArrayView key,
                           const ProgressCallback& progress) {
     Result<OpenTable> open = openTable(folder, table, {key}, true, Reading::Strict);
     if (!open)

@@ -2,12 +2,15 @@
 
 #include "engine/table_schema.h"
 #include "util/result.h"
+#include "util/secret_bytes.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 // Maintenance of one table file while no data set has it open: reading its stored facts,
 // altering them (locale, user versions, password), repair, optimisation and format upgrade.
@@ -37,33 +40,46 @@ struct TableFacts {
     TableSchema schema;
 };
 
+// The keys to try, as views of keys that the caller holds for the length of the call: no
+// copy of a key is made to pass it.
+class CandidateKeys {
+public:
+    CandidateKeys(std::initializer_list<QByteArrayView> keys)
+        : m_keys(keys) {}
+    CandidateKeys(const QList<QByteArray>& keys)
+        : m_keys(keys.begin(), keys.end()) {}
+    const std::vector<QByteArrayView>& views() const { return m_keys; }
+
+private:
+    std::vector<QByteArrayView> m_keys;
+};
+
 // Opens with each candidate key in turn, then with the empty key (an unencrypted table).
 // Only refuses (11013) while another holder has the table open exclusively: reading is harmless.
 Result<TableFacts> readTableFacts(const QString& folder, const QString& table,
-                                  const QList<QByteArray>& candidateKeys);
+                                  const CandidateKeys& candidateKeys);
 
 // readTableFacts after reading every page of the table; a damaged table fails with
 // kDamagedTable.
 Result<TableFacts> checkTable(const QString& folder, const QString& table,
-                              const QList<QByteArray>& candidateKeys);
+                              const CandidateKeys& candidateKeys);
 
 struct Alteration {
     std::optional<QString> locale;
     std::optional<int> userMajor;
     std::optional<int> userMinor;
-    std::optional<QByteArray> newKey; // an empty key writes an unencrypted table
-    bool keepBackup = false;          // keep the old file as `<Table>.DBK`
+    std::optional<SecretBytes> newKey; // an empty key writes an unencrypted table
+    bool keepBackup = false;           // keep the old file as `<Table>.DBK`
 };
 
 // Rewrites the table with the changed facts, keeping its structure, rows, Ids and last
 // auto-increment value. An alteration that changes nothing leaves the file alone.
 // `currentKey` may also be empty, or wrong for an unencrypted table: the empty key is tried next.
-Result<void> alterTable(const QString& folder, const QString& table, const QByteArray& currentKey,
+Result<void> alterTable(const QString& folder, const QString& table, QByteArrayView currentKey,
                         const Alteration& alteration, const ProgressCallback& progress = {});
 
-Result<void> changeTableKey(const QString& folder, const QString& table,
-                            const QByteArray& currentKey, const QByteArray& newKey,
-                            const ProgressCallback& progress = {});
+Result<void> changeTableKey(const QString& folder, const QString& table, QByteArrayView currentKey,
+                            QByteArrayView newKey, const ProgressCallback& progress = {});
 
 struct RepairReport {
     bool wasDamaged = false;
@@ -78,16 +94,16 @@ struct RepairReport {
 // is rebuilt from its stored definition with every row that can still be read, keeping their Ids.
 // A table whose first page or stored definition cannot be read fails with kDamagedTable.
 // With `keepBackup` the old file stays beside the new one as `<Table>.DBK`.
-Result<RepairReport> repairTable(const QString& folder, const QString& table, const QByteArray& key,
+Result<RepairReport> repairTable(const QString& folder, const QString& table, QByteArrayView key,
                                  bool keepBackup, const ProgressCallback& progress = {});
 
 // Rebuilds the table compactly, releasing the space of deleted rows.
-Result<void> optimizeTable(const QString& folder, const QString& table, const QByteArray& key,
+Result<void> optimizeTable(const QString& folder, const QString& table, QByteArrayView key,
                            bool keepBackup, const ProgressCallback& progress = {});
 
 // Rebuilds a table whose format text is older than the current one (or missing) at the current
 // format; true when it did so, false (nothing done) for a table already current.
-Result<bool> upgradeTable(const QString& folder, const QString& table, const QByteArray& key,
+Result<bool> upgradeTable(const QString& folder, const QString& table, QByteArrayView key,
                           const ProgressCallback& progress = {});
 
 } // namespace tovik::engine

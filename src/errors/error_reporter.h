@@ -43,8 +43,10 @@ public:
     // layer registers the program password's forms here.
     void registerSecret(const QString& secret) { m_redactor.registerSecret(secret); }
     void registerSecret(const QByteArray& secret) { m_redactor.registerSecret(secret); }
+    void registerSecret(QByteArrayView secret) { m_redactor.registerSecret(secret); }
     void forgetSecret(const QString& secret) { m_redactor.forgetSecret(secret); }
     void forgetSecret(const QByteArray& secret) { m_redactor.forgetSecret(secret); }
+    void forgetSecret(QByteArrayView secret) { m_redactor.forgetSecret(secret); }
     void forgetAllSecrets() { m_redactor.clear(); }
     QString redact(const QString& text) const { return m_redactor.redact(text); }
 

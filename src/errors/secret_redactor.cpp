@@ -10,7 +10,17 @@ namespace tovik {
 
 namespace {
 
-QList<QString> formsOf(const QByteArray& secret) {
+QString hexOf(QByteArrayView bytes, const char* digits) {
+    QString hex(bytes.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        hex[2 * i] = QLatin1Char(digits[byte >> 4]);
+        hex[2 * i + 1] = QLatin1Char(digits[byte & 0x0F]);
+    }
+    return hex;
+}
+
+QList<QString> formsOf(QByteArrayView secret) {
     QList<QString> forms;
     if (secret.isEmpty())
         return forms;
@@ -21,10 +31,8 @@ QList<QString> formsOf(const QByteArray& secret) {
         forms.append(std::move(asUtf8));
     else
         wipe(asUtf8);
-    QByteArray hex = secret.toHex();
-    forms.append(QString::fromLatin1(hex));
-    forms.append(QString::fromLatin1(hex).toUpper());
-    wipe(hex);
+    forms.append(hexOf(secret, "0123456789abcdef"));
+    forms.append(hexOf(secret, "0123456789ABCDEF"));
     return forms;
 }
 
@@ -50,7 +58,7 @@ void SecretRedactor::registerSecret(const QString& secret) {
     m_secrets.insert(at, std::move(copy));
 }
 
-void SecretRedactor::registerSecret(const QByteArray& secret) {
+void SecretRedactor::registerSecret(QByteArrayView secret) {
     QList<QString> forms = formsOf(secret);
     for (const QString& form : forms)
         registerSecret(form);
@@ -65,7 +73,7 @@ void SecretRedactor::forgetSecret(const QString& secret) {
     m_secrets.removeAt(at);
 }
 
-void SecretRedactor::forgetSecret(const QByteArray& secret) {
+void SecretRedactor::forgetSecret(QByteArrayView secret) {
     QList<QString> forms = formsOf(secret);
     for (const QString& form : forms)
         forgetSecret(form);

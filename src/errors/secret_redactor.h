@@ -21,9 +21,11 @@ public:
     void registerSecret(const QString& secret);
     // Bytes are hidden in every form a text may show them in: as Windows-1252 and UTF-8
     // text, and as hexadecimal digits of either case.
-    void registerSecret(const QByteArray& secret);
+    void registerSecret(QByteArrayView secret);
+    void registerSecret(const QByteArray& secret) { registerSecret(QByteArrayView(secret)); }
     void forgetSecret(const QString& secret);
-    void forgetSecret(const QByteArray& secret);
+    void forgetSecret(QByteArrayView secret);
+    void forgetSecret(const QByteArray& secret) { forgetSecret(QByteArrayView(secret)); }
     void clear();
 
     QString redact(QString text) const;

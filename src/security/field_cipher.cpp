@@ -35,10 +35,18 @@ QByteArray Desencripta(QByteArrayView text, QByteArrayView key) {
 }
 
 Result<QByteArray> encipherText(QStringView text, QByteArrayView key) {
-    Result<QByteArray> bytes = cp1252::encode(text);
+    Result<SecretBytes> bytes = secretCp1252(text);
     if (!bytes)
         return bytes.failure();
     return Encripta(*bytes, key);
+}
+
+SecretBytes encipherSecret(QByteArrayView text, QByteArrayView key) {
+    return SecretBytes::adopt(Encripta(text, key));
+}
+
+SecretBytes decipherSecret(QByteArrayView text, QByteArrayView key) {
+    return SecretBytes::adopt(Desencripta(text, key));
 }
 
 QByteArray Clave_Datos() {

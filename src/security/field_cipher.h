@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/result.h"
+#include "util/secret_bytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,6 +17,10 @@ QByteArray Desencripta(QByteArrayView text, QByteArrayView key);
 
 // Converts the text to CP1252 first and refuses one that holds a character outside it.
 Result<QByteArray> encipherText(QStringView text, QByteArrayView key);
+
+// Encripta and Desencripta of a secret, whose result goes straight into secret memory.
+SecretBytes encipherSecret(QByteArrayView text, QByteArrayView key);
+SecretBytes decipherSecret(QByteArrayView text, QByteArrayView key);
 
 // The built-in keys, rebuilt on every call (never cached).
 QByteArray Clave_Datos();

@@ -4,7 +4,6 @@
 #include "errors/gradient_panel.h"
 #include "errors/message_dialogs.h"
 #include "security/program_password.h"
-#include "util/secure_memory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,11 +37,8 @@ QLabel* makeLabel(const QString& name, const QString& caption, QLineEdit* buddy)
 // A password that cannot be enciphered (a character outside the stored code page) is refused
 // here, while the user can still type another one.
 QString unstorableWarning(const QString& password) {
-    Result<QByteArray> form = Forma_Tabla_Password(password);
-    if (!form)
-        return form.message();
-    wipe(*form);
-    return {};
+    const Result<SecretBytes> form = Forma_Tabla_Password(password);
+    return form.message();
 }
 
 } // namespace
@@ -102,15 +98,17 @@ TFormPalabraAcceso::TFormPalabraAcceso(QWidget* parent)
     Actualizar_Boton_Aceptar();
 }
 
-std::optional<QString> TFormPalabraAcceso::Pedir_Nuevo_Password(QWidget* parent) {
+std::optional<SecretBytes> TFormPalabraAcceso::Pedir_Nuevo_Password(QWidget* parent) {
     TFormPalabraAcceso form(parent);
     const bool accepted = form.exec() == QDialog::Accepted;
+    // Converted at once; the edits and the copy read from them are cleared.
     QString password = form.Password();
     form.m_password->clear();
     form.m_confirm->clear();
+    SecretBytes secret = takeUtf8(password);
     if (!accepted)
         return std::nullopt;
-    return password;
+    return secret;
 }
 
 QString TFormPalabraAcceso::Password() const {
@@ -153,7 +151,7 @@ void TFormPalabraAcceso::showEvent(QShowEvent* event) {
     m_mask->setFocus(Qt::OtherFocusReason);
 }
 
-std::optional<QString> WidgetNewPasswordEntry::ask() {
+std::optional<SecretBytes> WidgetNewPasswordEntry::ask() {
     QWidget* owner = QApplication::activeModalWidget();
     return TFormPalabraAcceso::Pedir_Nuevo_Password(owner ? owner : QApplication::activeWindow());
 }

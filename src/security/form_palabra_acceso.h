@@ -19,7 +19,7 @@ public:
     explicit TFormPalabraAcceso(QWidget* parent = nullptr);
 
     // Shows the window modally; the accepted password, or nothing when cancelled.
-    static std::optional<QString> Pedir_Nuevo_Password(QWidget* parent);
+    static std::optional<SecretBytes> Pedir_Nuevo_Password(QWidget* parent); // UTF-8
 
     QString Password() const;
 
@@ -48,7 +48,7 @@ private:
 // user is working in.
 class WidgetNewPasswordEntry final : public NewPasswordEntry {
 public:
-    std::optional<QString> ask() override;
+    std::optional<SecretBytes> ask() override;
 };
 
 } // namespace tovik

@@ -79,14 +79,17 @@ void TFormPassword::showEvent(QShowEvent* event) {
     m_password->setFocus(Qt::OtherFocusReason);
 }
 
-std::optional<QString> WidgetPasswordEntry::ask(const QString& caption) {
+std::optional<SecretBytes> WidgetPasswordEntry::ask(const QString& caption) {
     TFormPassword form(caption, currentOwner());
     const bool accepted = form.exec() == QDialog::Accepted;
+    // The edit's text cannot be kept secret: it becomes secret bytes at once and the edit and
+    // the copy read from it are cleared.
     QString typed = form.Texto();
     form.Borrar_Texto();
+    SecretBytes secret = takeUtf8(typed);
     if (!accepted)
         return std::nullopt;
-    return typed;
+    return secret;
 }
 
 } // namespace tovik

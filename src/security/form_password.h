@@ -36,7 +36,7 @@ private:
 // user is working in.
 class WidgetPasswordEntry final : public PasswordEntry {
 public:
-    std::optional<QString> ask(const QString& caption) override;
+    std::optional<SecretBytes> ask(const QString& caption) override;
 };
 
 } // namespace tovik

@@ -7,9 +7,7 @@
 #include "security/builtin_values.h"
 #include "security/field_cipher.h"
 #include "security/program_password.h"
-#include "util/cp1252.h"
 #include "util/day_number.h"
-#include "util/secure_memory.h"
 #include "util/system_services.h"
 
 #include <QThread>
@@ -20,12 +18,12 @@ namespace {
 
 class NoPasswordEntry final : public PasswordEntry {
 public:
-    std::optional<QString> ask(const QString&) override { return std::nullopt; }
+    std::optional<SecretBytes> ask(const QString&) override { return std::nullopt; }
 };
 
 class NoNewPasswordEntry final : public NewPasswordEntry {
 public:
-    std::optional<QString> ask() override { return std::nullopt; }
+    std::optional<SecretBytes> ask() override { return std::nullopt; }
 };
 
 class SleepingDelay final : public PasswordDelay {
@@ -83,22 +81,19 @@ PasswordDelay& PasswordDelay::fallback() {
     return delay;
 }
 
-std::optional<QString> Pedir_Password(const QString& caption, const QByteArray& expected,
-                                      int maxAttempts, const QByteArray& key) {
+std::optional<SecretBytes> Pedir_Password(const QString& caption, QByteArrayView expected,
+                                          int maxAttempts, QByteArrayView key) {
     if (expected.isEmpty())
         return std::nullopt;
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
-        std::optional<QString> typed = Service<PasswordEntry>::get().ask(caption);
+        std::optional<SecretBytes> typed = Service<PasswordEntry>::get().ask(caption);
         if (!typed || typed->isEmpty())
             return std::nullopt;
-        Result<QByteArray> form =
-            key.isEmpty() ? cp1252::encode(*typed) : encipherText(*typed, key);
-        const bool equal = form && constantTimeEquals(*form, expected);
-        if (form)
-            wipe(*form);
+        const Result<SecretBytes> text = cp1252FromUtf8(*typed);
+        const bool equal = text && (key.isEmpty() ? text->equals(expected)
+                                                  : encipherSecret(*text, key).equals(expected));
         if (equal)
             return typed;
-        wipe(*typed);
         refuseAttempt();
     }
     return std::nullopt;
@@ -108,14 +103,8 @@ bool Comprobar_Password(const QString& caption) {
     // Switches left on in an options file without a password must not lock the data away.
     if (!Hay_Password_Programa())
         return true;
-    QByteArray expected = Password_Tabla_Programa();
-    std::optional<QString> typed =
-        Pedir_Password(caption, expected, kIntentosPassword, Clave_Datos());
-    wipe(expected);
-    if (!typed)
-        return false;
-    wipe(*typed);
-    return true;
+    const SecretBytes expected = Password_Tabla_Programa();
+    return Pedir_Password(caption, expected, kIntentosPassword, Clave_Datos()).has_value();
 }
 
 qint64 Minutos_Completos(const QDateTime& earlier, const QDateTime& later) {
@@ -174,17 +163,13 @@ bool Acceso_Navegador(const NavigatorOpening& opening) {
 bool Acceso_Opciones_Seguridad(const QString& caption) {
     if (!Hay_Password_Programa())
         return true;
-    QByteArray expected = Password_Tabla_Programa();
-    std::optional<QString> typed =
+    const SecretBytes expected = Password_Tabla_Programa();
+    const std::optional<SecretBytes> typed =
         Pedir_Password(caption, expected, kIntentosPassword, Clave_Datos());
-    wipe(expected);
     if (!typed)
         return false;
-    if (Result<QByteArray> form = Forma_Tabla_Password(*typed)) {
+    if (const Result<SecretBytes> form = Forma_Tabla_Password(typed->view()))
         Establecer_Password(*form);
-        wipe(*form);
-    }
-    wipe(*typed);
     return true;
 }
 
@@ -195,26 +180,25 @@ engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& 
     if (m_counter == 0 || (m_counter == 1 && !m_typed.isEmpty())) {
         ++m_counter;
         if (!m_typed.isEmpty()) {
-            wipe(m_typed);
+            m_typed.clear();
             refuseAttempt();
         }
         if (opciones().get(opt::fClaveGeneral))
             m_typed = Password_Tabla_Programa();
         if (m_typed.isEmpty()) {
-            std::optional<QString> typed = Service<PasswordEntry>::get().ask(
+            const std::optional<SecretBytes> typed = Service<PasswordEntry>::get().ask(
                 QStringLiteral("Access to \"%1\"").arg(Nombre_Programa()));
             if (typed && !typed->isEmpty()) {
-                if (Result<QByteArray> form = Forma_Tabla_Password(*typed))
-                    m_typed = *form;
-                wipe(*typed);
+                if (Result<SecretBytes> form = Forma_Tabla_Password(typed->view()))
+                    m_typed = std::move(form.value());
             }
         }
         if (m_typed.isEmpty())
             return {};
-        return {m_typed, true};
+        return {m_typed.clone(), true};
     }
     if (!m_typed.isEmpty()) {
-        wipe(m_typed);
+        m_typed.clear();
         Mostrar_Aviso(QString(), kPasswordNotValid, MessageKind::Warning);
     }
     return {};
@@ -222,7 +206,7 @@ engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& 
 
 void StartupUnlock::reset() {
     m_counter = 0;
-    wipe(m_typed);
+    m_typed.clear();
 }
 
 } // namespace tovik

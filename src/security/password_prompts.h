@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/session.h"
+#include "util/secret_bytes.h"
 #include "util/service.h"
 
 #include <QByteArray>
@@ -16,8 +17,8 @@ namespace tovik {
 class PasswordEntry {
 public:
     virtual ~PasswordEntry() = default;
-    // What the user typed, or nothing when the prompt was cancelled.
-    virtual std::optional<QString> ask(const QString& caption) = 0;
+    // What the user typed, as UTF-8 in secret memory, or nothing when the prompt was cancelled.
+    virtual std::optional<SecretBytes> ask(const QString& caption) = 0;
     static PasswordEntry& fallback(); // answers nothing: no way to ask
 };
 
@@ -26,8 +27,8 @@ public:
 class NewPasswordEntry {
 public:
     virtual ~NewPasswordEntry() = default;
-    // The accepted new password, or nothing when the user cancelled.
-    virtual std::optional<QString> ask() = 0;
+    // The accepted new password as UTF-8, or nothing when the user cancelled.
+    virtual std::optional<SecretBytes> ask() = 0;
     static NewPasswordEntry& fallback(); // answers nothing: no way to ask
 };
 
@@ -44,9 +45,9 @@ inline constexpr int kIntentosPassword = 2;
 
 // Asks up to maxAttempts times until the typed text, enciphered under the key, equals the
 // expected value. An empty expected value refuses: there is nothing to compare with.
-// On success the typed text is returned.
-std::optional<QString> Pedir_Password(const QString& caption, const QByteArray& expected,
-                                      int maxAttempts, const QByteArray& key);
+// On success the typed text (UTF-8) is returned.
+std::optional<SecretBytes> Pedir_Password(const QString& caption, QByteArrayView expected,
+                                          int maxAttempts, QByteArrayView key);
 
 // The prompt of every runtime check: two attempts against the program password. Without a
 // program password there is nothing to ask and access is granted; a password that is set but
@@ -84,12 +85,12 @@ class StartupUnlock {
 public:
     engine::PasswordAnswer operator()(const engine::PasswordRequest& request);
     // The table form typed at the prompt that opened the table, for Establecer_Password.
-    const QByteArray& typedTableForm() const { return m_typed; }
+    const SecretBytes& typedTableForm() const { return m_typed; }
     void reset();
 
 private:
     int m_counter = 0;
-    QByteArray m_typed;
+    SecretBytes m_typed;
 };
 
 } // namespace tovik

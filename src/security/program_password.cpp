@@ -3,12 +3,25 @@
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
 #include "security/field_cipher.h"
-#include "util/secure_memory.h"
 
 namespace tovik {
 
-Result<QByteArray> Forma_Tabla_Password(QStringView password) {
-    return encipherText(password, Clave_Datos());
+namespace {
+
+Result<SecretBytes> tableForm(Result<SecretBytes> cp1252) {
+    if (!cp1252)
+        return cp1252.failure();
+    return encipherSecret(*cp1252, Clave_Datos());
+}
+
+} // namespace
+
+Result<SecretBytes> Forma_Tabla_Password(QByteArrayView typedUtf8) {
+    return tableForm(cp1252FromUtf8(typedUtf8));
+}
+
+Result<SecretBytes> Forma_Tabla_Password(QStringView password) {
+    return tableForm(secretCp1252(password));
 }
 
 ProgramPassword& ProgramPassword::instance() {
@@ -20,41 +33,37 @@ ProgramPassword::~ProgramPassword() {
     clear();
 }
 
-void ProgramPassword::set(const QByteArray& tableForm) {
+void ProgramPassword::set(QByteArrayView tableForm) {
     clear();
     if (!tableForm.isEmpty())
-        m_memoryForm = Encripta(tableForm, Clave_Memoria());
+        m_memoryForm = encipherSecret(tableForm, Clave_Memoria());
 }
 
-QByteArray ProgramPassword::tableForm() const {
+SecretBytes ProgramPassword::tableForm() const {
     if (m_memoryForm.isEmpty())
         return {};
-    return Desencripta(m_memoryForm, Clave_Memoria());
+    return decipherSecret(m_memoryForm, Clave_Memoria());
 }
 
 bool ProgramPassword::matches(QByteArrayView tableForm) const {
-    QByteArray expected = this->tableForm();
-    const bool equal = !expected.isEmpty() && constantTimeEquals(expected, tableForm);
-    wipe(expected);
-    return equal;
+    const SecretBytes expected = this->tableForm();
+    return !expected.isEmpty() && expected.equals(tableForm);
 }
 
 void ProgramPassword::clear() {
-    wipe(m_memoryForm);
+    m_memoryForm.clear();
 }
 
-void Establecer_Password(const QByteArray& tableForm) {
-    QByteArray previous = ProgramPassword::instance().tableForm();
-    if (!previous.isEmpty())
-        Excepcion().forgetSecret(previous);
-    wipe(previous);
+void Establecer_Password(QByteArrayView tableForm) {
+    if (const SecretBytes previous = ProgramPassword::instance().tableForm(); !previous.isEmpty())
+        Excepcion().forgetSecret(previous.view());
     ProgramPassword::instance().set(tableForm);
     opciones().set(opt::fHayClave, !tableForm.isEmpty());
     if (!tableForm.isEmpty())
         Excepcion().registerSecret(tableForm);
 }
 
-QByteArray Password_Tabla_Programa() {
+SecretBytes Password_Tabla_Programa() {
     return ProgramPassword::instance().tableForm();
 }
 
@@ -71,20 +80,46 @@ void Quitar_Password() {
         o.set(field, false);
 }
 
-PasswordChoice Validar_Nuevo_Password(const QString& password, const QString& confirmation) {
-    if (password.size() < kLongitudMinimaPassword)
+namespace {
+
+// UTF-16 units of UTF-8 text, without decoding it: a lead byte counts one, a four-byte
+// sequence (a surrogate pair) two.
+qsizetype utf16Length(QByteArrayView utf8) {
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+PasswordChoice choose(qsizetype length, bool confirmed) {
+    if (length < kLongitudMinimaPassword)
         return {false,
                 QStringLiteral("The password must have at least %1 characters")
                     .arg(kLongitudMinimaPassword),
                 false};
-    if (password.size() > kLongitudMaximaPassword)
+    if (length > kLongitudMaximaPassword)
         return {false,
                 QStringLiteral("The password must have at most %1 characters")
                     .arg(kLongitudMaximaPassword),
                 false};
-    if (password != confirmation)
+    if (!confirmed)
         return {false, QStringLiteral("The passwords do not match"), true};
     return {true, {}, false};
+}
+
+} // namespace
+
+PasswordChoice Validar_Nuevo_Password(const QString& password, const QString& confirmation) {
+    return choose(password.size(), password == confirmation);
+}
+
+PasswordChoice Validar_Nuevo_Password(QByteArrayView passwordUtf8,
+                                      QByteArrayView confirmationUtf8) {
+    const bool confirmed = secretEquals(passwordUtf8, confirmationUtf8);
+    return choose(utf16Length(passwordUtf8), confirmed);
 }
 
 } // namespace tovik

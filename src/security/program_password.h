@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/result.h"
+#include "util/secret_bytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,8 +14,10 @@ namespace tovik {
 inline constexpr int kLongitudMinimaPassword = 4;
 inline constexpr int kLongitudMaximaPassword = 15;
 
-// The table form of a typed password; refuses characters outside the stored code page.
-Result<QByteArray> Forma_Tabla_Password(QStringView password);
+// The table form of a typed password (UTF-8, as the password prompts give it, or text);
+// refuses characters outside the stored code page.
+Result<SecretBytes> Forma_Tabla_Password(QByteArrayView typedUtf8);
+Result<SecretBytes> Forma_Tabla_Password(QStringView password);
 
 // The process-wide copy of the program password (the memory form). Wiped when it changes and
 // when the process ends.
@@ -23,8 +26,8 @@ public:
     static ProgramPassword& instance();
     ~ProgramPassword();
 
-    void set(const QByteArray& tableForm); // empty: no password
-    QByteArray tableForm() const;
+    void set(QByteArrayView tableForm); // empty: no password
+    SecretBytes tableForm() const;
     bool isSet() const { return !m_memoryForm.isEmpty(); }
     // Compares in constant time with the table form of what was typed.
     bool matches(QByteArrayView tableForm) const;
@@ -32,13 +35,13 @@ public:
 
 private:
     ProgramPassword() = default;
-    QByteArray m_memoryForm;
+    SecretBytes m_memoryForm;
 };
 
 // Keeps the table form of the password (empty: none) and records in the options whether one is
 // set. The error reporter is told the forms, so that they never reach the screen or the log.
-void Establecer_Password(const QByteArray& tableForm);
-QByteArray Password_Tabla_Programa();
+void Establecer_Password(QByteArrayView tableForm);
+SecretBytes Password_Tabla_Programa();
 bool Hay_Password_Programa();
 
 // Forgets the password and switches off the prompts that need one; the security page's own
@@ -52,5 +55,7 @@ struct PasswordChoice {
     bool focusConfirmation = false;
 };
 PasswordChoice Validar_Nuevo_Password(const QString& password, const QString& confirmation);
+// The same rules for UTF-8 secret text; lengths count as the QString ones do.
+PasswordChoice Validar_Nuevo_Password(QByteArrayView passwordUtf8, QByteArrayView confirmationUtf8);
 
 } // namespace tovik

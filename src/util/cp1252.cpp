@@ -40,20 +40,22 @@ QString decode(QByteArrayView bytes) {
     return text;
 }
 
+Failure refusal(QChar ch) {
+    const QString code = QStringLiteral("%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return fail(QStringLiteral("The character \"%1\" (U+%2) cannot be used here: only the "
+                               "characters of the Western European (Windows-1252) set are "
+                               "allowed.")
+                    .arg(ch)
+                    .arg(code));
+}
+
 Result<QByteArray> encode(QStringView text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar ch : text) {
         const auto byte = fromUnicode(ch);
-        if (!byte) {
-            const QString code =
-                QStringLiteral("%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-            return fail(QStringLiteral("The character \"%1\" (U+%2) cannot be used here: only the "
-                                       "characters of the Western European (Windows-1252) set "
-                                       "are allowed.")
-                            .arg(ch)
-                            .arg(code));
-        }
+        if (!byte)
+            return refusal(ch);
         bytes.append(static_cast<char>(*byte));
     }
     return bytes;

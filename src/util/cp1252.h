@@ -18,6 +18,9 @@ std::optional<unsigned char> fromUnicode(QChar ch);
 
 QString decode(QByteArrayView bytes);
 
+// The refusal of a character outside the code page, naming it.
+Failure refusal(QChar ch);
+
 // Refuses a text holding a character outside the code page and names the character.
 Result<QByteArray> encode(QStringView text);
 

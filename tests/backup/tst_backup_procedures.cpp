@@ -28,7 +28,7 @@ using test::folderSnapshot;
 namespace {
 
 QByteArray tableForm(const QString& password) {
-    return *Forma_Tabla_Password(password);
+    return Forma_Tabla_Password(password)->view().toByteArray();
 }
 
 bool opensWith(const QString& table, const QByteArray& key) {

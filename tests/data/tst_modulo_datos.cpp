@@ -113,7 +113,7 @@ void TestModuloDatos::startupUnlock_data() {
 void TestModuloDatos::startupUnlock() {
     QFETCH(QList<std::optional<QString>>, typed);
     QFETCH(bool, opens);
-    const QByteArray tableForm = *Forma_Tabla_Password(u"Abc123");
+    const QByteArray tableForm = Forma_Tabla_Password(u"Abc123")->view().toByteArray();
     QVERIFY(engine::changeTableKey(Directorio_Bases_Datos(), kBdPpal, Password_Tablas(), tableForm)
                 .ok());
     m_data->entry.answers = typed;
@@ -123,7 +123,7 @@ void TestModuloDatos::startupUnlock() {
     QCOMPARE(Hay_Password_Programa(), opens);
     QCOMPARE(opciones().get(opt::fHayClave), opens);
     if (opens) {
-        QCOMPARE(Password_Tabla_Programa(), tableForm);
+        QCOMPARE(Password_Tabla_Programa().view().toByteArray(), tableForm);
         QVERIFY(module.QryPpal.open().ok()); // no second prompt
         QCOMPARE(m_data->entry.asked(), 2);
     } else {
@@ -315,7 +315,7 @@ void TestModuloDatos::passwordChangeReencryptsFirst() {
     TFormModuloDatos module;
     QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
-    const QByteArray form = *Forma_Tabla_Password(u"Abc123");
+    const QByteArray form = Forma_Tabla_Password(u"Abc123")->view().toByteArray();
     const Result<void> changed = Cambiar_Password_Programa(module, form);
     QVERIFY2(changed.ok(), qPrintable(changed.message()));
     QVERIFY(Hay_Password_Programa());

@@ -89,9 +89,11 @@ class ScriptedNewPassword final : public NewPasswordEntry {
 public:
     std::optional<QString> answer;
     int asked = 0;
-    std::optional<QString> ask() override {
+    std::optional<SecretBytes> ask() override {
         ++asked;
-        return answer;
+        if (!answer)
+            return std::nullopt;
+        return secretUtf8(*answer);
     }
 };
 
@@ -237,7 +239,7 @@ void TestPasswordOffer::enteringAPasswordReencryptsFirst() {
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
     m_warning.answer = {true, false};
     m_newPassword.answer = QStringLiteral("Nueva1");
-    const QByteArray newForm = *Forma_Tabla_Password(u"Nueva1");
+    const QByteArray newForm = Forma_Tabla_Password(u"Nueva1")->view().toByteArray();
     // By the time the question comes, the tables are under the new password already.
     bool tablesChangedFirst = false;
     m_dialogs.watch = [&](const MessageRequest& request) {
@@ -272,7 +274,7 @@ void TestPasswordOffer::enteringAPasswordReencryptsFirst() {
         QVERIFY(!opensWith(table, Password_Tablas()));
     }
     QVERIFY(opensWith(kBdGrupos, Password_Tablas()));
-    QCOMPARE(Password_Tabla_Programa(), newForm);
+    QCOMPARE(Password_Tabla_Programa().view().toByteArray(), newForm);
     QVERIFY(module.TblBlobs.isOpen());
 
     // The options file holds the password flag, the start-up switch and the answer.
@@ -307,7 +309,7 @@ void TestPasswordOffer::failedReencryptionChangesNothing() {
     const OptionsRecord before = opciones();
     m_warning.answer = {true, false};
     m_newPassword.answer = QStringLiteral("Nueva1");
-    const QByteArray newForm = *Forma_Tabla_Password(u"Nueva1");
+    const QByteArray newForm = Forma_Tabla_Password(u"Nueva1")->view().toByteArray();
     {
         Child other({role, Directorio_Bases_Datos(), table});
         QVERIFY(other.ready());

@@ -483,9 +483,9 @@ void TestDataSet::wrongPasswordAndHandler() {
     session.setPasswordHandler([&](const PasswordRequest& request) {
         attempts.append(request.attempt);
         if (request.attempt == 1)
-            return PasswordAnswer{"wrong", true};
+            return PasswordAnswer{SecretBytes::copyOf("wrong"), true};
         if (request.attempt == 2)
-            return PasswordAnswer{kTestKey, true};
+            return PasswordAnswer{SecretBytes::copyOf(kTestKey), true};
         return PasswordAnswer{{}, false};
     });
     Database db(session, "Db", m_folder);

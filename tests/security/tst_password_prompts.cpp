@@ -268,7 +268,7 @@ void TestPasswordPrompts::startupUnlock() {
     QFETCH(int, asked);
     QFETCH(int, warnings);
     QTemporaryDir dir;
-    const QByteArray tableForm = *Forma_Tabla_Password(u"Open sesame");
+    const QByteArray tableForm = Forma_Tabla_Password(u"Open sesame")->view().toByteArray();
     QVERIFY(
         engine::Session::createTableFile(dir.path(), kBdPpal, Definicion_Tabla(kBdPpal), tableForm)
             .ok());
@@ -283,7 +283,7 @@ void TestPasswordPrompts::startupUnlock() {
     if (!opens)
         QCOMPARE(opened.failure().code, engine::kWrongPassword);
     else
-        QCOMPARE(unlock.typedTableForm(), tableForm);
+        QCOMPARE(unlock.typedTableForm().view().toByteArray(), tableForm);
     QCOMPARE(m_entry.captions.size(), asked);
     QCOMPARE(m_entry.captions.first(), QStringLiteral("Access to \"Tovik Passwords\""));
     QCOMPARE(m_dialogs.count(), warnings);

@@ -135,10 +135,10 @@ private Q_SLOTS:
             if (form.isVisible())
                 QTest::keyClick(edit, Qt::Key_Escape);
         });
-        const std::optional<QString> answer = m_entry.ask(QStringLiteral("Restore"));
+        const std::optional<SecretBytes> answer = m_entry.ask(QStringLiteral("Restore"));
         QCOMPARE(answer.has_value(), answered);
         if (answered)
-            QCOMPARE(*answer, typed);
+            QCOMPARE(answer->view().toByteArray(), typed.toUtf8());
     }
 
     // The window only asks; the attempts and the warning come from Pedir_Password.
@@ -149,9 +149,10 @@ private Q_SLOTS:
             QTest::keyClicks(edit, typedTexts.takeFirst());
             QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
         });
-        const std::optional<QString> accepted = Pedir_Password(
+        const std::optional<SecretBytes> accepted = Pedir_Password(
             QStringLiteral("Access to Protected Sites"), QByteArrayLiteral("Right1"), 2, {});
-        QCOMPARE(accepted, std::optional<QString>(QStringLiteral("Right1")));
+        QVERIFY(accepted);
+        QCOMPARE(accepted->view().toByteArray(), QByteArray("Right1"));
         QCOMPARE(driver.seen(), 2);
         QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("The password is not valid")});
     }
@@ -284,10 +285,10 @@ private Q_SLOTS:
             const char* button = accept ? "BtnAceptar" : "BtnCancelar";
             QTest::mouseClick(part<QPushButton>(form, button), Qt::LeftButton);
         });
-        const std::optional<QString> chosen = TFormPalabraAcceso::Pedir_Nuevo_Password(nullptr);
+        const std::optional<SecretBytes> chosen = TFormPalabraAcceso::Pedir_Nuevo_Password(nullptr);
         QCOMPARE(chosen.has_value(), accept);
         if (accept)
-            QCOMPARE(*chosen, QStringLiteral("Nueva1"));
+            QCOMPARE(chosen->view().toByteArray(), QByteArray("Nueva1"));
     }
 
     // What a person sees in the two password windows: the captions and texts, the buttons and

@@ -27,21 +27,26 @@ void TestProgramPassword::cleanup() {
 }
 
 void TestProgramPassword::tableFormIsTheDataKeyCipher() {
-    const Result<QByteArray> form = Forma_Tabla_Password(u"Secreto1ñ");
+    const Result<SecretBytes> form = Forma_Tabla_Password(u"Secreto1ñ");
     QVERIFY(form.ok());
     QCOMPARE(form->size(), 9);
-    QCOMPARE(*form, Encripta(QByteArray("Secreto1\xF1"), Clave_Datos()));
+    QCOMPARE(form->view().toByteArray(), Encripta(QByteArray("Secreto1\xF1"), Clave_Datos()));
     QVERIFY(!Forma_Tabla_Password(u"日本語").ok());
+    // Typed as UTF-8, as the password prompts give it: the same form, the same refusal.
+    QCOMPARE(Forma_Tabla_Password(QByteArrayView("Secreto1\xC3\xB1"))->view().toByteArray(),
+             form->view().toByteArray());
+    QCOMPARE(Forma_Tabla_Password(QByteArrayView("\xE6\x97\xA5")).message(),
+             Forma_Tabla_Password(u"日").message());
 }
 
 void TestProgramPassword::setKeepsOnlyTheMemoryForm() {
     QVERIFY(!Hay_Password_Programa());
     QVERIFY(Password_Tabla_Programa().isEmpty());
-    const QByteArray form = *Forma_Tabla_Password(u"abcd1234");
+    const QByteArray form = Forma_Tabla_Password(u"abcd1234")->view().toByteArray();
     Establecer_Password(form);
     QVERIFY(Hay_Password_Programa());
     QVERIFY(opciones().get(opt::fHayClave));
-    QCOMPARE(Password_Tabla_Programa(), form);
+    QCOMPARE(Password_Tabla_Programa().view().toByteArray(), form);
     QVERIFY(ProgramPassword::instance().matches(form));
     QVERIFY(!ProgramPassword::instance().matches(*Forma_Tabla_Password(u"abcd1235")));
     QVERIFY(!ProgramPassword::instance().matches(QByteArray()));
@@ -79,7 +84,7 @@ void TestProgramPassword::removingSwitchesThePromptsOff() {
 }
 
 void TestProgramPassword::formsNeverReachTheLog() {
-    const QByteArray form = *Forma_Tabla_Password(u"zq9!");
+    const QByteArray form = Forma_Tabla_Password(u"zq9!")->view().toByteArray();
     Establecer_Password(form);
     QVERIFY(!Excepcion()
                  .redact(QString::fromLatin1(form.toHex()))
@@ -112,6 +117,15 @@ void TestProgramPassword::newPasswordRules_data() {
     QTest::newRow("short and differ")
         << "ab"
         << "cd" << false << "The password must have at least 4 characters" << false;
+    // Lengths count characters, not the bytes of their UTF-8 form.
+    QTest::newRow("four accented letters")
+        << QStringLiteral("ñáéí") << QStringLiteral("ñáéí") << true << "" << false;
+    QTest::newRow("fifteen with a euro sign")
+        << QStringLiteral("€bcdefghijklmno") << QStringLiteral("€bcdefghijklmno") << true << ""
+        << false;
+    QTest::newRow("three with a pair of surrogates")
+        << QStringLiteral("a\U0001F600") << QStringLiteral("a\U0001F600") << false
+        << "The password must have at least 4 characters" << false;
 }
 
 void TestProgramPassword::newPasswordRules() {
@@ -120,10 +134,15 @@ void TestProgramPassword::newPasswordRules() {
     QFETCH(bool, accepted);
     QFETCH(QString, warning);
     QFETCH(bool, focusConfirmation);
-    const PasswordChoice choice = Validar_Nuevo_Password(password, confirmation);
-    QCOMPARE(choice.accepted, accepted);
-    QCOMPARE(choice.warning, warning);
-    QCOMPARE(choice.focusConfirmation, focusConfirmation);
+    // The window checks the typed text, the command line its UTF-8 secret form: one verdict.
+    const SecretBytes typed = secretUtf8(password);
+    const SecretBytes typedAgain = secretUtf8(confirmation);
+    for (const PasswordChoice& choice : {Validar_Nuevo_Password(password, confirmation),
+                                         Validar_Nuevo_Password(typed.view(), typedAgain.view())}) {
+        QCOMPARE(choice.accepted, accepted);
+        QCOMPARE(choice.warning, warning);
+        QCOMPARE(choice.focusConfirmation, focusConfirmation);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProgramPassword)

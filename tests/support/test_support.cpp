@@ -23,9 +23,14 @@ QStringList ScriptedDialogs::texts() const {
     return result;
 }
 
-std::optional<QString> ScriptedEntry::ask(const QString& caption) {
+std::optional<SecretBytes> ScriptedEntry::ask(const QString& caption) {
     captions.append(caption);
-    return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    if (answers.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> answer = answers.takeFirst();
+    if (!answer)
+        return std::nullopt;
+    return secretUtf8(*answer);
 }
 
 QString outputPath(const QString& fileName) {

@@ -66,7 +66,7 @@ public:
     QList<std::optional<QString>> answers;
     QStringList captions;
     int asked() const { return static_cast<int>(captions.size()); }
-    std::optional<QString> ask(const QString& caption) override;
+    std::optional<SecretBytes> ask(const QString& caption) override; // UTF-8 of the answer
 };
 
 // The pause after a wrong password, noted but not waited.
