@@ -29,8 +29,6 @@ enum class RestoreOutcome {
 };
 
 struct RestoreRun {
-    // Closes the module windows before anything is replaced; may be empty.
-    std::function<void()> closeModules;
     TBackupFile::ProgressHandler progress;
 };
 

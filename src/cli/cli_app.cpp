@@ -8,7 +8,7 @@
 #include "cli/command_passwd.h"
 #include "cli/command_records.h"
 #include "security/builtin_values.h"
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
 
 #include <QCommandLineParser>
 #include <functional>
@@ -39,8 +39,7 @@ const std::vector<Command>& commands() {
         {"archive", "List the entries of a backup archive and check every block.", runArchive},
         {"backup", "Write a backup archive of the tables (--to, --no-date, --volume-size).",
          runBackup},
-        {"restore", "Put the tables of a backup archive in place (asks unless --yes).",
-         runRestore},
+        {"restore", "Put the tables of a backup archive in place (asks unless --yes).", runRestore},
     };
     return list;
 }

@@ -14,9 +14,9 @@
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
-#include "shell/program_folders.h"
 #include "test_support.h"
 #include "util/day_number.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,9 +84,9 @@ private:
 void TestBackupProcedures::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     setDirectorioDatosPrograma(m_dir->filePath("data"));
-    QVERIFY(Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES),
-                                     Directorio_Bases_Datos())
-                .ok());
+    QVERIFY(
+        Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES), Directorio_Bases_Datos())
+            .ok());
     optionsStore().reset(m_dir->filePath("test.opc"));
     m_dialogs.clear();
     m_entry = test::ScriptedEntry();
@@ -267,9 +267,9 @@ void TestBackupProcedures::passwordOfTheBackup() {
     QVERIFY(Cambiar_Password_Programa(*m_module, tableForm("Secret1")).ok());
     const QString archive = makeBackup(*m_module);
     QVERIFY(!archive.isEmpty());
-    QVERIFY(Cambiar_Password_Programa(*m_module, current.isEmpty() ? QByteArray()
-                                                                  : tableForm(current))
-                .ok());
+    QVERIFY(
+        Cambiar_Password_Programa(*m_module, current.isEmpty() ? QByteArray() : tableForm(current))
+            .ok());
     const auto before = folderSnapshot(Directorio_Bases_Datos());
 
     for (const QString& text : typed)

@@ -1,15 +1,15 @@
 #include "data/available_records.h"
-#include "data_fixture.h"
 #include "data/catalogue.h"
 #include "data/initial_database.h"
 #include "data/maintenance.h"
 #include "data/modulo_datos.h"
 #include "data/progress.h"
+#include "data_fixture.h"
 #include "engine/query.h"
 #include "errors/message_dialogs.h"
 #include "options/options_store.h"
-#include "shell/program_folders.h"
 #include "test_support.h"
+#include "util/program_folders.h"
 
 #include <QTemporaryDir>
 #include <QTest>
