@@ -15,7 +15,7 @@
 #include "errors/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -157,7 +157,9 @@ int main(int argc, char** argv) {
         }));
         QDir(untarFolder).removeRecursively();
         QDir().mkpath(untarFolder);
-        tarX.append(timed([&] { runTool(QStringLiteral("tar"), {"xf", tarFile, "-C", untarFolder}); }));
+        tarX.append(timed([&] {
+            runTool(QStringLiteral("tar"), {"xf", tarFile, "-C", untarFolder});
+        }));
         restore.append(timed([&] {
             RestoreProcedure procedure(nullptr, archive, {});
             if (procedure.run() != RestoreOutcome::Restored)

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config python3
     qt6-base-dev libxkbcommon-dev libgl-dev
     nettle-dev zlib1g-dev libsqlcipher-dev sqlcipher libsodium-dev
     xvfb xauth poppler-utils

@@ -18,10 +18,10 @@
 #include "shell/application.h"
 #include "shell/database_folder.h"
 #include "shell/placeholder_window.h"
-#include "shell/program_folders.h"
 #include "util/application_cursor_display.h"
 #include "util/date_formats.h"
 #include "util/desktop_shell_opener.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QMenuBar>
@@ -53,18 +53,16 @@ bool readOptions() {
 void addDatabaseMenu(PlaceholderWindow& window, TFormModuloDatos& module) {
     QMenu* menu = window.menuBar()->addMenu(QObject::tr("&Database"));
     menu->setObjectName(QStringLiteral("MnuBasesDatos"));
-    QAction* backup = menu->addAction(QObject::tr("&Backup..."),
-                                      [&] { Hacer_Backup(&window, &module); });
+    QAction* backup =
+        menu->addAction(QObject::tr("&Backup..."), [&] { Hacer_Backup(&window, &module); });
     backup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     menu->addAction(QObject::tr("&Restore a backup..."),
-                    [&] { Restaurar_Backup_Dialogo(&window, &module, {}); });
+                    [&] { Restaurar_Backup_Dialogo(&window, &module); });
     menu->addSeparator();
-    menu->addAction(QObject::tr("&Compress databases..."), [&] {
-        Reindexar_Bases_Datos(&window, module, ModoMantenimiento::Comprimir);
-    });
-    menu->addAction(QObject::tr("R&epair databases..."), [&] {
-        Reindexar_Bases_Datos(&window, module, ModoMantenimiento::Reparar);
-    });
+    menu->addAction(QObject::tr("&Compress databases..."),
+                    [&] { Reindexar_Bases_Datos(&window, module, ModoMantenimiento::Comprimir); });
+    menu->addAction(QObject::tr("R&epair databases..."),
+                    [&] { Reindexar_Bases_Datos(&window, module, ModoMantenimiento::Reparar); });
     menu->addSeparator();
     QAction* quit = menu->addAction(QObject::tr("E&xit"), &window, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -78,6 +76,8 @@ int main(int argc, char** argv) {
     Application::setApplicationDisplayName(Nombre_Programa());
     Application::setApplicationVersion(Version_Programa());
 
+    BuiltinProgramIdentity identity;
+    ScopedService<ProgramIdentity> identityScope(identity);
     WidgetDialogs dialogs;
     ScopedService<DialogService> dialogScope(dialogs);
     ApplicationCursorDisplay cursor;

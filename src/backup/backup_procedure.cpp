@@ -8,11 +8,12 @@
 #include "errors/error_reporter.h"
 #include "errors/message_dialogs.h"
 #include "options/options_store.h"
-#include "shell/program_folders.h"
 #include "util/busy_cursor.h"
 #include "util/dates.h"
 #include "util/day_number.h"
+#include "util/module_windows.h"
 #include "util/paths.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,11 +28,10 @@ namespace {
 // when they were in use.
 class ClosedTables {
 public:
-    ClosedTables(TFormModuloDatos* module, const std::function<void()>& closeModules)
+    explicit ClosedTables(TFormModuloDatos* module)
         : m_module(module) {
         m_wereInUse = module && module->Bases_Datos_En_Uso();
-        if (closeModules)
-            closeModules();
+        closeModuleWindows();
         if (m_wereInUse)
             m_module->Cerrar_Bases_Datos_Permanentes();
     }
@@ -101,10 +101,10 @@ std::optional<QString> Confirmar_Destino_Backup(const QString& folder, bool with
                 true, 0, ButtonSet::YesNo, MessageKind::Warning))
             return std::nullopt;
         if (!QDir().mkdir(folder)) {
-            Mostrar_Aviso(QStringLiteral("Error"),
-                          QStringLiteral("The following directory can not be created:\r\r%1")
-                              .arg(shown),
-                          MessageKind::Warning);
+            Mostrar_Aviso(
+                QStringLiteral("Error"),
+                QStringLiteral("The following directory can not be created:\r\r%1").arg(shown),
+                MessageKind::Warning);
             return std::nullopt;
         }
     }
@@ -121,7 +121,7 @@ std::optional<QString> Confirmar_Destino_Backup(const QString& folder, bool with
 
 bool Realizar_Backup(TFormModuloDatos* module, const QString& archivePath, const BackupRun& run) {
     const BusyCursor busy;
-    const ClosedTables closed(module, run.closeModules);
+    const ClosedTables closed(module);
     Borrar_Ficheros_Obsoletos(Directorio_Bases_Datos(), QStringLiteral("Bd*"));
     for (;;) {
         if (writeArchive(archivePath, run)) {

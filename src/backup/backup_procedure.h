@@ -28,8 +28,6 @@ std::optional<QString> Confirmar_Destino_Backup(const QString& folder, bool with
                                                 const QDate& today);
 
 struct BackupRun {
-    // Closes the module windows before the tables are closed; may be empty.
-    std::function<void()> closeModules;
     TBackupFile::ProgressHandler progress;
     qint32 volumeSize = 0; // bytes per volume; 0 = one file
 };

@@ -2,12 +2,12 @@
 
 #include "backup/backup_names.h"
 #include "backup/backup_procedure.h"
-#include "errors/browse_row.h"
-#include "errors/busy_dialog.h"
-#include "errors/dialog_look.h"
 #include "errors/error_reporter.h"
-#include "errors/gradient_panel.h"
 #include "options/options_store.h"
+#include "shell/browse_row.h"
+#include "shell/busy_dialog.h"
+#include "shell/dialog_look.h"
+#include "shell/gradient_panel.h"
 #include "util/paths.h"
 #include "util/system_services.h"
 
@@ -96,12 +96,10 @@ QDate today() {
 
 } // namespace
 
-TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* modulo, std::function<void()> closeModules,
-                                   QWidget* parent)
+TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* modulo, QWidget* parent)
     : BusyDialog(parent)
     , Elegir_Carpeta(defaultFolderChooser)
-    , m_modulo(modulo)
-    , m_closeModules(std::move(closeModules)) {
+    , m_modulo(modulo) {
     setObjectName(QStringLiteral("FormHacerBackup"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -262,7 +260,6 @@ void TFormHacerBackup::BtnAceptarClick() {
         const BusyFlag busy(*this);
         m_bar->setValue(0);
         BackupRun run;
-        run.closeModules = Cerrar_Modulos(m_closeModules);
         run.progress = Progreso_En_Barra(m_bar);
         run.volumeSize = Tamano_Volumen();
         m_realizado = Realizar_Backup(m_modulo, *path, run);
@@ -283,12 +280,11 @@ void TFormHacerBackup::showEvent(QShowEvent* event) {
         m_accept->setFocus(Qt::OtherFocusReason);
 }
 
-bool Hacer_Backup(QWidget* parent, TFormModuloDatos* modulo,
-                  const std::function<void()>& closeModules) {
+bool Hacer_Backup(QWidget* parent, TFormModuloDatos* modulo) {
     if (!parent)
         parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                    : QApplication::activeWindow();
-    TFormHacerBackup form(modulo, closeModules, parent);
+    TFormHacerBackup form(modulo, parent);
     form.exec();
     return form.realizado();
 }

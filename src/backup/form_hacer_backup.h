@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/busy_dialog.h"
+#include "shell/busy_dialog.h"
 
 #include <functional>
 
@@ -22,10 +22,8 @@ class TFormHacerBackup : public BusyDialog {
     Q_OBJECT
     Q_PROPERTY(int helpContext READ helpContext)
 public:
-    // modulo may be null (before the data modules exist); closeModules closes the module
-    // windows before the tables are closed.
-    explicit TFormHacerBackup(TFormModuloDatos* modulo = nullptr,
-                              std::function<void()> closeModules = {}, QWidget* parent = nullptr);
+    // modulo may be null (before the data modules exist).
+    explicit TFormHacerBackup(TFormModuloDatos* modulo = nullptr, QWidget* parent = nullptr);
 
     // Asks for a folder: the dialog's owner, the title and the folder to start in. The chosen
     // folder, or empty when the user cancelled. Tests put their own in place.
@@ -58,7 +56,6 @@ private:
     QString carpeta() const;
 
     TFormModuloDatos* m_modulo;
-    std::function<void()> m_closeModules;
     QLineEdit* m_dir = nullptr;
     QGroupBox* m_naming = nullptr;
     QButtonGroup* m_namingChoice = nullptr;
@@ -75,7 +72,6 @@ private:
 
 // The main window's backup command and the structure upgrade's offer: creates the dialog, shows
 // it modally and frees it. True when an archive was written.
-bool Hacer_Backup(QWidget* parent = nullptr, TFormModuloDatos* modulo = nullptr,
-                  const std::function<void()>& closeModules = {});
+bool Hacer_Backup(QWidget* parent = nullptr, TFormModuloDatos* modulo = nullptr);
 
 } // namespace tovik

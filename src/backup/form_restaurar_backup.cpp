@@ -2,13 +2,13 @@
 
 #include "backup/backup_names.h"
 #include "backup/backup_procedure.h"
-#include "errors/browse_row.h"
-#include "errors/busy_dialog.h"
-#include "errors/dialog_look.h"
 #include "errors/form_avisos.h"
-#include "errors/gradient_panel.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "shell/browse_row.h"
+#include "shell/busy_dialog.h"
+#include "shell/dialog_look.h"
+#include "shell/gradient_panel.h"
 #include "util/colours.h"
 #include "util/day_number.h"
 #include "util/paths.h"
@@ -72,12 +72,10 @@ void applyHighlight(QLabel* label, Colour colour) {
 
 } // namespace
 
-TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo,
-                                           std::function<void()> closeModules, QWidget* parent)
+TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo, QWidget* parent)
     : BusyDialog(parent)
     , Elegir_Fichero(defaultFileChooser)
-    , m_modulo(modulo)
-    , m_closeModules(std::move(closeModules)) {
+    , m_modulo(modulo) {
     setObjectName(QStringLiteral("FormRestaurarBackup"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -179,7 +177,6 @@ void TFormRestaurarBackup::BtnAceptarClick() {
         const BusyFlag busy(*this);
         m_bar->setValue(0);
         RestoreRun run;
-        run.closeModules = Cerrar_Modulos(m_closeModules);
         run.progress = Progreso_En_Barra(m_bar);
         RestoreProcedure procedure(m_modulo, m_file->text(), std::move(run));
         m_resultado = procedure.run();
@@ -218,9 +215,8 @@ void TFormRestaurarBackup::showEvent(QShowEvent* event) {
         Qt::QueuedConnection);
 }
 
-bool Restaurar_Backup_Dialogo(QWidget* parent, TFormModuloDatos* modulo,
-                              const std::function<void()>& closeModules) {
-    TFormRestaurarBackup form(modulo, closeModules, parent);
+bool Restaurar_Backup_Dialogo(QWidget* parent, TFormModuloDatos* modulo) {
+    TFormRestaurarBackup form(modulo, parent);
     return form.exec() == QDialog::Accepted;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backup/restore_procedure.h"
-#include "errors/busy_dialog.h"
+#include "shell/busy_dialog.h"
 
 #include <functional>
 #include <optional>
@@ -21,10 +21,8 @@ class TFormRestaurarBackup : public BusyDialog {
     Q_OBJECT
     Q_PROPERTY(int helpContext READ helpContext)
 public:
-    // modulo may be null; closeModules closes the module windows before anything is replaced.
-    explicit TFormRestaurarBackup(TFormModuloDatos* modulo = nullptr,
-                                  std::function<void()> closeModules = {},
-                                  QWidget* parent = nullptr);
+    // modulo may be null.
+    explicit TFormRestaurarBackup(TFormModuloDatos* modulo = nullptr, QWidget* parent = nullptr);
 
     // What the file chooser is asked for.
     struct FileRequest {
@@ -58,7 +56,6 @@ private:
     void Activar_Botones(bool enabled);
 
     TFormModuloDatos* m_modulo;
-    std::function<void()> m_closeModules;
     QLabel* m_info = nullptr;
     QLineEdit* m_file = nullptr;
     QLabel* m_lastBackup = nullptr;
@@ -70,7 +67,6 @@ private:
 
 // The main window's restore command: creates the dialog, shows it modally and frees it. True
 // when it closed with OK, that is when the backup was restored.
-bool Restaurar_Backup_Dialogo(QWidget* parent, TFormModuloDatos* modulo,
-                              const std::function<void()>& closeModules);
+bool Restaurar_Backup_Dialogo(QWidget* parent, TFormModuloDatos* modulo);
 
 } // namespace tovik

@@ -13,10 +13,11 @@
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
-#include "shell/program_folders.h"
 #include "util/busy_cursor.h"
 #include "util/dates.h"
 #include "util/day_number.h"
+#include "util/module_windows.h"
+#include "util/program_folders.h"
 #include "util/secure_memory.h"
 
 #include <QDir>
@@ -112,8 +113,7 @@ RestoreOutcome RestoreProcedure::runSteps() {
         warn(QStringLiteral("The selected file is not a backup of this program"));
         return RestoreOutcome::NotABackup;
     }
-    if (m_run.closeModules)
-        m_run.closeModules();
+    closeModuleWindows();
     if (!Acceso_Backup()) {
         if (m_unpackFailed) {
             warn(QStringLiteral("An error has been found while restoring the backup"));

@@ -30,8 +30,6 @@ enum class RestoreOutcome {
 };
 
 struct RestoreRun {
-    // Closes the module windows before anything is replaced; may be empty.
-    std::function<void()> closeModules;
     TBackupFile::ProgressHandler progress;
 };
 

@@ -5,7 +5,7 @@
 #include "engine/engine_codes.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
 #include "util/system_services.h"
 
 #include <QFileInfo>

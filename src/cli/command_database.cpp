@@ -6,7 +6,7 @@
 #include "engine/query.h"
 #include "security/site_list.h"
 #include "shell/database_folder.h"
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,4 +1,5 @@
 #include "cli/cli_app.h"
+#include "security/builtin_values.h"
 
 #include <QCoreApplication>
 #include <QFileDevice>
@@ -24,6 +25,8 @@ bool outputWritten(QTextStream& out, QString& reason) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tovik-cli"));
+    tovik::BuiltinProgramIdentity identity;
+    const tovik::ScopedService<tovik::ProgramIdentity> identityScope(identity);
     QTextStream out(stdout);
     QTextStream err(stderr);
     int code = tovik::cli::run(QCoreApplication::arguments(), {out, err});

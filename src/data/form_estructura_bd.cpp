@@ -1,8 +1,8 @@
 #include "data/form_estructura_bd.h"
 
-#include "errors/dialog_look.h"
 #include "errors/form_avisos.h"
-#include "errors/gradient_panel.h"
+#include "shell/dialog_look.h"
+#include "shell/gradient_panel.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -22,7 +22,8 @@ constexpr int kTextWidth = 360;
 } // namespace
 
 TFormEstructuraBd::TFormEstructuraBd(UpgradeKind kind, int maximum, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , tFormBase(this) {
     setObjectName(QStringLiteral("FormEstructuraBd"));
     // No close box: the upgrade must not be interrupted.
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |

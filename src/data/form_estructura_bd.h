@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/upgrade_progress.h"
+#include "shell/form_base.h"
 #include "util/busy_cursor.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@ class QProgressBar;
 // The window shown while the tables of the database folder are upgraded.
 namespace tovik {
 
-class TFormEstructuraBd : public QWidget {
+class TFormEstructuraBd : public QWidget, public tFormBase {
     Q_OBJECT
 public:
     TFormEstructuraBd(UpgradeKind kind, int maximum, QWidget* parent = nullptr);

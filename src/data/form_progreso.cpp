@@ -1,8 +1,8 @@
 #include "data/form_progreso.h"
 
-#include "errors/dialog_look.h"
-#include "errors/gradient_panel.h"
 #include "errors/message_dialogs.h"
+#include "shell/dialog_look.h"
+#include "shell/gradient_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,7 +42,8 @@ std::optional<QStyle::StandardPixmap> pixmapOf(ProgressIcon icon) {
 } // namespace
 
 TFormProgreso::TFormProgreso(const ProgressRequest& request)
-    : m_cancellable(request.cancellable) {
+    : tFormBase(this)
+    , m_cancellable(request.cancellable) {
     setObjectName(QStringLiteral("FormProgreso"));
     // Without a way to stop the operation the window has no close box either.
     Qt::WindowFlags flags = Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |

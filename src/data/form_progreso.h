@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/progress.h"
+#include "shell/form_base.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +14,7 @@ class QPushButton;
 // The small window that shows the progress of a long operation and lets the user stop it.
 namespace tovik {
 
-class TFormProgreso : public QWidget {
+class TFormProgreso : public QWidget, public tFormBase {
     Q_OBJECT
 public:
     explicit TFormProgreso(const ProgressRequest& request);

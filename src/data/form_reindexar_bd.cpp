@@ -1,9 +1,9 @@
 #include "data/form_reindexar_bd.h"
 
 #include "data/progress.h"
-#include "errors/dialog_look.h"
 #include "errors/form_avisos.h"
-#include "errors/gradient_panel.h"
+#include "shell/dialog_look.h"
+#include "shell/gradient_panel.h"
 #include "util/busy_cursor.h"
 
 #include <QCoreApplication>
@@ -86,11 +86,10 @@ private:
 } // namespace
 
 TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento modo,
-                                   std::function<void()> closeModules, QWidget* parent)
+                                   QWidget* parent)
     : BusyDialog(parent)
     , m_modulo(modulo)
-    , m_modo(modo)
-    , m_closeModules(std::move(closeModules)) {
+    , m_modo(modo) {
     setObjectName(QStringLiteral("FormReindexarBD"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -98,8 +97,8 @@ TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento m
     setWindowTitle(texts.caption);
 
     GradientPanel* shader = Panel_Degradado(this);
-    m_info = Texto_Mensaje(QStringLiteral("LblInfo"), Texto_Mostrado(texts.info), kInfoWidth,
-                           shader);
+    m_info =
+        Texto_Mensaje(QStringLiteral("LblInfo"), Texto_Mostrado(texts.info), kInfoWidth, shader);
     m_bar = Barra_Progreso(shader);
     auto* shaderLayout = new QVBoxLayout(shader);
     shaderLayout->setContentsMargins(20, 16, 20, 16);
@@ -136,7 +135,7 @@ void TFormReindexarBD::BtnAceptarClick() {
         const BusyFlag busy(*this);
         BarProgress progress(m_bar);
         const ScopedService<ProgressReporter> onTheBar(progress);
-        m_realizado = Mantener_Bases_Datos(m_modulo, m_modo, Cerrar_Modulos(m_closeModules));
+        m_realizado = Mantener_Bases_Datos(m_modulo, m_modo);
     }
     accept();
 }
@@ -146,9 +145,8 @@ void TFormReindexarBD::showEvent(QShowEvent* event) {
     m_cancel->setFocus(Qt::OtherFocusReason);
 }
 
-bool Reindexar_Bases_Datos(QWidget* parent, TFormModuloDatos& modulo, ModoMantenimiento modo,
-                           const std::function<void()>& closeModules) {
-    TFormReindexarBD form(modulo, modo, closeModules, parent);
+bool Reindexar_Bases_Datos(QWidget* parent, TFormModuloDatos& modulo, ModoMantenimiento modo) {
+    TFormReindexarBD form(modulo, modo, parent);
     form.exec();
     return form.realizado();
 }

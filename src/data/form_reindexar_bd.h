@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/maintenance.h"
-#include "errors/busy_dialog.h"
+#include "shell/busy_dialog.h"
 
 #include <functional>
 
@@ -18,9 +18,7 @@ class TFormReindexarBD : public BusyDialog {
     Q_OBJECT
     Q_PROPERTY(int helpContext READ helpContext)
 public:
-    // closeModules closes the module windows before the tables are closed.
-    TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento modo,
-                     std::function<void()> closeModules = {}, QWidget* parent = nullptr);
+    TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento modo, QWidget* parent = nullptr);
 
     ModoMantenimiento modo() const { return m_modo; }
     int helpContext() const;
@@ -40,7 +38,6 @@ protected:
 private:
     TFormModuloDatos& m_modulo;
     ModoMantenimiento m_modo;
-    std::function<void()> m_closeModules;
     QLabel* m_info = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_accept = nullptr;
@@ -50,7 +47,6 @@ private:
 
 // The main window's compress and repair commands: creates the dialog, shows it modally and frees
 // it. True when the action ran and every table was processed.
-bool Reindexar_Bases_Datos(QWidget* parent, TFormModuloDatos& modulo, ModoMantenimiento modo,
-                           const std::function<void()>& closeModules = {});
+bool Reindexar_Bases_Datos(QWidget* parent, TFormModuloDatos& modulo, ModoMantenimiento modo);
 
 } // namespace tovik

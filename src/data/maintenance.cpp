@@ -12,10 +12,12 @@
 #include "errors/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
-#include "shell/program_folders.h"
 #include "util/busy_cursor.h"
 #include "util/file_copy.h"
+#include "util/module_windows.h"
 #include "util/paths.h"
+#include "util/program_folders.h"
+#include "util/secure_memory.h"
 #include "util/system_services.h"
 
 #include <QCryptographicHash>
@@ -334,11 +336,9 @@ TableKeys Claves_Tabla(const QString& tabla) {
     return keys;
 }
 
-bool Mantener_Bases_Datos(TFormModuloDatos& modulo, ModoMantenimiento modo,
-                          const std::function<void()>& closeModules) {
+bool Mantener_Bases_Datos(TFormModuloDatos& modulo, ModoMantenimiento modo) {
     const BusyCursor cursor;
-    if (closeModules)
-        closeModules();
+    closeModuleWindows();
     modulo.Cerrar_Bases_Datos_Permanentes();
     bool done = false;
     {

@@ -30,12 +30,11 @@ TableKeys Claves_Tablas();
 // and a wrong password look alike to a repair, so the right one must come first.
 TableKeys Claves_Tabla(const QString& tabla);
 
-// Closes the permanent tables (after `closeModules`, which closes the module windows), compresses
+// Closes the module windows and the permanent tables, compresses
 // or repairs every "*.dat" table of the database folder with progress, tells of the success, and
 // reopens the tables, also after a failure. True when every table was processed and the tables
 // opened again. A table that fails has been reported and stops the loop.
-bool Mantener_Bases_Datos(TFormModuloDatos& modulo, ModoMantenimiento modo,
-                          const std::function<void()>& closeModules = {});
+bool Mantener_Bases_Datos(TFormModuloDatos& modulo, ModoMantenimiento modo);
 
 // The pause that lets the upgrade window be read after a successful upgrade; tests replace it.
 class UpgradePause {

@@ -7,7 +7,8 @@
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "security/site_list.h"
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
+#include "util/secure_memory.h"
 #include "util/system_services.h"
 
 namespace tovik {

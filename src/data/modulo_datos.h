@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/catalogue.h"
 #include "data/main_query.h"
 #include "engine/database.h"
 #include "engine/query.h"
@@ -84,7 +85,7 @@ private:
     void prepareTwins();
     void applyLabels();
 
-    StartupUnlock m_unlock;
+    StartupUnlock m_unlock{kBdPpal};
 };
 
 } // namespace tovik

@@ -6,7 +6,8 @@
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
+#include "util/secure_memory.h"
 
 namespace tovik {
 

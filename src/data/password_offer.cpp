@@ -9,6 +9,8 @@
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "security/security_warnings.h"
+#include "util/module_windows.h"
+#include "util/secure_memory.h"
 
 namespace tovik {
 
@@ -54,7 +56,7 @@ bool othersCanUseTheComputer() {
 
 } // namespace
 
-bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo, const std::function<void()>& closeModules) {
+bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo) {
     if (Hay_Password_Programa() || !opciones().get(opt::fAvisoDatosInseguros))
         return false;
     if (!userWantsAPassword())
@@ -65,8 +67,7 @@ bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo, const std::function<void(
 
     // The tables first: until they are under the new password, nothing else may say there is
     // one.
-    if (closeModules)
-        closeModules();
+    closeModuleWindows();
     const Result<void> changed = Cambiar_Password_Programa(modulo, *tableForm);
     if (!changed)
         Tratar_Fallo(changed.failure(), kPasswordNotSet);

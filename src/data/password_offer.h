@@ -9,11 +9,10 @@ class TFormModuloDatos;
 
 // When no password is known and the warning about unprotected data is on, shows it; on "Enter a
 // password" asks for a new one and re-encrypts the protected tables under it before anything
-// else changes (closeModules closes the module windows first). Only then are the prompt at
+// else changes (the module windows are closed first). Only then are the prompt at
 // start-up switched on and, as the user answers, the prompts while the program runs, and the
 // options written. A failed re-encryption is reported and changes nothing. True when a password
 // was set: the main window refreshes.
-bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo,
-                             const std::function<void()>& closeModules = {});
+bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo);
 
 } // namespace tovik

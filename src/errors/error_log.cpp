@@ -1,9 +1,9 @@
 #include "errors/error_log.h"
 
 #include "errors/message_dialogs.h"
-#include "shell/program_folders.h"
 #include "util/cp1252.h"
 #include "util/date_formats.h"
+#include "util/program_folders.h"
 #include "util/system_services.h"
 
 #include <QDir>

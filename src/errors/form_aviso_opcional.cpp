@@ -1,8 +1,8 @@
 #include "errors/form_aviso_opcional.h"
 
-#include "errors/dialog_look.h"
 #include "errors/form_avisos.h"
-#include "errors/gradient_panel.h"
+#include "shell/dialog_look.h"
+#include "shell/gradient_panel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +34,8 @@ QString captionOf(const OptionalWarning& warning) {
 } // namespace
 
 TFormAvisoOpcional::TFormAvisoOpcional(const OptionalWarning& warning, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+    , tFormBase(this) {
     setObjectName(QStringLiteral("FormAvisoOpcional"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

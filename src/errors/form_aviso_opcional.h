@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors/optional_warning.h"
+#include "shell/form_base.h"
 
 #include <QDialog>
 
@@ -12,7 +13,7 @@ class QPushButton;
 // The window of a warning that the user may ask never to see again.
 namespace tovik {
 
-class TFormAvisoOpcional : public QDialog {
+class TFormAvisoOpcional : public QDialog, public tFormBase {
     Q_OBJECT
 public:
     explicit TFormAvisoOpcional(const OptionalWarning& warning, QWidget* parent = nullptr);

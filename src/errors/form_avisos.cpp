@@ -1,6 +1,6 @@
 #include "errors/form_avisos.h"
 
-#include "errors/gradient_panel.h"
+#include "shell/gradient_panel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -61,6 +61,8 @@ QString Texto_Mostrado(const QString& text) {
 
 TFormAvisos::TFormAvisos(const MessageRequest& request, QWidget* parent)
     : QDialog(parent)
+    , tFormBase(this)
+    , m_request(request)
     , m_kind(request.kind)
     , m_buttons(request.buttons) {
     setObjectName(QStringLiteral("FormAvisos"));
@@ -105,7 +107,7 @@ void TFormAvisos::buildParts() {
 }
 
 void TFormAvisos::applyText(const MessageRequest& request) {
-    QFont font = m_label->font();
+    QFont font = this->font();
     growFont(font, request.fontGrowth);
     font.setBold(true);
     m_label->setFont(font);
@@ -173,6 +175,14 @@ bool TFormAvisos::Mostrar() {
             QApplication::beep();
     }
     return exec() == QDialog::Accepted;
+}
+
+void TFormAvisos::Aplicar_Apariencia() {
+    tFormBase::Aplicar_Apariencia();
+    applyText(m_request);
+    m_layout = Calcular_Disposicion_Aviso(measure(m_request));
+    applyLayout();
+    applyButtons(m_request);
 }
 
 void TFormAvisos::reject() {

@@ -2,6 +2,7 @@
 
 #include "errors/message_dialogs.h"
 #include "errors/message_layout.h"
+#include "shell/form_base.h"
 
 #include <QColor>
 #include <QDialog>
@@ -25,7 +26,7 @@ struct AjustesAvisos {
 
 AjustesAvisos& Ajustes_Avisos();
 
-class TFormAvisos : public QDialog {
+class TFormAvisos : public QDialog, public tFormBase {
     Q_OBJECT
 public:
     explicit TFormAvisos(const MessageRequest& request, QWidget* parent = nullptr);
@@ -40,6 +41,9 @@ public:
     // Esc and the close box answer the other button, or the only one in a notice.
     void reject() override;
 
+    // The window sizes itself to its text, so the text is measured again in the fonts it takes.
+    void Aplicar_Apariencia() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -51,6 +55,7 @@ private:
     void applyButtons(const MessageRequest& request);
     void placeOnScreen();
 
+    MessageRequest m_request;
     MessageKind m_kind;
     ButtonSet m_buttons;
     bool m_placeOnPrimary = false;

@@ -1,6 +1,6 @@
 #include "options/options_defaults.h"
 
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 #include "errors/message_dialogs.h"
 #include "options/options_defaults.h"
 #include "options/options_file.h"
-#include "security/builtin_values.h"
-#include "shell/program_folders.h"
 #include "util/cp1252.h"
 #include "util/day_number.h"
+#include "util/program_folders.h"
+#include "util/program_identity.h"
 #include "util/system_services.h"
 
 #include <QDir>
@@ -68,7 +68,7 @@ Result<void> OptionsStore::Leer_Opciones(bool& upgraded, bool& obsolete) {
         break;
     case ReadOutcome::Failed:
         Mostrar_Aviso(
-            Nombre_Programa(),
+            programIdentity().name(),
             QStringLiteral("The program configuration has been initialized due to a read error."),
             MessageKind::Error);
         [[fallthrough]];
@@ -121,7 +121,7 @@ void OptionsStore::countStart() {
 }
 
 void OptionsStore::compareVersion(bool& upgraded, bool& obsolete) {
-    const QString currentKey = Version_Programa().left(kVersionKeyChars);
+    const QString currentKey = programIdentity().version().left(kVersionKeyChars);
     const int order = compareKeys(cp1252::encodeLossy(m_record.get(opt::sVersion)),
                                   cp1252::encodeLossy(currentKey));
     if (order < 0) {

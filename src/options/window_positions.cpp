@@ -1,7 +1,7 @@
 #include "options/window_positions.h"
 
 #include "options/ini_text.h"
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QFile>

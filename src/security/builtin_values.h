@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/program_identity.h"
 #include "util/service.h"
 
 #include <QByteArray>
@@ -48,5 +49,14 @@ QString Titulo_Programa();
 QString Direccion_Web();
 QByteArray Password_Tablas();
 QByteArray Password_Tablas_Aux();
+
+// The program's identity deciphered from the built-in values, replacements included; both
+// programs install it at start for the layers below that name the program.
+class BuiltinProgramIdentity final : public ProgramIdentity {
+public:
+    QString name() const override { return Nombre_Programa(); }
+    QString vendor() const override { return Nombre_Fabricante(); }
+    QString version() const override { return Version_Programa(); }
+};
 
 } // namespace tovik

@@ -1,9 +1,10 @@
 #include "security/form_palabra_acceso.h"
 
-#include "errors/dialog_look.h"
-#include "errors/gradient_panel.h"
 #include "errors/message_dialogs.h"
 #include "security/program_password.h"
+#include "shell/dialog_look.h"
+#include "shell/gradient_panel.h"
+#include "util/secure_memory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,7 +45,8 @@ QString unstorableWarning(const QString& password) {
 } // namespace
 
 TFormPalabraAcceso::TFormPalabraAcceso(QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+    , tFormBase(this) {
     setObjectName(QStringLiteral("FormPalabraAcceso"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

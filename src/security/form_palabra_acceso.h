@@ -1,6 +1,7 @@
 #pragma once
 
 #include "security/password_prompts.h"
+#include "shell/form_base.h"
 
 #include <QDialog>
 #include <optional>
@@ -13,7 +14,7 @@ class QPushButton;
 // The window in which the user chooses a new program password and types it twice.
 namespace tovik {
 
-class TFormPalabraAcceso : public QDialog {
+class TFormPalabraAcceso : public QDialog, public tFormBase {
     Q_OBJECT
 public:
     explicit TFormPalabraAcceso(QWidget* parent = nullptr);

@@ -1,8 +1,8 @@
 #include "security/form_password.h"
 
-#include "errors/dialog_look.h"
-#include "errors/gradient_panel.h"
 #include "security/program_password.h"
+#include "shell/dialog_look.h"
+#include "shell/gradient_panel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -26,7 +26,8 @@ QWidget* currentOwner() {
 } // namespace
 
 TFormPassword::TFormPassword(const QString& caption, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+    , tFormBase(this) {
     setObjectName(QStringLiteral("FormPassword"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

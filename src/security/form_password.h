@@ -1,6 +1,7 @@
 #pragma once
 
 #include "security/password_prompts.h"
+#include "shell/form_base.h"
 
 #include <QDialog>
 
@@ -12,7 +13,7 @@ class QPushButton;
 // and the attempts belong to Pedir_Password.
 namespace tovik {
 
-class TFormPassword : public QDialog {
+class TFormPassword : public QDialog, public tFormBase {
     Q_OBJECT
 public:
     explicit TFormPassword(const QString& caption, QWidget* parent = nullptr);

@@ -1,6 +1,5 @@
 #include "security/password_prompts.h"
 
-#include "data/catalogue.h"
 #include "errors/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
@@ -174,8 +173,7 @@ bool Acceso_Opciones_Seguridad(const QString& caption) {
 }
 
 engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& request) {
-    // Only the main table is kept under the program password.
-    if (request.tableName.compare(kBdPpal, Qt::CaseInsensitive) != 0)
+    if (request.tableName.compare(m_guardedTable, Qt::CaseInsensitive) != 0)
         return {};
     if (m_counter == 0 || (m_counter == 1 && !m_typed.isEmpty())) {
         ++m_counter;

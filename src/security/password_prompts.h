@@ -80,15 +80,19 @@ bool Acceso_Navegador(const NavigatorOpening& opening);
 bool Acceso_Opciones_Seguridad(const QString& caption);
 
 // The table engine's request for the main table's password at start-up: at most two attempts,
-// the typed password remembered for the run. Installed on the data module's sessions.
+// the typed password remembered for the run. Installed on the data module's sessions, which name
+// the one table kept under the program password; requests for any other table get no answer.
 class StartupUnlock {
 public:
+    explicit StartupUnlock(QString guardedTable)
+        : m_guardedTable(std::move(guardedTable)) {}
     engine::PasswordAnswer operator()(const engine::PasswordRequest& request);
     // The table form typed at the prompt that opened the table, for Establecer_Password.
     const SecretBytes& typedTableForm() const { return m_typed; }
     void reset();
 
 private:
+    QString m_guardedTable;
     int m_counter = 0;
     SecretBytes m_typed;
 };

@@ -4,9 +4,9 @@
 #include "errors/error_reporter.h"
 #include "errors/message_dialogs.h"
 #include "security/builtin_values.h"
-#include "shell/program_folders.h"
 #include "util/file_copy.h"
 #include "util/paths.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,7 +69,8 @@ bool Mismo_Numero_Bases() {
 
 bool Preparar_Bases_Datos() {
     // A restore that ended half-way puts the previous tables back before anything reads them.
-    if (auto recovered = Recuperar_Restauracion_Interrumpida(Directorio_Bases_Datos()); !recovered) {
+    if (auto recovered = Recuperar_Restauracion_Interrumpida(Directorio_Bases_Datos());
+        !recovered) {
         Tratar_Fallo(recovered.failure());
         return false;
     }

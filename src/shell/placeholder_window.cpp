@@ -8,7 +8,8 @@
 namespace tovik {
 
 PlaceholderWindow::PlaceholderWindow(QWidget* parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent)
+    , tFormBase(this) {
     setObjectName(QStringLiteral("FormPrincipal"));
     setWindowTitle(Titulo_Programa());
     auto* central = new QWidget(this);

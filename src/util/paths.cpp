@@ -1,6 +1,6 @@
 #include "util/paths.h"
 
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,9 +13,9 @@
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
-#include "shell/program_folders.h"
 #include "test_support.h"
 #include "util/day_number.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QFile>

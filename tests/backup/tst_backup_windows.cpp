@@ -12,11 +12,11 @@
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
-#include "shell/program_folders.h"
 #include "test_support.h"
 #include "util/colours.h"
 #include "util/dates.h"
 #include "util/day_number.h"
+#include "util/program_folders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -421,7 +421,7 @@ void TestBackupWindows::entryPointsShowModally() {
     cancelWhenShown();
     QVERIFY(!Hacer_Backup());
     cancelWhenShown();
-    QVERIFY(!Restaurar_Backup_Dialogo(nullptr, nullptr, {}));
+    QVERIFY(!Restaurar_Backup_Dialogo(nullptr, nullptr));
     QCOMPARE(shown, (QStringList{QStringLiteral("FormHacerBackup"),
                                  QStringLiteral("FormRestaurarBackup")}));
     QCOMPARE(m_data->dialogs.count(), 0);
@@ -440,7 +440,8 @@ void TestBackupWindows::backupThroughTheDialog() {
         ++modulesClosed;
         checkRefusesToClose(*running);
     };
-    TFormHacerBackup form(m_module, whileBusy);
+    const test::ClosingModuleWindows modules(whileBusy);
+    TFormHacerBackup form(m_module);
     running = &form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -476,7 +477,8 @@ void TestBackupWindows::backupThroughTheDialog() {
 void TestBackupWindows::declinedFolderKeepsTheBackupDialogOpen() {
     opciones().set(opt::sDirBackup, backupFolder());
     bool modulesClosed = false;
-    TFormHacerBackup form(nullptr, [&] { modulesClosed = true; });
+    const test::ClosingModuleWindows modules([&] { modulesClosed = true; });
+    TFormHacerBackup form(nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     m_data->dialogs.answer(false); // do not create the folder
@@ -514,7 +516,8 @@ void TestBackupWindows::restoreThroughTheDialog() {
         ++modulesClosed;
         checkRefusesToClose(*running);
     };
-    TFormRestaurarBackup form(m_module, whileBusy);
+    const test::ClosingModuleWindows modules(whileBusy);
+    TFormRestaurarBackup form(m_module);
     running = &form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -541,7 +544,8 @@ void TestBackupWindows::refusedArchiveKeepsTheRestoreDialogOpen() {
     const QString notOurs = m_data->path(QStringLiteral("other.bck"));
     QVERIFY(test::writeFile(notOurs, QByteArray(64, 'x')));
     bool modulesClosed = false;
-    TFormRestaurarBackup form(nullptr, [&] { modulesClosed = true; });
+    const test::ClosingModuleWindows modules([&] { modulesClosed = true; });
+    TFormRestaurarBackup form(nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* edit = part<QLineEdit>(form, "edFichBackup");

@@ -3,6 +3,8 @@
 #include "data_folder_fixture.h"
 #include "engine/sqlite_handle.h"
 #include "security/builtin_values.h"
+#include "test_support.h"
+#include "util/program_folders.h"
 #include "util/result.h"
 
 // What the suites of the data layer's maintenance share.

@@ -4,6 +4,11 @@
 #include "data/progress.h"
 #include "data_folder_fixture.h"
 #include "engine/query.h"
+#include "data_fixture.h"
+#include "errors/message_dialogs.h"
+#include "options/options_store.h"
+#include "test_support.h"
+#include "util/program_folders.h"
 
 #include <QTest>
 

@@ -9,8 +9,8 @@
 #include "errors/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
-#include "shell/program_folders.h"
 #include "test_support.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QLabel>

@@ -10,8 +10,8 @@
 #include "errors/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
-#include "shell/program_folders.h"
 #include "test_support.h"
+#include "util/program_folders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -163,8 +163,8 @@ void TestFormReindexarBD::noClosesWithoutTouchingTheTables() {
     });
     m_data->dialogs.answer(false);
 
-    QVERIFY(!Reindexar_Bases_Datos(nullptr, module, ModoMantenimiento::Comprimir,
-                                   [&] { modulesClosed = true; }));
+    const test::ClosingModuleWindows modules([&] { modulesClosed = true; });
+    QVERIFY(!Reindexar_Bases_Datos(nullptr, module, ModoMantenimiento::Comprimir));
 
     QVERIFY(shown);
     QCOMPARE(m_data->dialogs.texts(),
@@ -210,7 +210,8 @@ void TestFormReindexarBD::yesCompressesOnTheDialogsOwnBar() {
         QVERIFY(form.isVisible());
         checkedWhileBusy = true;
     };
-    TFormReindexarBD form(module, ModoMantenimiento::Comprimir, whileBusy);
+    const test::ClosingModuleWindows modules(whileBusy);
+    TFormReindexarBD form(module, ModoMantenimiento::Comprimir);
     running = &form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -11,8 +11,8 @@
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
-#include "shell/program_folders.h"
 #include "test_support.h"
+#include "util/program_folders.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -249,7 +249,8 @@ void TestPasswordOffer::enteringAPasswordReencryptsFirst() {
     m_dialogs.script.answer(othersUseIt);
     bool modulesClosed = false;
 
-    QVERIFY(Ofrecer_Password_Inicio(module, [&] { modulesClosed = true; }));
+    const test::ClosingModuleWindows modules([&] { modulesClosed = true; });
+    QVERIFY(Ofrecer_Password_Inicio(module));
 
     QVERIFY(modulesClosed);
     QVERIFY(tablesChangedFirst);

@@ -5,9 +5,9 @@
 #include "errors/errors.h"
 #include "errors/message_dialogs.h"
 #include "errors/secret_redactor.h"
-#include "shell/program_folders.h"
 #include "test_support.h"
 #include "util/date_formats.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "options/options_file.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
-#include "shell/program_folders.h"
 #include "test_support.h"
 #include "write_failures.h"
+#include "util/program_folders.h"
 
 #include <QtEndian>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "options/ini_text.h"
 #include "options/window_positions.h"
-#include "shell/program_folders.h"
 #include "test_support.h"
+#include "util/program_folders.h"
 
 #include <QtTest>
 

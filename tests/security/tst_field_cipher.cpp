@@ -143,6 +143,11 @@ void TestFieldCipher::builtinTexts() {
     QCOMPARE(Password_Tablas().size(), 25);
     QCOMPARE(Password_Tablas_Aux().size(), 9);
     QVERIFY(Password_Tablas() != Password_Tablas_Aux());
+    // The plain identity of the layers below security names the program as the built-ins do.
+    const BuiltinProgramIdentity builtin;
+    QCOMPARE(ProgramIdentity::fallback().name(), builtin.name());
+    QCOMPARE(ProgramIdentity::fallback().vendor(), builtin.vendor());
+    QCOMPARE(ProgramIdentity::fallback().version(), builtin.version());
 }
 
 void TestFieldCipher::installationCanReplaceAValue() {

@@ -273,7 +273,7 @@ void TestPasswordPrompts::startupUnlock() {
         engine::Session::createTableFile(dir.path(), kBdPpal, Definicion_Tabla(kBdPpal), tableForm)
             .ok());
     m_entry.answers = typed;
-    StartupUnlock unlock;
+    StartupUnlock unlock(kBdPpal);
     engine::Session session;
     session.setPasswordHandler([&](const engine::PasswordRequest& r) { return unlock(r); });
     engine::Database db(session, kNombreBaseDatos, dir.path());

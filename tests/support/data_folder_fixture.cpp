@@ -5,7 +5,7 @@
 #include "engine/session.h"
 #include "options/options_store.h"
 #include "security/program_password.h"
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 

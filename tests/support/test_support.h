@@ -3,6 +3,7 @@
 #include "errors/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "security/password_prompts.h"
+#include "util/module_windows.h"
 #include "util/system_services.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // Small fakes and helpers shared by the test suites.
@@ -93,6 +95,25 @@ public:
     CursorShape shape = CursorShape::Default;
     CursorShape current() const override { return shape; }
     void show(CursorShape next) override { shape = next; }
+};
+
+// Stands for the module windows of a main window while it is installed: closing them counts
+// and runs the action given.
+class ClosingModuleWindows final : public ModuleWindows {
+public:
+    explicit ClosingModuleWindows(std::function<void()> onClose = {})
+        : m_onClose(std::move(onClose))
+        , m_installed(*this) {}
+    void closeAll() override {
+        ++closed;
+        if (m_onClose)
+            m_onClose();
+    }
+    int closed = 0;
+
+private:
+    std::function<void()> m_onClose;
+    ScopedService<ModuleWindows> m_installed;
 };
 
 // A folder under the build tree where tests leave pictures and other output to look at.

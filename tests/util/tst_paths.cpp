@@ -1,6 +1,6 @@
-#include "shell/program_folders.h"
 #include "test_support.h"
 #include "util/paths.h"
+#include "util/program_folders.h"
 
 #include <QDir>
 #include <QTemporaryDir>

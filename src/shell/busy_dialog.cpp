@@ -1,4 +1,4 @@
-#include "errors/busy_dialog.h"
+#include "shell/busy_dialog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,7 +8,8 @@
 namespace tovik {
 
 BusyDialog::BusyDialog(QWidget* parent)
-    : QDialog(parent) {}
+    : QDialog(parent)
+    , tFormBase(this) {}
 
 void BusyDialog::reject() {
     if (m_ocupado)
@@ -45,14 +46,6 @@ std::function<void(const QString&, int, bool&)> Progreso_En_Barra(QProgressBar* 
     return [bar = QPointer<QProgressBar>(bar)](const QString&, int percent, bool&) {
         if (bar)
             bar->setValue(percent);
-        QCoreApplication::processEvents();
-    };
-}
-
-std::function<void()> Cerrar_Modulos(std::function<void()> closeModules) {
-    return [closeModules = std::move(closeModules)] {
-        if (closeModules)
-            closeModules();
         QCoreApplication::processEvents();
     };
 }

@@ -1,4 +1,4 @@
-#include "errors/gradient_panel.h"
+#include "shell/gradient_panel.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "shell/program_folders.h"
+#include "util/program_folders.h"
 
-#include "security/builtin_values.h"
 #include "util/drive_type.h"
+#include "util/program_identity.h"
 #include "util/text_case.h"
 
 #include <QCoreApplication>
@@ -69,11 +69,11 @@ void setDirectorioPrograma(const QString& folder) {
 }
 
 QString Directorio_Aplicacion_Usuario() {
-    QString name = Nombre_Programa();
+    QString name = programIdentity().name();
     name.remove(QLatin1Char(' '));
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return QDir(base)
-        .filePath(Nombre_Fabricante() + QLatin1Char('/') + name + QStringLiteral("_Eng"))
+        .filePath(programIdentity().vendor() + QLatin1Char('/') + name + QStringLiteral("_Eng"))
         .trimmed();
 }
 
@@ -113,8 +113,8 @@ QString Directorio_Datos_Temporales() {
 
 QString Directorio_Recursos_Compartidos() {
     const QString beside = Directorio_Programa() + QStringLiteral("/../Shared");
-    const QString installed =
-        QStringLiteral("/usr/share/") + Nombre_Fabricante().toLower() + QStringLiteral("/Shared");
+    const QString installed = QStringLiteral("/usr/share/") + programIdentity().vendor().toLower() +
+                              QStringLiteral("/Shared");
     return firstExistingFolder({beside, installed}, clean(QStringLiteral(".")));
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStyle>
-
 #include <optional>
 
 class QLabel;
@@ -24,8 +23,10 @@ QLabel* Icono_Mensaje(std::optional<QStyle::StandardPixmap> picture, QWidget* pa
 // A message text as the dialogs show it: plain text, wrapped at the width, in the message style.
 QLabel* Texto_Mensaje(const QString& name, const QString& text, int width, QWidget* parent);
 
-// Puts a window of its own size in the middle of the main screen.
+// Puts a window of its own size in the middle of the main screen, and marks it so (a fixed-size
+// dialog centred on the screen never has its position saved).
 void Centrar_En_Pantalla(QWidget* window);
+inline constexpr char kCentredOnScreenProperty[] = "centredOnScreen";
 
 // A button of the program's dialogs: 100 x 30 at least, named after its component.
 QPushButton* Boton_Dialogo(const QString& name, const QString& caption, QWidget* parent);

@@ -1,7 +1,7 @@
-#include "errors/dialog_look.h"
+#include "shell/dialog_look.h"
 
 #include "errors/form_avisos.h"
-#include "errors/gradient_panel.h"
+#include "shell/gradient_panel.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -54,6 +54,7 @@ void Centrar_En_Pantalla(QWidget* window) {
         return;
     window->adjustSize();
     window->move(screen->availableGeometry().center() - window->rect().center());
+    window->setProperty(kCentredOnScreenProperty, true);
 }
 
 void Aplicar_Estilo_Mensaje(QLabel* label) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/form_base.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -9,7 +11,7 @@ class QProgressBar;
 // action runs, and show its progress on a bar of their own.
 namespace tovik {
 
-class BusyDialog : public QDialog {
+class BusyDialog : public QDialog, public tFormBase {
     Q_OBJECT
 public:
     explicit BusyDialog(QWidget* parent = nullptr);
@@ -46,9 +48,5 @@ QProgressBar* Barra_Progreso(QWidget* parent);
 
 // Shows each percent on the bar and lets the dialog repaint.
 std::function<void(const QString&, int, bool&)> Progreso_En_Barra(QProgressBar* bar);
-
-// Closes the module windows with closeModules (when given), then runs the events their closing
-// leaves behind (their data sets closing), so that those run before the tables are closed.
-std::function<void()> Cerrar_Modulos(std::function<void()> closeModules);
 
 } // namespace tovik

@@ -1,4 +1,4 @@
-#include "errors/browse_row.h"
+#include "shell/browse_row.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
