@@ -12,7 +12,7 @@
 #include "engine/database.h"
 #include "engine/session.h"
 #include "engine/table.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "util/program_folders.h"

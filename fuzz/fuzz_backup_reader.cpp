@@ -3,7 +3,7 @@
 // its volumes. After every run, nothing may have been written outside the target folders, and
 // no temporary file may be left.
 #include "backup/backup_file.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "engine/engine_codes.h"
 #include "errors/error_reporter.h"
 #include "errors/form_aviso_opcional.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "errors/widget_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"

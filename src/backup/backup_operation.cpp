@@ -1,6 +1,6 @@
 #include "backup/backup_operation.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "data/table_operations.h"
 #include "engine/table_file_lock.h"
 #include "errors/error_reporter.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "util/busy_cursor.h"
 #include "util/dates.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/cli_app.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 
 #include <QStringList>
 

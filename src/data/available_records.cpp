@@ -6,7 +6,7 @@
 #include "data/progress.h"
 #include "data/record_lifecycle.h"
 #include "engine/query.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "util/busy_cursor.h"
 
 namespace tovik {

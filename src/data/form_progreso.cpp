@@ -1,6 +1,6 @@
 #include "data/form_progreso.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
 

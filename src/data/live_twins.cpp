@@ -3,7 +3,7 @@
 #include "data/data_set_state.h"
 #include "engine/database.h"
 #include "engine/query.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "util/busy_cursor.h"
 
 namespace tovik {

@@ -9,7 +9,7 @@
 #include "engine/table_maintenance.h"
 #include "errors/error_log.h"
 #include "errors/error_reporter.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "util/busy_cursor.h"

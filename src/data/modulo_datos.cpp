@@ -3,7 +3,7 @@
 #include "data/catalogue.h"
 #include "data/live_twins.h"
 #include "data/record_lifecycle.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "security/site_list.h"

@@ -3,7 +3,7 @@
 #include "data/modulo_datos.h"
 #include "data/password_change.h"
 #include "errors/error_reporter.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
 #include "security/password_prompts.h"

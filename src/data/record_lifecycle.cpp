@@ -10,7 +10,7 @@
 #include "engine/sql_dialect.h"
 #include "errors/error_log.h"
 #include "errors/error_reporter.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "util/dates.h"
 #include "util/system_services.h"
 

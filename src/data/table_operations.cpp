@@ -9,7 +9,7 @@
 #include "engine/table.h"
 #include "engine/table_maintenance.h"
 #include "errors/error_reporter.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "util/busy_cursor.h"
 #include "util/file_copy.h"
 #include "util/paths.h"

@@ -1,6 +1,6 @@
 #include "errors/error_log.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "util/cp1252.h"
 #include "util/date_formats.h"
 #include "util/program_folders.h"

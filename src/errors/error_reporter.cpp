@@ -4,7 +4,7 @@
 #include "errors/error_log.h"
 #include "errors/error_messages.h"
 #include "errors/errors.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 
 #include <system_error>
 

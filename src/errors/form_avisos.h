@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "errors/message_layout.h"
 #include "shell/form_base.h"
 

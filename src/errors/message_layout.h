@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 
 #include <QRect>
 #include <QSize>

@@ -1,6 +1,6 @@
 #include "errors/optional_warning.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 
 namespace tovik {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 
 // The desktop program's dialog service: the program's own message window, and the system's
 // question box where one is asked for.

@@ -1,6 +1,6 @@
 #include "options/options_store.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "options/options_defaults.h"
 #include "options/options_file.h"
 #include "util/cp1252.h"

@@ -1,6 +1,6 @@
 #include "security/field_cipher.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "security/twofish.h"
 #include "util/cp1252.h"

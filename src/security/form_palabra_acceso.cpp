@@ -1,6 +1,6 @@
 #include "security/form_palabra_acceso.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "security/program_password.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"

@@ -1,6 +1,6 @@
 #include "security/password_prompts.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"

@@ -2,7 +2,7 @@
 
 #include "backup/restore_swap.h"
 #include "errors/error_reporter.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "util/file_copy.h"
 #include "util/paths.h"

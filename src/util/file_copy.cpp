@@ -1,6 +1,6 @@
 #include "util/file_copy.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "util/busy_cursor.h"
 #include "util/paths.h"
 #include "util/text_lists.h"

@@ -1,6 +1,6 @@
 #include "util/record_questions.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 
 namespace tovik {
 

@@ -1,6 +1,6 @@
 #include "util/shell_open.h"
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "util/system_services.h"
 
 #include <QDir>

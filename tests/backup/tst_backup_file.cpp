@@ -1,7 +1,7 @@
 #include "archive_bytes.h"
 #include "backup/backup_file.h"
 #include "backup/dos_date_time.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "test_support.h"
 #include "util/paths.h"
 

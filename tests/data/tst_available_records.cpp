@@ -5,7 +5,7 @@
 #include "data_folder_fixture.h"
 #include "engine/query.h"
 #include "data_fixture.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "test_support.h"
 #include "util/program_folders.h"

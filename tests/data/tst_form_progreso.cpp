@@ -1,6 +1,6 @@
 #include "data/form_progreso.h"
 #include "data/progress.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "engine/session.h"
 #include "engine/sql_dialect.h"
 #include "engine/sqlite_handle.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "test_support.h"

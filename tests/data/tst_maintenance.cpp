@@ -10,7 +10,7 @@
 #include "engine/sqlite_handle.h"
 #include "engine/table.h"
 #include "engine/table_maintenance.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "test_support.h"

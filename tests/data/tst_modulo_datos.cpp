@@ -6,7 +6,7 @@
 #include "data_folder_fixture.h"
 #include "engine/engine_codes.h"
 #include "engine/table_maintenance.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"

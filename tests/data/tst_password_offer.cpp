@@ -5,7 +5,7 @@
 #include "engine/database.h"
 #include "engine/session.h"
 #include "engine/table.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"

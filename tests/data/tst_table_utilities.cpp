@@ -4,7 +4,7 @@
 #include "data/table_operations.h"
 #include "engine/engine_codes.h"
 #include "errors/error_reporter.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "errors/error_messages.h"
 #include "errors/error_reporter.h"
 #include "errors/errors.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "errors/secret_redactor.h"
 #include "test_support.h"
 #include "util/date_formats.h"

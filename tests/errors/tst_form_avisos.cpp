@@ -1,5 +1,5 @@
 #include "errors/form_avisos.h"
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "errors/widget_dialogs.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "options/appearance_settings.h"
 #include "options/options_defaults.h"
 #include "options/options_file.h"

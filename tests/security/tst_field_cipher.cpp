@@ -1,4 +1,4 @@
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "security/field_cipher.h"
 #include "test_support.h"

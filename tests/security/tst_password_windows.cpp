@@ -1,4 +1,4 @@
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "security/form_palabra_acceso.h"
 #include "security/form_password.h"
 #include "security/program_password.h"

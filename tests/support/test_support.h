@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "security/password_prompts.h"
 #include "util/module_windows.h"

@@ -1,4 +1,4 @@
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 #include "test_support.h"
 #include "util/shell_open.h"
 

@@ -1,4 +1,4 @@
-#include "errors/message_dialogs.h"
+#include "util/message_dialogs.h"
 
 #include <QTextStream>
 #include <cstdio>
