@@ -12,9 +12,9 @@
 #include "engine/database.h"
 #include "engine/session.h"
 #include "engine/table.h"
-#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
 #include <QCoreApplication>
@@ -76,16 +76,17 @@ void runTool(const QString& program, const QStringList& arguments) {
 // The initial database plus blobs of random bytes (encrypted pages do not compress either way)
 // until the folder holds about the size asked for.
 void makeDatabase(const QString& folder, int megabytes) {
-    const QString datos = QDir(folder).filePath(QStringLiteral("Datos"));
-    if (QFileInfo::exists(QDir(datos).filePath(QStringLiteral("BdBlobs.dat"))))
+    const QString tablesFolder = QDir(folder).filePath(QStringLiteral("Datos"));
+    if (QFileInfo::exists(QDir(tablesFolder).filePath(QStringLiteral("BdBlobs.dat"))))
         return;
     std::fprintf(stderr, "bench_backup: making a database folder of %d MB in %s\n", megabytes,
-                 qPrintable(datos));
-    if (auto made = Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES), datos); !made)
+                 qPrintable(tablesFolder));
+    if (auto made = createInitialDatabase(QStringLiteral(TOVIK_INITIAL_SOURCES), tablesFolder);
+        !made)
         die(made.message());
     engine::Session session(QStringLiteral("Fill"));
     session.addPassword(Password_Tablas());
-    engine::Database database(session, QStringLiteral("Fill"), datos);
+    engine::Database database(session, QStringLiteral("Fill"), tablesFolder);
     engine::Table blobs(database, kBdBlobs);
     if (auto opened = blobs.open(); !opened)
         die(opened.message());
@@ -136,23 +137,24 @@ int main(int argc, char** argv) {
     const ScopedService<DialogService> dialogScope(dialogs);
     makeDatabase(data, options.megabytes);
 
-    const QString datos = Directorio_Bases_Datos();
-    const QStringList tables = QDir(datos).entryList({QStringLiteral("Bd*.dat")}, QDir::Files);
+    const QString tablesFolder = Directorio_Bases_Datos();
+    const QStringList tables =
+        QDir(tablesFolder).entryList({QStringLiteral("Bd*.dat")}, QDir::Files);
     qint64 bytes = 0;
     for (const QString& table : tables)
-        bytes += QFileInfo(QDir(datos).filePath(table)).size();
+        bytes += QFileInfo(QDir(tablesFolder).filePath(table)).size();
     const QString tarFile = QDir(work).filePath(QStringLiteral("tables.tar"));
     const QString untarFolder = QDir(work).filePath(QStringLiteral("untar"));
     // The archive's name is its title, which the restore checks: the program's own name.
-    const QString archive = Ruta_Fichero_Backup(work, true, QDate::currentDate());
+    const QString archive = backupArchivePath(work, true, QDate::currentDate());
 
     QList<double> tarC, backup, tarX, restore;
     for (int run = 0; run < options.runs; ++run) {
         tarC.append(timed([&] {
-            runTool(QStringLiteral("tar"), QStringList{"cf", tarFile, "-C", datos} + tables);
+            runTool(QStringLiteral("tar"), QStringList{"cf", tarFile, "-C", tablesFolder} + tables);
         }));
         backup.append(timed([&] {
-            if (!Realizar_Backup(nullptr, archive, {}))
+            if (!performBackup(nullptr, archive, {}))
                 die(QStringLiteral("The backup failed."));
         }));
         QDir(untarFolder).removeRecursively();

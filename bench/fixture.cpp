@@ -79,7 +79,7 @@ Result<void> insertRecords(Session& session, int records) {
 
 Result<void> generate(const QString& dataFolder, int records) {
     if (auto created =
-            Session::createTableFile(dataFolder, kTable, Definicion_Tabla(kBdPpal), kBenchKey);
+            Session::createTableFile(dataFolder, kTable, programTableSchema(kBdPpal), kBenchKey);
         !created)
         return created;
     Session session(QStringLiteral("BenchFixture"));

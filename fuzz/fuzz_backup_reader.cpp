@@ -43,7 +43,7 @@ QStringList writeVolumes(const QByteArray& input, const QDir& folder) {
         const qsizetype mark = input.indexOf(kVolumeMark, from);
         const QByteArray part = input.mid(from, mark < 0 ? -1 : mark - from);
         const QString name =
-            volume == 1 ? kArchive : QFileInfo(Nombre_Volumen(kArchive, volume)).fileName();
+            volume == 1 ? kArchive : QFileInfo(volumeFilePath(kArchive, volume)).fileName();
         QFile file(folder.filePath(name));
         require(file.open(QIODevice::WriteOnly) && file.write(part) == part.size(), "cannot write",
                 name);
@@ -56,10 +56,10 @@ QStringList writeVolumes(const QByteArray& input, const QDir& folder) {
 
 void prepare(TBackupFile& archive, const QString& archivePath) {
     archive.OnError = [](int code, const QString& text) {
-        require(code >= 1 && code <= 7 && text == Texto_Error_Backup(code), "unknown error");
+        require(code >= 1 && code <= 7 && text == backupErrorText(code), "unknown error");
     };
     archive.OnNeedDisk = [archivePath](quint16 disk, bool& cont) {
-        cont = QFileInfo::exists(Nombre_Volumen(archivePath, disk));
+        cont = QFileInfo::exists(volumeFilePath(archivePath, disk));
     };
 }
 
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checker.GetArchiveInfo(archivePath, &list, title);
     // A sound archive restores, unless a target cannot be written (a name too long for the
     // file system).
-    require(!sound || plain.errorCode() == 0 || plain.errorCode() == kBackupNoLeeFichero,
+    require(!sound || plain.errorCode() == 0 || plain.errorCode() == kBackupCannotReadFile,
             "verified archive failed to restore");
 
     checkFolder(folder, volumes);

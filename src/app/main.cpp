@@ -9,7 +9,6 @@
 #include "engine/engine_codes.h"
 #include "errors/error_reporter.h"
 #include "errors/form_aviso_opcional.h"
-#include "util/message_dialogs.h"
 #include "errors/widget_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
@@ -21,6 +20,7 @@
 #include "util/application_cursor_display.h"
 #include "util/date_formats.h"
 #include "util/desktop_shell_opener.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
 #include <QDir>
@@ -37,7 +37,7 @@ bool readOptions() {
     bool upgraded = false;
     bool obsolete = false;
     if (auto read = Leer_Opciones(upgraded, obsolete); !read)
-        Tratar_Fallo(read.failure(), QStringLiteral("The program options could not be saved."));
+        reportFailure(read.failure(), QStringLiteral("The program options could not be saved."));
     if (!obsolete)
         return true;
     Mostrar_Aviso(Titulo_Programa(),
@@ -57,12 +57,12 @@ void addDatabaseMenu(PlaceholderWindow& window, TFormModuloDatos& module) {
         menu->addAction(QObject::tr("&Backup..."), [&] { Hacer_Backup(&window, &module); });
     backup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     menu->addAction(QObject::tr("&Restore a backup..."),
-                    [&] { Restaurar_Backup_Dialogo(&window, &module); });
+                    [&] { runRestoreDialog(&window, &module); });
     menu->addSeparator();
     menu->addAction(QObject::tr("&Compress databases..."),
-                    [&] { Reindexar_Bases_Datos(&window, module, ModoMantenimiento::Comprimir); });
+                    [&] { runMaintenanceDialog(&window, module, MaintenanceMode::Compress); });
     menu->addAction(QObject::tr("R&epair databases..."),
-                    [&] { Reindexar_Bases_Datos(&window, module, ModoMantenimiento::Reparar); });
+                    [&] { runMaintenanceDialog(&window, module, MaintenanceMode::Repair); });
     menu->addSeparator();
     QAction* quit = menu->addAction(QObject::tr("E&xit"), &window, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -114,11 +114,11 @@ int main(int argc, char** argv) {
     TFormModuloDatos module;
     // The main window's repair command: the repair dialog.
     module.repairDatabases = [&module, &window] {
-        return Reindexar_Bases_Datos(&window, module, ModoMantenimiento::Reparar);
+        return runMaintenanceDialog(&window, module, MaintenanceMode::Repair);
     };
     if (auto unlocked = module.Comprobar_Acceso_Bases_Datos(); !unlocked) {
         if (unlocked.failure().code != engine::kWrongPassword)
-            Tratar_Fallo(unlocked.failure(), QStringLiteral("The databases could not be opened."));
+            reportFailure(unlocked.failure(), QStringLiteral("The databases could not be opened."));
         return 1;
     }
     // Before the structure changes, the user may save the data (the tables are not open yet).
@@ -129,9 +129,9 @@ int main(int argc, char** argv) {
     addDatabaseMenu(window, module);
     window.show();
     // Once the window is up: the offer to protect the data with a password.
-    QTimer::singleShot(0, &window, [&module] { Ofrecer_Password_Inicio(module); });
+    QTimer::singleShot(0, &window, [&module] { offerPasswordAtStart(module); });
     const int code = Application::exec();
     if (auto saved = Grabar_Opciones(); !saved)
-        Tratar_Fallo(saved.failure(), QStringLiteral("The program options could not be saved."));
+        reportFailure(saved.failure(), QStringLiteral("The program options could not be saved."));
     return code;
 }

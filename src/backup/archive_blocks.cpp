@@ -61,12 +61,12 @@ std::optional<PackedBlock> packChunk(QByteArrayView chunk, int zlibLevel) {
     // own header (5) and the checksum (4), a chunk that close to the buffer's size cannot fit,
     // and the answer is known without running the compressor.
     constexpr qsizetype kStoredOverhead = 2 + 5 + 4;
-    if (zlibLevel == 0 && chunk.size() + kStoredOverhead > kTamBloqueBackup)
+    if (zlibLevel == 0 && chunk.size() + kStoredOverhead > kBackupBlockSize)
         return PackedBlock{chunk.toByteArray(), true};
     Deflater deflater(zlibLevel);
     if (!deflater.ok())
         return std::nullopt;
-    QByteArray out(kTamBloqueBackup, Qt::Uninitialized);
+    QByteArray out(kBackupBlockSize, Qt::Uninitialized);
     z_stream& stream = deflater.stream();
     stream.next_in = bytes(chunk);
     stream.avail_in = static_cast<uInt>(chunk.size());
@@ -89,7 +89,7 @@ std::optional<QByteArray> inflateBlock(QByteArrayView data) {
     Inflater inflater;
     if (!inflater.ok())
         return std::nullopt;
-    QByteArray out(kTamBloqueBackup, Qt::Uninitialized);
+    QByteArray out(kBackupBlockSize, Qt::Uninitialized);
     z_stream& stream = inflater.stream();
     stream.next_in = bytes(data);
     stream.avail_in = static_cast<uInt>(data.size());

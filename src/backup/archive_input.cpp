@@ -40,7 +40,7 @@ bool ArchiveInput::readBytes(qint64 count, QByteArray& bytes) {
 }
 
 QString ArchiveInput::volumePath(int volume) const {
-    return volume == 1 ? m_archiveName : Nombre_Volumen(m_archiveName, volume);
+    return volume == 1 ? m_archiveName : volumeFilePath(m_archiveName, volume);
 }
 
 bool ArchiveInput::openVolume(int volume) {

@@ -33,15 +33,15 @@ bool isDrive(const QString& part) {
 } // namespace
 
 QByteArray changeRecord(int volume) {
-    return kMarcaSiguienteDisco.toLatin1() + volumeDigits(volume).toLatin1();
+    return kNextDiskMarker.toLatin1() + volumeDigits(volume).toLatin1();
 }
 
 bool isChangeRecord(QByteArrayView name) {
-    return name.startsWith(QByteArrayView(kMarcaSiguienteDisco.toLatin1()));
+    return name.startsWith(QByteArrayView(kNextDiskMarker.toLatin1()));
 }
 
 std::optional<int> changeRecordVolume(QByteArrayView name) {
-    const qsizetype prefix = kMarcaSiguienteDisco.size();
+    const qsizetype prefix = kNextDiskMarker.size();
     if (!isChangeRecord(name) || name.size() != prefix + kVolumeDigits)
         return std::nullopt;
     int volume = 0;
@@ -98,7 +98,7 @@ std::optional<QString> relativeStoredPath(const QString& storedName) {
 
 namespace tovik {
 
-QString Nombre_Volumen(const QString& archive, int disk) {
+QString volumeFilePath(const QString& archive, int disk) {
     const qsizetype slash =
         qMax(archive.lastIndexOf(QLatin1Char('/')), archive.lastIndexOf(QLatin1Char('\\')));
     const qsizetype dot = archive.lastIndexOf(QLatin1Char('.'));

@@ -35,7 +35,7 @@ bool VolumeFilesOutput::startVolume(int volume) {
     // handle per volume.
     if (!m_volumes.empty() && !m_volumes.back()->sync())
         return false;
-    const QString path = volume == 1 ? m_archiveName : Nombre_Volumen(m_archiveName, volume);
+    const QString path = volume == 1 ? m_archiveName : volumeFilePath(m_archiveName, volume);
     auto pending = std::make_unique<PendingFile>(path);
     if (!pending->open())
         return false;
@@ -64,7 +64,8 @@ public:
     ~PreviousVolumes() {
         for (const auto& [path, kept] : std::as_const(m_kept)) {
             if (m_putBack)
-                std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData());
+                std::rename(QFile::encodeName(kept).constData(),
+                            QFile::encodeName(path).constData());
             else
                 QFile::remove(kept);
         }

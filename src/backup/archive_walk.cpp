@@ -12,8 +12,8 @@ ArchiveWalk::ArchiveWalk(BackupOperation& operation, ArchiveInput& input)
     , m_sink([this](QByteArrayView bytes) { return writeBlock(bytes); }) {}
 
 int ArchiveWalk::run() {
-    if (!m_input.open() || readHeader(m_input, m_header) != kBackupSinError)
-        return kBackupNoLeeArchivo;
+    if (!m_input.open() || readHeader(m_input, m_header) != kBackupNoError)
+        return kBackupCannotReadArchive;
     if (const int code = afterHeader())
         return code;
     bool inEntry = false;
@@ -22,11 +22,11 @@ int ArchiveWalk::run() {
         if (const int code = readName(m_input, name))
             return code;
         if (name.isEmpty())
-            return inEntry ? endEntry() : kBackupSinError;
+            return inEntry ? endEntry() : kBackupNoError;
         if (isChangeRecord(name)) {
             // A change record only ever interrupts the sections of an entry.
             if (!inEntry)
-                return kBackupNoLeeArchivo;
+                return kBackupCannotReadArchive;
             if (const int code = changeVolume(name))
                 return code;
         } else {
@@ -52,10 +52,10 @@ int ArchiveWalk::changeVolume(const QByteArray& record) {
     // Only the volume right after the current one may follow; anything else would loop or skip.
     const std::optional<int> volume = changeRecordVolume(record);
     if (!volume || !m_input.hasVolumes() || *volume != m_input.volume() + 1)
-        return kBackupNoLeeArchivo;
+        return kBackupCannotReadArchive;
     if (!m_operation.waitForVolume(*volume, m_input.volumePath(*volume)))
         return kStopped;
-    return m_input.openVolume(*volume) ? kBackupSinError : kBackupNoLeeArchivo;
+    return m_input.openVolume(*volume) ? kBackupNoError : kBackupCannotReadArchive;
 }
 
 } // namespace tovik::archive

@@ -25,7 +25,7 @@ protected:
     BackupOperation& operation() { return m_operation; }
     qint64 totalSize() const { return m_header.totalSize; }
 
-    virtual int afterHeader() { return kBackupSinError; }
+    virtual int afterHeader() { return kBackupNoError; }
     // Every entry, "FILE:LIST" included; extract set means its blocks are decoded and handed to
     // writeBlock, else they are passed over. Nothing is known about the entry's size yet.
     virtual int beginEntry(const QString& storedName, quint32 packedTime, bool& extract) = 0;

@@ -10,10 +10,10 @@ namespace {
 
 // Fills the chunk up to a whole block unless the source ends first.
 bool readChunk(QIODevice& source, QByteArray& chunk) {
-    chunk.resize(kTamBloqueBackup);
+    chunk.resize(kBackupBlockSize);
     qint64 filled = 0;
-    while (filled < kTamBloqueBackup) {
-        const qint64 got = source.read(chunk.data() + filled, kTamBloqueBackup - filled);
+    while (filled < kBackupBlockSize) {
+        const qint64 got = source.read(chunk.data() + filled, kBackupBlockSize - filled);
         if (got < 0)
             return false;
         if (got == 0)
@@ -36,7 +36,7 @@ ArchiveWriter::ArchiveWriter(BackupOperation& operation, ArchiveOutput& output, 
 
 bool ArchiveWriter::put(QByteArrayView bytes) {
     if (!m_output.write(bytes)) {
-        m_operation.fail(kBackupNoEscribeArchivo);
+        m_operation.fail(kBackupCannotWriteArchive);
         return false;
     }
     m_volumeBytes += bytes.size();
@@ -79,7 +79,7 @@ bool ArchiveWriter::writeSection(QIODevice& source, const QString& label, bool& 
     while (more && m_operation.running() && !volumeFull()) {
         QByteArray chunk;
         if (!readChunk(source, chunk)) {
-            m_operation.fail(kBackupNoLeeFichero);
+            m_operation.fail(kBackupCannotReadFile);
             return false;
         }
         if (!chunk.isEmpty()) {
@@ -96,7 +96,7 @@ bool ArchiveWriter::writeSection(QIODevice& source, const QString& label, bool& 
 bool ArchiveWriter::writeBlock(QByteArrayView chunk) {
     const std::optional<PackedBlock> block = packChunk(chunk, m_zlibLevel);
     if (!block) {
-        m_operation.fail(kBackupErrorCompresion);
+        m_operation.fail(kBackupCompressionError);
         return false;
     }
     const qint32 length = static_cast<qint32>(block->data.size());
@@ -115,7 +115,7 @@ bool ArchiveWriter::volumeFull() const {
 
 bool ArchiveWriter::nextVolume() {
     if (m_volume >= kLastVolume) {
-        m_operation.fail(kBackupNoEscribeArchivo);
+        m_operation.fail(kBackupCannotWriteArchive);
         return false;
     }
     ++m_volume;
@@ -125,7 +125,7 @@ bool ArchiveWriter::nextVolume() {
     if (!m_operation.askForVolume(m_volume))
         return false;
     if (!m_output.startVolume(m_volume)) {
-        m_operation.fail(kBackupNoEscribeArchivo);
+        m_operation.fail(kBackupCannotWriteArchive);
         return false;
     }
     m_volumeBytes = 0;

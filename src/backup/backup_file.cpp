@@ -2,21 +2,21 @@
 
 namespace tovik {
 
-QString Texto_Error_Backup(int code) {
+QString backupErrorText(int code) {
     switch (code) {
-    case kBackupNoLeeFichero:
+    case kBackupCannotReadFile:
         return QStringLiteral("Cannot read file");
-    case kBackupNoSobrescribe:
+    case kBackupOverwriteFailed:
         return QStringLiteral("Overwriting file failed");
-    case kBackupNoLeeArchivo:
+    case kBackupCannotReadArchive:
         return QStringLiteral("Cannot read archive");
-    case kBackupNoEscribeArchivo:
+    case kBackupCannotWriteArchive:
         return QStringLiteral("Cannot write to archive");
-    case kBackupTipoInvalido:
+    case kBackupInvalidType:
         return QStringLiteral("Invalid archive type");
-    case kBackupErrorCompresion:
+    case kBackupCompressionError:
         return QStringLiteral("Compression error");
-    case kBackupNoFicheroTemporal:
+    case kBackupNoTemporaryFile:
         return QStringLiteral("Cannot create temporary file to save the file IDs");
     default:
         return {};

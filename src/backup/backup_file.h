@@ -21,35 +21,35 @@ enum class RestoreMode { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNe
 
 // Error codes of an archive operation; 0 is none.
 enum BackupError : int {
-    kBackupSinError = 0,
-    kBackupNoLeeFichero = 1,       // "Cannot read file"
-    kBackupNoSobrescribe = 2,      // "Overwriting file failed"
-    kBackupNoLeeArchivo = 3,       // "Cannot read archive"
-    kBackupNoEscribeArchivo = 4,   // "Cannot write to archive"
-    kBackupTipoInvalido = 5,       // "Invalid archive type"
-    kBackupErrorCompresion = 6,    // "Compression error"
-    kBackupNoFicheroTemporal = 7,  // "Cannot create temporary file to save the file IDs"
+    kBackupNoError = 0,
+    kBackupCannotReadFile = 1,     // "Cannot read file"
+    kBackupOverwriteFailed = 2,    // "Overwriting file failed"
+    kBackupCannotReadArchive = 3,  // "Cannot read archive"
+    kBackupCannotWriteArchive = 4, // "Cannot write to archive"
+    kBackupInvalidType = 5,        // "Invalid archive type"
+    kBackupCompressionError = 6,   // "Compression error"
+    kBackupNoTemporaryFile = 7,    // "Cannot create temporary file to save the file IDs"
 };
 
 // The text of an error code ("" for 0 or an unknown code).
-QString Texto_Error_Backup(int code);
+QString backupErrorText(int code);
 
 // The name of the entry that holds the list of archived files.
-inline const QString kNombreListaFicheros = QStringLiteral("FILE:LIST");
+inline const QString kFileListName = QStringLiteral("FILE:LIST");
 // The start of the record that sends the reader on to the next volume.
-inline const QString kMarcaSiguienteDisco = QStringLiteral("NEXT:DISK");
+inline const QString kNextDiskMarker = QStringLiteral("NEXT:DISK");
 // Source bytes per block.
-inline constexpr int kTamBloqueBackup = 16384;
+inline constexpr int kBackupBlockSize = 16384;
 
 // The volume that follows `archive` with number `disk` (2, 3 …): the extension replaced by
 // "." and three digits.
-QString Nombre_Volumen(const QString& archive, int disk);
+QString volumeFilePath(const QString& archive, int disk);
 
 // One entry as the archive lists it.
 struct BackupEntry {
-    QString storedName;   // as stored (lower-cased full path, or "FILE:LIST")
+    QString storedName; // as stored (lower-cased full path, or "FILE:LIST")
     quint32 dosDateTime = 0;
-    qint64 size = 0;      // source bytes, after all its blocks
+    qint64 size = 0; // source bytes, after all its blocks
 };
 
 struct BackupArchiveInfo {
@@ -81,9 +81,9 @@ public:
     bool SaveFileID = false;
 
     ProgressHandler OnProgress;
-    NeedDiskHandler OnNeedDisk;   // without one, the dialog service asks for the disk
+    NeedDiskHandler OnNeedDisk; // without one, the dialog service asks for the disk
     RestoreFileHandler OnRestoreFile;
-    ErrorHandler OnError;         // without one, the dialog service shows the text as an error
+    ErrorHandler OnError; // without one, the dialog service shows the text as an error
 
     // Writes an archive of the files the masks name ("folder/BD*.*", "/s" for sub-folders).
     // The archive and its volumes are written to temporary files and renamed into place only
@@ -110,7 +110,7 @@ public:
     bool Verify(const QString& archiveName, QList<BackupEntry>* entries = nullptr);
 
     int errorCode() const { return m_errorCode; }
-    QString errorText() const { return Texto_Error_Backup(m_errorCode); }
+    QString errorText() const { return backupErrorText(m_errorCode); }
     bool cancelled() const { return m_cancelled; }
     bool running() const { return m_running; }
 

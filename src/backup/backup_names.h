@@ -14,16 +14,16 @@ QString Nombre_Fichero_Backup(bool withoutDate, const QDate& date);
 
 // The title written into an archive: its file name (without the folder) enciphered under the
 // data key, as single-byte text.
-QString Titulo_Backup(const QString& archivePath);
+QString archiveTitle(const QString& archivePath);
 
 // The title deciphered; empty when it does not decipher to text.
-QString Descifrar_Titulo_Backup(const QString& title);
+QString decipherArchiveTitle(const QString& title);
 
 // Whether a deciphered title is that of a backup of this program.
-bool Es_Titulo_Programa(const QString& decipheredTitle);
+bool isProgramArchiveTitle(const QString& decipheredTitle);
 
 // The name a table file has in the database folder ("BdPpal.dat"), for a stored name in any
 // letter case; empty when the name is not one of the program's tables.
-QString Nombre_Real_Tabla(const QString& storedFileName);
+QString tableFileName(const QString& storedFileName);
 
 } // namespace tovik

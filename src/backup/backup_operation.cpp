@@ -9,7 +9,7 @@ namespace tovik::archive {
 
 BackupOperation::BackupOperation(TBackupFile& owner)
     : m_owner(owner) {
-    m_owner.m_errorCode = kBackupSinError;
+    m_owner.m_errorCode = kBackupNoError;
     m_owner.m_cancelled = false;
     m_owner.m_running = true;
 }
@@ -24,7 +24,7 @@ void BackupOperation::fail(int code) {
 }
 
 void BackupOperation::note(int code) {
-    if (m_owner.m_errorCode == kBackupSinError)
+    if (m_owner.m_errorCode == kBackupNoError)
         m_owner.m_errorCode = code;
 }
 
@@ -82,9 +82,9 @@ void BackupOperation::finish() {
 
 void BackupOperation::report() {
     const int code = errorCode();
-    if (code == kBackupSinError)
+    if (code == kBackupNoError)
         return;
-    const QString text = Texto_Error_Backup(code);
+    const QString text = backupErrorText(code);
     if (m_owner.OnError)
         m_owner.OnError(code, text);
     else

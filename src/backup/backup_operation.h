@@ -17,7 +17,7 @@ public:
     const TBackupFile& owner() const { return m_owner; }
     bool running() const { return m_owner.m_running; }
     int errorCode() const { return m_owner.m_errorCode; }
-    bool succeeded() const { return errorCode() == kBackupSinError && !m_owner.m_cancelled; }
+    bool succeeded() const { return errorCode() == kBackupNoError && !m_owner.m_cancelled; }
 
     // Stops the operation with the code (the first code given is the one reported).
     void fail(int code);

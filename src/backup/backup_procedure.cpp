@@ -6,11 +6,11 @@
 #include "data/table_operations.h"
 #include "engine/table_file_lock.h"
 #include "errors/error_reporter.h"
-#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "util/busy_cursor.h"
 #include "util/dates.h"
 #include "util/day_number.h"
+#include "util/message_dialogs.h"
 #include "util/module_windows.h"
 #include "util/paths.h"
 #include "util/program_folders.h"
@@ -48,21 +48,21 @@ private:
 };
 
 bool writeArchive(const QString& archivePath, const BackupRun& run) {
-    const QStringList files = Ficheros_Backup(Directorio_Bases_Datos());
+    const QStringList files = filesToBackUp(Directorio_Bases_Datos());
     // No other program commits to a table while the archive copies it: every table is held as a
     // reader holds it, all at once, so that the archive is one moment of the data.
     std::vector<std::unique_ptr<engine::TableFileReadLock>> held;
     for (const QString& file : files) {
         auto lock = engine::TableFileReadLock::acquire(file);
         if (!lock) {
-            Tratar_Fallo(lock.failure());
+            reportFailure(lock.failure());
             return false;
         }
         held.push_back(std::move(*lock));
     }
     TBackupFile archive;
     archive.compressionLevel = CompressionLevel::clNone;
-    archive.BackupTitle = Titulo_Backup(archivePath);
+    archive.BackupTitle = archiveTitle(archivePath);
     archive.MaxSize = run.volumeSize;
     archive.OnProgress = run.progress;
     // Every volume is written beside the first one: there is no disk to change.
@@ -72,12 +72,12 @@ bool writeArchive(const QString& archivePath, const BackupRun& run) {
 
 } // namespace
 
-QStringList Ficheros_Backup(const QString& databaseFolder) {
+QStringList filesToBackUp(const QString& databaseFolder) {
     // The tables of the "BD*.*" files, by their own names: a stray file of the folder, or two
     // names that differ only in letter case, never reach an archive whose names are lower-cased.
     QStringList files;
     const QDir folder(databaseFolder);
-    for (const QString& table : Tablas_Programa()) {
+    for (const QString& table : programTables()) {
         const QString path = folder.filePath(table + QStringLiteral(".dat"));
         if (QFileInfo(path).isFile())
             files.append(path);
@@ -85,12 +85,12 @@ QStringList Ficheros_Backup(const QString& databaseFolder) {
     return files;
 }
 
-QString Ruta_Fichero_Backup(const QString& folder, bool withoutDate, const QDate& today) {
+QString backupArchivePath(const QString& folder, bool withoutDate, const QDate& today) {
     return Combinar_Ruta(folder, Nombre_Fichero_Backup(withoutDate, today));
 }
 
-std::optional<QString> Confirmar_Destino_Backup(const QString& folder, bool withoutDate,
-                                                const QDate& today) {
+std::optional<QString> confirmBackupTarget(const QString& folder, bool withoutDate,
+                                           const QDate& today) {
     const QString shown = QDir::toNativeSeparators(folder);
     if (!QFileInfo(folder).isDir()) {
         if (!Pedir_Confirmacion(
@@ -108,7 +108,7 @@ std::optional<QString> Confirmar_Destino_Backup(const QString& folder, bool with
             return std::nullopt;
         }
     }
-    const QString path = Ruta_Fichero_Backup(folder, withoutDate, today);
+    const QString path = backupArchivePath(folder, withoutDate, today);
     if (QFileInfo::exists(path) &&
         !Pedir_Confirmacion(
             QStringLiteral("Warning"),
@@ -119,7 +119,7 @@ std::optional<QString> Confirmar_Destino_Backup(const QString& folder, bool with
     return path;
 }
 
-bool Realizar_Backup(TFormModuloDatos* module, const QString& archivePath, const BackupRun& run) {
+bool performBackup(TFormModuloDatos* module, const QString& archivePath, const BackupRun& run) {
     const BusyCursor busy;
     const ClosedTables closed(module);
     Borrar_Ficheros_Obsoletos(Directorio_Bases_Datos(), QStringLiteral("Bd*"));
@@ -128,9 +128,9 @@ bool Realizar_Backup(TFormModuloDatos* module, const QString& archivePath, const
             Mostrar_Aviso(QString(),
                           QStringLiteral("The backup operation has finished successfully"),
                           MessageKind::Information);
-            opciones().set(opt::dFechaUltimoBackup, toDayNumber(Ahora_Sin_Milisegundos()));
+            optionsRecord().set(opt::dFechaUltimoBackup, toDayNumber(Ahora_Sin_Milisegundos()));
             if (auto saved = Grabar_Opciones(); !saved)
-                Tratar_Fallo(saved.failure());
+                reportFailure(saved.failure());
             return true;
         }
         if (!Pedir_Confirmacion(QString(),
@@ -141,7 +141,7 @@ bool Realizar_Backup(TFormModuloDatos* module, const QString& archivePath, const
     }
 }
 
-QString Texto_Ultimo_Backup(double dayNumber, const QDate& today) {
+QString lastBackupText(double dayNumber, const QDate& today) {
     if (dayNumber == 0)
         return QStringLiteral("No backup available");
     const QDate date = fromDayNumber(dayNumber).date();

@@ -16,16 +16,16 @@ namespace tovik {
 class TFormModuloDatos;
 
 // The files a backup of the database folder holds: the program's tables that exist.
-QStringList Ficheros_Backup(const QString& databaseFolder);
+QStringList filesToBackUp(const QString& databaseFolder);
 
 // The archive path in the folder for the naming choice (with today's date unless withoutDate).
-QString Ruta_Fichero_Backup(const QString& folder, bool withoutDate, const QDate& today);
+QString backupArchivePath(const QString& folder, bool withoutDate, const QDate& today);
 
 // The questions before a backup: creates a missing folder when the user agrees and asks before
 // replacing an archive of the same name. The path to write, or nothing when the user declined
 // or the folder could not be made (the user has been told).
-std::optional<QString> Confirmar_Destino_Backup(const QString& folder, bool withoutDate,
-                                                const QDate& today);
+std::optional<QString> confirmBackupTarget(const QString& folder, bool withoutDate,
+                                           const QDate& today);
 
 struct BackupRun {
     TBackupFile::ProgressHandler progress;
@@ -36,9 +36,9 @@ struct BackupRun {
 // closed (and reopened afterwards when they were in use). On success tells the user, records the
 // date of the latest backup and writes the options; on failure offers to try again. True when
 // an archive was written.
-bool Realizar_Backup(TFormModuloDatos* module, const QString& archivePath, const BackupRun& run);
+bool performBackup(TFormModuloDatos* module, const QString& archivePath, const BackupRun& run);
 
 // The text of the latest backup: its date and how long ago, or "No backup available".
-QString Texto_Ultimo_Backup(double dayNumber, const QDate& today);
+QString lastBackupText(double dayNumber, const QDate& today);
 
 } // namespace tovik

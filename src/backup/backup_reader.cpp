@@ -27,20 +27,20 @@ private:
 
     int beginEntry(const QString& storedName, quint32 packedTime, bool& extract) override {
         // An entry that a restore would refuse makes the archive unsound.
-        if (storedName != kNombreListaFicheros && !archive::plainFileName(storedName))
-            operation().note(kBackupNoLeeArchivo);
+        if (storedName != kFileListName && !archive::plainFileName(storedName))
+            operation().note(kBackupCannotReadArchive);
         m_entries.append(BackupEntry{storedName, packedTime, 0});
         extract = true;
-        return kBackupSinError;
+        return kBackupNoError;
     }
     int writeBlock(QByteArrayView bytes) override {
         m_entries.last().size += bytes.size();
         m_read += bytes.size();
         return operation().progress(m_entries.last().storedName, m_read, totalSize())
-                   ? kBackupSinError
+                   ? kBackupNoError
                    : archive::kStopped;
     }
-    int endEntry() override { return kBackupSinError; }
+    int endEntry() override { return kBackupNoError; }
 };
 
 // Reads the header and, when asked, the file-ID list that may stand as the first entry.
@@ -56,18 +56,18 @@ private:
     bool m_wantList;
     QByteArray m_list;
 
-    int afterHeader() override { return m_wantList ? kBackupSinError : archive::kStopped; }
+    int afterHeader() override { return m_wantList ? kBackupNoError : archive::kStopped; }
     int beginEntry(const QString& storedName, quint32, bool& extract) override {
-        if (storedName != kNombreListaFicheros)
+        if (storedName != kFileListName)
             return archive::kStopped;
         extract = true;
-        return kBackupSinError;
+        return kBackupNoError;
     }
     int writeBlock(QByteArrayView bytes) override {
         if (m_list.size() + bytes.size() > archive::kMaxFileListBytes)
-            return kBackupNoLeeArchivo;
+            return kBackupCannotReadArchive;
         m_list.append(bytes);
-        return kBackupSinError;
+        return kBackupNoError;
     }
     int endEntry() override { return archive::kStopped; }
 };
@@ -86,7 +86,7 @@ QStringList listLines(const QByteArray& text) {
 bool restoreFrom(BackupOperation& operation, ArchiveInput& input, const QString& targetFolder) {
     if (targetFolder.trimmed().isEmpty()) {
         // Without a folder the stored paths would be written to as they are.
-        operation.fail(kBackupNoLeeFichero);
+        operation.fail(kBackupCannotReadFile);
     } else {
         archive::RestoreWalk walk(operation, input, targetFolder);
         if (const int code = walk.run(); code > 0)
@@ -100,7 +100,7 @@ bool restoreFrom(BackupOperation& operation, ArchiveInput& input, const QString&
 
 bool TBackupFile::Restore(const QString& archiveName, const QString& targetFolder) {
     if (!QFileInfo::exists(archiveName)) {
-        m_errorCode = kBackupSinError;
+        m_errorCode = kBackupNoError;
         m_cancelled = false;
         return false;
     }
@@ -120,7 +120,7 @@ bool TBackupFile::Verify(const QString& archiveName, QList<BackupEntry>* entries
     if (entries)
         entries->clear();
     if (!QFileInfo::exists(archiveName)) {
-        m_errorCode = kBackupSinError;
+        m_errorCode = kBackupNoError;
         m_cancelled = false;
         return false;
     }
@@ -154,8 +154,8 @@ bool TBackupFile::readInfo(const QString& archiveName, BackupArchiveInfo& info) 
     BackupOperation operation(*this);
     ArchiveInput input(archiveName);
     archive::ArchiveHeader header;
-    if (!input.open() || archive::readHeader(input, header) != kBackupSinError) {
-        operation.fail(kBackupNoLeeArchivo);
+    if (!input.open() || archive::readHeader(input, header) != kBackupNoError) {
+        operation.fail(kBackupCannotReadArchive);
         return false;
     }
     info.title = cp1252::decode(header.title);

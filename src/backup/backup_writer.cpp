@@ -64,14 +64,14 @@ public:
         if (!m_operation.progressPercent(QString(), 0))
             return false;
         if (m_component.MaxSize < 0)
-            return stop(kBackupNoEscribeArchivo);
+            return stop(kBackupCannotWriteArchive);
         const Plan plan = makePlan(masks, archivePath);
         // The format records 32-bit sizes.
         if (plan.totalSize > std::numeric_limits<qint32>::max())
-            return stop(kBackupNoEscribeArchivo);
+            return stop(kBackupCannotWriteArchive);
         const Result<QByteArray> title = cp1252::encode(m_component.BackupTitle);
         if (!title || title->size() > archive::kMaxTitleLength || !output.open())
-            return stop(kBackupNoEscribeArchivo);
+            return stop(kBackupCannotWriteArchive);
         archive::ArchiveWriter writer(m_operation, output, zlibLevel(m_component.compressionLevel),
                                       m_component.MaxSize, plan.totalSize);
         if (!writer.writeHeader(*title, static_cast<qint32>(plan.totalSize),
@@ -120,8 +120,8 @@ private:
     bool writeFileIdList(archive::ArchiveWriter& writer, QByteArray list) {
         QBuffer buffer(&list);
         if (!buffer.open(QIODevice::ReadOnly))
-            return stop(kBackupNoFicheroTemporal);
-        return writer.writeEntry(buffer, kNombreListaFicheros, kNombreListaFicheros.toLatin1(),
+            return stop(kBackupNoTemporaryFile);
+        return writer.writeEntry(buffer, kFileListName, kFileListName.toLatin1(),
                                  archive::toDosDateTime(currentDateTime()));
     }
 
@@ -132,10 +132,10 @@ private:
             return true;
         const std::optional<QByteArray> name = encodeStoredName(file.storedName);
         if (!name)
-            return stop(kBackupNoEscribeArchivo);
+            return stop(kBackupCannotWriteArchive);
         QFile source(file.path);
         if (!info.isFile() || !source.open(QIODevice::ReadOnly))
-            return stop(kBackupNoLeeFichero);
+            return stop(kBackupCannotReadFile);
         if (!writer.writeEntry(source, file.path, *name,
                                archive::toDosDateTime(info.lastModified())))
             return false;
@@ -156,7 +156,7 @@ bool TBackupFile::Backup(const QStringList& fileList, const QString& archiveName
     {
         archive::VolumeFilesOutput output(archiveName);
         if (run.write(fileList, archiveName, output) && !output.commit())
-            operation.fail(kBackupNoEscribeArchivo);
+            operation.fail(kBackupCannotWriteArchive);
     }
     if (operation.succeeded())
         run.markArchived();
@@ -169,7 +169,7 @@ bool TBackupFile::Backup(const QStringList& fileList, QIODevice& stream) {
     BackupRun run(*this, operation);
     archive::StreamOutput output(stream);
     if (run.write(fileList, QString(), output) && !output.commit())
-        operation.fail(kBackupNoEscribeArchivo);
+        operation.fail(kBackupCannotWriteArchive);
     if (operation.succeeded())
         run.markArchived();
     operation.finish();

@@ -96,23 +96,23 @@ QDate today() {
 
 } // namespace
 
-TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* modulo, QWidget* parent)
+TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* dataModule, QWidget* parent)
     : BusyDialog(parent)
     , Elegir_Carpeta(defaultFolderChooser)
-    , m_modulo(modulo) {
+    , m_dataModule(dataModule) {
     setObjectName(QStringLiteral("FormHacerBackup"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Realizar una copia de seguridad"));
 
-    GradientPanel* shader = Panel_Degradado(this);
+    GradientPanel* shader = gradientPanel(this);
 
     m_dir = new QLineEdit(shader);
     m_dir->setObjectName(QStringLiteral("edDirBackup"));
     m_dir->setMinimumWidth(kEditWidth);
     auto* folderRow =
-        Fila_Examinar(m_dir, QStringLiteral("BtnDirBackup"), QStringLiteral("Select a directory"),
-                      [this] { BtnDirBackupClick(); });
+        browseRow(m_dir, QStringLiteral("BtnDirBackup"), QStringLiteral("Select a directory"),
+                  [this] { BtnDirBackupClick(); });
 
     m_naming = new QGroupBox(QStringLiteral(" Nombre del fichero de backup "), shader);
     m_naming->setObjectName(QStringLiteral("rgNombreFich"));
@@ -142,7 +142,7 @@ TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* modulo, QWidget* parent)
     m_padlock->setObjectName(QStringLiteral("ImgCandado"));
     m_padlock->setFixedSize(kPadlockSize, kPadlockSize);
     m_protection = plainLabel(QStringLiteral("LblCandado"), shader);
-    Aplicar_Estilo_Mensaje(m_protection);
+    applyMessageStyle(m_protection);
     auto* protectionRow = new QHBoxLayout;
     protectionRow->setSpacing(8);
     protectionRow->addWidget(m_padlock);
@@ -172,29 +172,29 @@ TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* modulo, QWidget* parent)
     shaderLayout->addLayout(facts);
     shaderLayout->addWidget(m_bar);
 
-    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
-    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_accept = dialogButton(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
+    m_cancel = dialogButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
     m_accept->setDefault(true);
-    Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
+    layOutDialog(this, shader, m_accept, m_cancel, 20);
 
-    Mostrar_Opciones();
+    showStoredOptions();
 
     connect(m_dir, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
     connect(m_namingChoice, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
-            Mostrar_Nombre_Fichero();
+            showFileName();
     });
     connect(m_accept, &QPushButton::clicked, this, &TFormHacerBackup::BtnAceptarClick);
     connect(m_cancel, &QPushButton::clicked, this, &TFormHacerBackup::reject);
 }
 
-void TFormHacerBackup::Mostrar_Opciones() {
-    const OptionsRecord& options = opciones();
+void TFormHacerBackup::showStoredOptions() {
+    const OptionsRecord& options = optionsRecord();
     m_dir->setText(options.get(opt::sDirBackup));
     const bool remembered = options.get(opt::fParamVentanas);
     const int choice = remembered && options.get(opt::iNombreFichBackup) != 0 ? 1 : 0;
     m_namingChoice->button(choice)->setChecked(true);
-    Mostrar_Nombre_Fichero();
+    showFileName();
 
     const bool protectedBackup = options.get(opt::fHayClave);
     m_padlock->setPixmap(padlock(protectedBackup, kPadlockSize));
@@ -202,39 +202,39 @@ void TFormHacerBackup::Mostrar_Opciones() {
                               ? QStringLiteral("The backup will be protected with the current "
                                                "password")
                               : QStringLiteral("The backup will be unprotected"));
-    m_lastBackup->setText(Texto_Ultimo_Backup(options.get(opt::dFechaUltimoBackup), today()));
+    m_lastBackup->setText(lastBackupText(options.get(opt::dFechaUltimoBackup), today()));
     Actualizar_Boton_Aceptar();
 }
 
-bool TFormHacerBackup::sinFecha() const {
+bool TFormHacerBackup::nameWithoutDate() const {
     return m_namingChoice->checkedId() == 1;
 }
 
-QString TFormHacerBackup::carpeta() const {
+QString TFormHacerBackup::chosenFolder() const {
     return m_dir->text().trimmed();
 }
 
-QString TFormHacerBackup::Fichero_Backup() const {
-    return Ruta_Fichero_Backup(carpeta(), sinFecha(), today());
+QString TFormHacerBackup::chosenArchivePath() const {
+    return backupArchivePath(chosenFolder(), nameWithoutDate(), today());
 }
 
-qint32 TFormHacerBackup::Tamano_Volumen() const {
+qint32 TFormHacerBackup::chosenVolumeSize() const {
     return m_volume->value() * kBytesPerMB;
 }
 
-void TFormHacerBackup::Mostrar_Nombre_Fichero() {
-    m_fileName->setText(Nombre_Fichero_Backup(sinFecha(), today()));
+void TFormHacerBackup::showFileName() {
+    m_fileName->setText(Nombre_Fichero_Backup(nameWithoutDate(), today()));
 }
 
 void TFormHacerBackup::Actualizar_Boton_Aceptar() {
     // A folder of blanks is no folder: the archive path trims it away.
-    m_accept->setEnabled(!carpeta().isEmpty());
+    m_accept->setEnabled(!chosenFolder().isEmpty());
 }
 
 void TFormHacerBackup::BtnDirBackupClick() {
-    if (ocupado() || !Elegir_Carpeta)
+    if (isBusy() || !Elegir_Carpeta)
         return;
-    const QString start = Carpeta_Inicial(carpeta(), opciones().get(opt::sDirBackup));
+    const QString start = Carpeta_Inicial(chosenFolder(), optionsRecord().get(opt::sDirBackup));
     const QString chosen = Elegir_Carpeta(
         this, QStringLiteral("Select the destination directory for the backup file"), start);
     if (!chosen.isEmpty())
@@ -242,16 +242,17 @@ void TFormHacerBackup::BtnDirBackupClick() {
 }
 
 void TFormHacerBackup::BtnAceptarClick() {
-    if (ocupado() || !m_accept->isEnabled())
+    if (isBusy() || !m_accept->isEnabled())
         return;
-    const int choice = sinFecha() ? 1 : 0;
-    if (choice != opciones().get(opt::iNombreFichBackup)) {
-        opciones().set(opt::iNombreFichBackup, static_cast<quint8>(choice));
+    const int choice = nameWithoutDate() ? 1 : 0;
+    if (choice != optionsRecord().get(opt::iNombreFichBackup)) {
+        optionsRecord().set(opt::iNombreFichBackup, static_cast<quint8>(choice));
         if (auto saved = Grabar_Opciones(); !saved)
-            Tratar_Fallo(saved.failure(), QStringLiteral("The options could not be saved."));
+            reportFailure(saved.failure(), QStringLiteral("The options could not be saved."));
     }
-    Mostrar_Nombre_Fichero();
-    const std::optional<QString> path = Confirmar_Destino_Backup(carpeta(), sinFecha(), today());
+    showFileName();
+    const std::optional<QString> path =
+        confirmBackupTarget(chosenFolder(), nameWithoutDate(), today());
     if (!path)
         return;
     {
@@ -260,13 +261,13 @@ void TFormHacerBackup::BtnAceptarClick() {
         const BusyFlag busy(*this);
         m_bar->setValue(0);
         BackupRun run;
-        run.progress = Progreso_En_Barra(m_bar);
-        run.volumeSize = Tamano_Volumen();
-        m_realizado = Realizar_Backup(m_modulo, *path, run);
+        run.progress = progressOnBar(m_bar);
+        run.volumeSize = chosenVolumeSize();
+        m_workDone = performBackup(m_dataModule, *path, run);
     }
     // The user has been told either way; a backup given up on closes the dialog as well, but
     // without reporting success.
-    if (m_realizado)
+    if (m_workDone)
         accept();
     else
         QDialog::reject();
@@ -274,19 +275,19 @@ void TFormHacerBackup::BtnAceptarClick() {
 
 void TFormHacerBackup::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (carpeta().isEmpty())
+    if (chosenFolder().isEmpty())
         m_dir->setFocus(Qt::OtherFocusReason);
     else
         m_accept->setFocus(Qt::OtherFocusReason);
 }
 
-bool Hacer_Backup(QWidget* parent, TFormModuloDatos* modulo) {
+bool Hacer_Backup(QWidget* parent, TFormModuloDatos* dataModule) {
     if (!parent)
         parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                    : QApplication::activeWindow();
-    TFormHacerBackup form(modulo, parent);
+    TFormHacerBackup form(dataModule, parent);
     form.exec();
-    return form.realizado();
+    return form.workDone();
 }
 
 } // namespace tovik

@@ -13,7 +13,7 @@ class QPushButton;
 class QSpinBox;
 
 // The dialog that writes a backup of the database folder: where to, under which name, in how
-// many volumes; the backup itself runs in Realizar_Backup with the progress on this dialog.
+// many volumes; the backup itself runs in performBackup with the progress on this dialog.
 namespace tovik {
 
 class TFormModuloDatos;
@@ -22,8 +22,8 @@ class TFormHacerBackup : public BusyDialog {
     Q_OBJECT
     Q_PROPERTY(int helpContext READ helpContext)
 public:
-    // modulo may be null (before the data modules exist).
-    explicit TFormHacerBackup(TFormModuloDatos* modulo = nullptr, QWidget* parent = nullptr);
+    // dataModule may be null (before the data modules exist).
+    explicit TFormHacerBackup(TFormModuloDatos* dataModule = nullptr, QWidget* parent = nullptr);
 
     // Asks for a folder: the dialog's owner, the title and the folder to start in. The chosen
     // folder, or empty when the user cancelled. Tests put their own in place.
@@ -33,11 +33,11 @@ public:
 
     int helpContext() const { return 420; }
     // Whether an archive was written.
-    bool realizado() const { return m_realizado; }
+    bool workDone() const { return m_workDone; }
     // The archive path for the folder and naming choice shown now.
-    QString Fichero_Backup() const;
+    QString chosenArchivePath() const;
     // Bytes per volume as chosen; 0 = one file.
-    qint32 Tamano_Volumen() const;
+    qint32 chosenVolumeSize() const;
     QProgressBar* ProgressBar() const { return m_bar; }
 
 public Q_SLOTS:
@@ -49,13 +49,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Mostrar_Opciones();
-    void Mostrar_Nombre_Fichero();
+    void showStoredOptions();
+    void showFileName();
     void Actualizar_Boton_Aceptar();
-    bool sinFecha() const;
-    QString carpeta() const;
+    bool nameWithoutDate() const;
+    QString chosenFolder() const;
 
-    TFormModuloDatos* m_modulo;
+    TFormModuloDatos* m_dataModule;
     QLineEdit* m_dir = nullptr;
     QGroupBox* m_naming = nullptr;
     QButtonGroup* m_namingChoice = nullptr;
@@ -67,11 +67,11 @@ private:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_accept = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_realizado = false;
+    bool m_workDone = false;
 };
 
 // The main window's backup command and the structure upgrade's offer: creates the dialog, shows
 // it modally and frees it. True when an archive was written.
-bool Hacer_Backup(QWidget* parent = nullptr, TFormModuloDatos* modulo = nullptr);
+bool Hacer_Backup(QWidget* parent = nullptr, TFormModuloDatos* dataModule = nullptr);
 
 } // namespace tovik

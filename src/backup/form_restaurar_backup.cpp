@@ -57,8 +57,7 @@ QString latestArchive(const OptionsRecord& options) {
     const QDate date = fromDayNumber(latest).date();
     if (!date.isValid())
         return {};
-    const QString path =
-        Ruta_Fichero_Backup(folder, options.get(opt::iNombreFichBackup) != 0, date);
+    const QString path = backupArchivePath(folder, options.get(opt::iNombreFichBackup) != 0, date);
     return QFileInfo(path).isFile() ? QDir::toNativeSeparators(path) : QString();
 }
 
@@ -72,19 +71,19 @@ void applyHighlight(QLabel* label, Colour colour) {
 
 } // namespace
 
-TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo, QWidget* parent)
+TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* dataModule, QWidget* parent)
     : BusyDialog(parent)
-    , Elegir_Fichero(defaultFileChooser)
-    , m_modulo(modulo) {
+    , chooseFile(defaultFileChooser)
+    , m_dataModule(dataModule) {
     setObjectName(QStringLiteral("FormRestaurarBackup"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Restaurar una copia de seguridad"));
 
-    GradientPanel* shader = Panel_Degradado(this);
+    GradientPanel* shader = gradientPanel(this);
 
-    QLabel* icon = Icono_Mensaje(QStyle::SP_MessageBoxWarning, shader);
-    m_info = Texto_Mensaje(QStringLiteral("LblInfo"), Texto_Mostrado(kInfo), kInfoWidth, shader);
+    QLabel* icon = messageIcon(QStyle::SP_MessageBoxWarning, shader);
+    m_info = messageLabel(QStringLiteral("LblInfo"), displayedText(kInfo), kInfoWidth, shader);
     auto* infoRow = new QHBoxLayout;
     infoRow->setSpacing(12);
     infoRow->addWidget(icon, 0, Qt::AlignTop);
@@ -93,8 +92,8 @@ TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo, QWidget* pa
     m_file = new QLineEdit(shader);
     m_file->setObjectName(QStringLiteral("edFichBackup"));
     auto* fileRow =
-        Fila_Examinar(m_file, QStringLiteral("BtnDirBackup"),
-                      QStringLiteral("Buscar copia de seguridad"), [this] { BtnDirBackupClick(); });
+        browseRow(m_file, QStringLiteral("BtnDirBackup"),
+                  QStringLiteral("Buscar copia de seguridad"), [this] { BtnDirBackupClick(); });
     auto* fileCaption = new QLabel(QStringLiteral("&Fichero de backup a restaurar:"), shader);
     fileCaption->setBuddy(m_file);
 
@@ -118,22 +117,22 @@ TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* modulo, QWidget* pa
     shaderLayout->addLayout(lastRow);
     shaderLayout->addWidget(m_bar);
 
-    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), QStringLiteral("&Restaurar"), this);
-    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_accept = dialogButton(QStringLiteral("BtnAceptar"), QStringLiteral("&Restaurar"), this);
+    m_cancel = dialogButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
     m_accept->setDefault(true);
-    Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
+    layOutDialog(this, shader, m_accept, m_cancel, 20);
 
-    Mostrar_Opciones();
+    showStoredOptions();
 
     connect(m_file, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
     connect(m_accept, &QPushButton::clicked, this, &TFormRestaurarBackup::BtnAceptarClick);
     connect(m_cancel, &QPushButton::clicked, this, &TFormRestaurarBackup::reject);
 }
 
-void TFormRestaurarBackup::Mostrar_Opciones() {
-    const OptionsRecord& options = opciones();
+void TFormRestaurarBackup::showStoredOptions() {
+    const OptionsRecord& options = optionsRecord();
     m_lastBackup->setText(
-        Texto_Ultimo_Backup(options.get(opt::dFechaUltimoBackup), currentDateTime().date()));
+        lastBackupText(options.get(opt::dFechaUltimoBackup), currentDateTime().date()));
     applyHighlight(m_lastBackup, options.get(opt::cTextoResaltado));
     m_file->setText(latestArchive(options));
     m_file->setCursorPosition(static_cast<int>(m_file->text().size()));
@@ -141,10 +140,10 @@ void TFormRestaurarBackup::Mostrar_Opciones() {
 }
 
 void TFormRestaurarBackup::Actualizar_Boton_Aceptar() {
-    m_accept->setEnabled(!ocupado() && !m_file->text().isEmpty());
+    m_accept->setEnabled(!isBusy() && !m_file->text().isEmpty());
 }
 
-void TFormRestaurarBackup::Activar_Botones(bool enabled) {
+void TFormRestaurarBackup::enableButtons(bool enabled) {
     m_cancel->setEnabled(enabled);
     if (enabled)
         Actualizar_Boton_Aceptar();
@@ -153,16 +152,16 @@ void TFormRestaurarBackup::Activar_Botones(bool enabled) {
 }
 
 void TFormRestaurarBackup::BtnDirBackupClick() {
-    if (ocupado() || !Elegir_Fichero)
+    if (isBusy() || !chooseFile)
         return;
     const QString text = m_file->text().trimmed();
     const QString current = text.isEmpty() ? QString() : QFileInfo(text).absolutePath();
     FileRequest request;
     request.title = QStringLiteral("Select the backup file to restore");
-    request.folder = Carpeta_Inicial(current, opciones().get(opt::sDirBackup));
+    request.folder = Carpeta_Inicial(current, optionsRecord().get(opt::sDirBackup));
     request.filter = QStringLiteral("Backup %1 (*%2)").arg(Nombre_Programa(), kExtensionBackup);
     request.defaultSuffix = kExtensionBackup;
-    const QString chosen = Elegir_Fichero(this, request);
+    const QString chosen = chooseFile(this, request);
     if (chosen.isEmpty())
         return;
     m_file->setText(QDir::toNativeSeparators(chosen));
@@ -170,18 +169,18 @@ void TFormRestaurarBackup::BtnDirBackupClick() {
 }
 
 void TFormRestaurarBackup::BtnAceptarClick() {
-    if (ocupado() || !m_accept->isEnabled())
+    if (isBusy() || !m_accept->isEnabled())
         return;
     {
-        Activar_Botones(false);
+        enableButtons(false);
         const BusyFlag busy(*this);
         m_bar->setValue(0);
         RestoreRun run;
-        run.progress = Progreso_En_Barra(m_bar);
-        RestoreProcedure procedure(m_modulo, m_file->text(), std::move(run));
-        m_resultado = procedure.run();
+        run.progress = progressOnBar(m_bar);
+        RestoreProcedure procedure(m_dataModule, m_file->text(), std::move(run));
+        m_lastOutcome = procedure.run();
     }
-    switch (*m_resultado) {
+    switch (*m_lastOutcome) {
     case RestoreOutcome::Restored:
         accept();
         return;
@@ -197,7 +196,7 @@ void TFormRestaurarBackup::BtnAceptarClick() {
         break;
     }
     m_bar->setValue(0);
-    Activar_Botones(true);
+    enableButtons(true);
     m_file->setFocus(Qt::OtherFocusReason);
 }
 
@@ -215,8 +214,8 @@ void TFormRestaurarBackup::showEvent(QShowEvent* event) {
         Qt::QueuedConnection);
 }
 
-bool Restaurar_Backup_Dialogo(QWidget* parent, TFormModuloDatos* modulo) {
-    TFormRestaurarBackup form(modulo, parent);
+bool runRestoreDialog(QWidget* parent, TFormModuloDatos* dataModule) {
+    TFormRestaurarBackup form(dataModule, parent);
     return form.exec() == QDialog::Accepted;
 }
 

@@ -21,8 +21,9 @@ class TFormRestaurarBackup : public BusyDialog {
     Q_OBJECT
     Q_PROPERTY(int helpContext READ helpContext)
 public:
-    // modulo may be null.
-    explicit TFormRestaurarBackup(TFormModuloDatos* modulo = nullptr, QWidget* parent = nullptr);
+    // dataModule may be null.
+    explicit TFormRestaurarBackup(TFormModuloDatos* dataModule = nullptr,
+                                  QWidget* parent = nullptr);
 
     // What the file chooser is asked for.
     struct FileRequest {
@@ -34,11 +35,11 @@ public:
     // Asks for an existing file: the chosen path, or empty when the user cancelled. Tests put
     // their own in place.
     using FileChooser = std::function<QString(QWidget* parent, const FileRequest& request)>;
-    FileChooser Elegir_Fichero;
+    FileChooser chooseFile;
 
     int helpContext() const { return 430; }
     // How the last restore started here ended; nothing before the first one.
-    std::optional<RestoreOutcome> resultado() const { return m_resultado; }
+    std::optional<RestoreOutcome> lastOutcome() const { return m_lastOutcome; }
     QProgressBar* ProgressBar() const { return m_bar; }
 
 public Q_SLOTS:
@@ -51,22 +52,22 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Mostrar_Opciones();
+    void showStoredOptions();
     void Actualizar_Boton_Aceptar();
-    void Activar_Botones(bool enabled);
+    void enableButtons(bool enabled);
 
-    TFormModuloDatos* m_modulo;
+    TFormModuloDatos* m_dataModule;
     QLabel* m_info = nullptr;
     QLineEdit* m_file = nullptr;
     QLabel* m_lastBackup = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_accept = nullptr;
     QPushButton* m_cancel = nullptr;
-    std::optional<RestoreOutcome> m_resultado;
+    std::optional<RestoreOutcome> m_lastOutcome;
 };
 
 // The main window's restore command: creates the dialog, shows it modally and frees it. True
 // when it closed with OK, that is when the backup was restored.
-bool Restaurar_Backup_Dialogo(QWidget* parent, TFormModuloDatos* modulo);
+bool runRestoreDialog(QWidget* parent, TFormModuloDatos* dataModule);
 
 } // namespace tovik

@@ -8,7 +8,6 @@
 #include "engine/session.h"
 #include "engine/table_maintenance.h"
 #include "errors/error_reporter.h"
-#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
@@ -16,6 +15,7 @@
 #include "util/busy_cursor.h"
 #include "util/dates.h"
 #include "util/day_number.h"
+#include "util/message_dialogs.h"
 #include "util/module_windows.h"
 #include "util/program_folders.h"
 #include "util/secure_memory.h"
@@ -31,10 +31,10 @@ namespace tovik {
 
 namespace {
 
-const QString kCaptionAviso = QStringLiteral("Warning");
+const QString kWarningCaption = QStringLiteral("Warning");
 
 void warn(const QString& text) {
-    Mostrar_Aviso(kCaptionAviso, text, MessageKind::Warning);
+    Mostrar_Aviso(kWarningCaption, text, MessageKind::Warning);
 }
 
 // The password the restored main table and blob store must end up under.
@@ -59,10 +59,10 @@ Result<SecretBytes> keyOfTable(const QString& folder, const QString& table,
 }
 
 // The user major version the program expects of a table; 0 for one it does not upgrade.
-int versionEsperada(const QString& table) {
-    for (int index = 0; index < kNumeroIndicesTablas; ++index) {
+int expectedVersion(const QString& table) {
+    for (int index = 0; index < kTableIndexCount; ++index) {
         if (Nombre_Tabla_Indice(index) == table)
-            return kVersionesEsperadas[index];
+            return kExpectedVersions[index];
     }
     return 0;
 }
@@ -97,8 +97,8 @@ RestoreOutcome RestoreProcedure::run() {
 void RestoreProcedure::discardStaging() {
     // Whatever was unpacked and not swapped in is of no further use.
     if (m_lock) {
-        if (auto discarded = Descartar_Restauracion(*m_lock); !discarded)
-            Tratar_Fallo(discarded.failure());
+        if (auto discarded = discardRestore(*m_lock); !discarded)
+            reportFailure(discarded.failure());
     }
     m_lock.reset();
     m_staging.clear();
@@ -122,17 +122,17 @@ RestoreOutcome RestoreProcedure::runSteps() {
         warn(QStringLiteral("Access to the selected backup is not granted"));
         return RestoreOutcome::AccessDenied;
     }
-    if (!Confirmar_Restauracion())
+    if (!confirmRestore())
         return RestoreOutcome::Declined;
 
     const BusyCursor busy;
     const Result<void> restored = restore();
     if (restored) {
-        Mostrar_Aviso(kCaptionAviso,
+        Mostrar_Aviso(kWarningCaption,
                       QStringLiteral("The restore operation has finished successfully"),
                       MessageKind::Information);
     } else {
-        Tratar_Fallo(restored.failure());
+        reportFailure(restored.failure());
         warn(QStringLiteral("An error has been found while restoring the backup"));
     }
     if (m_module) {
@@ -147,8 +147,8 @@ bool RestoreProcedure::Es_Backup_Programa() {
     QString title;
     if (!archive.GetArchiveInfo(m_archive, nullptr, title))
         return false;
-    m_title = Descifrar_Titulo_Backup(title);
-    return Es_Titulo_Programa(m_title);
+    m_title = decipherArchiveTitle(title);
+    return isProgramArchiveTitle(m_title);
 }
 
 bool RestoreProcedure::Acceso_Backup() {
@@ -157,12 +157,12 @@ bool RestoreProcedure::Acceso_Backup() {
         return true;
     if (m_unpackFailed)
         return false; // a damaged archive is not a question of passwords
-    for (int attempt = 0; attempt < kIntentosPassword; ++attempt) {
+    for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
         const std::optional<SecretBytes> typed =
             Service<PasswordEntry>::get().ask(QStringLiteral("Access to a backup"));
         if (!typed || isBlankUtf8(*typed))
             return false;
-        Result<SecretBytes> tableForm = Forma_Tabla_Password(typed->view());
+        Result<SecretBytes> tableForm = passwordTableForm(typed->view());
         if (!tableForm) {
             warn(tableForm.message());
             continue;
@@ -172,15 +172,15 @@ bool RestoreProcedure::Acceso_Backup() {
             return true;
         m_candidate.clear();
         warn(QStringLiteral("The password is not valid"));
-        Service<PasswordDelay>::get().wait(kPausaPasswordErroneo);
+        Service<PasswordDelay>::get().wait(kWrongPasswordPause);
     }
     return false;
 }
 
-bool RestoreProcedure::Confirmar_Restauracion() {
+bool RestoreProcedure::confirmRestore() {
     const QString path = QDir::toNativeSeparators(m_archive);
     const QDate archiveDate = QFileInfo(m_archive).lastModified().date();
-    const double lastBackup = opciones().get(opt::dFechaUltimoBackup);
+    const double lastBackup = optionsRecord().get(opt::dFechaUltimoBackup);
     const QDate last = lastBackup == 0 ? QDate() : fromDayNumber(lastBackup).date();
     if (last.isValid() && last > archiveDate) {
         const QString lastText = Fecha_Larga(last);
@@ -210,7 +210,7 @@ bool RestoreProcedure::Restaurar_Prueba(QByteArrayView candidate) {
         if (auto unpacked = unpack(true); !unpacked) {
             m_unpackFailed = true;
             if (!unpacked.message().isEmpty())
-                Tratar_Fallo(unpacked.failure());
+                reportFailure(unpacked.failure());
             return false;
         }
     }
@@ -230,7 +230,7 @@ Result<void> RestoreProcedure::unpack(bool mainTableOnly) {
         if (!lock)
             return lock.failure();
         m_lock = std::move(*lock);
-        auto staging = Preparar_Carpeta_Restauracion(*m_lock);
+        auto staging = prepareStagingFolder(*m_lock);
         if (!staging)
             return staging.failure();
         m_staging = *staging;
@@ -245,7 +245,7 @@ Result<void> RestoreProcedure::unpack(bool mainTableOnly) {
     // Only the program's tables are restored, under their real names; the main table may
     // already be there from the access test.
     archive.OnRestoreFile = [&](QString& target, quint32, bool& doRestore) {
-        const QString name = Nombre_Real_Tabla(QFileInfo(target).fileName());
+        const QString name = tableFileName(QFileInfo(target).fileName());
         doRestore = false;
         if (name.isEmpty())
             return;
@@ -263,7 +263,7 @@ Result<void> RestoreProcedure::unpack(bool mainTableOnly) {
     // The volumes of a backup lie beside its first file; the user is asked only for one that
     // is not there.
     archive.OnNeedDisk = [this](quint16 disk, bool& cont) {
-        cont = QFileInfo::exists(Nombre_Volumen(m_archive, disk)) ||
+        cont = QFileInfo::exists(volumeFilePath(m_archive, disk)) ||
                Pedir_Confirmacion(QString(),
                                   QStringLiteral("Please insert disk %s and click OK to continue.")
                                       .replace(QLatin1String("%s"), QString::number(disk)),
@@ -315,7 +315,7 @@ Result<bool> RestoreProcedure::checkStagedTables() {
         check.table = QFileInfo(staged.at(i)).completeBaseName();
         check.followsProgram = check.table == kBdPpal || check.table == kBdBlobs;
         if (!check.followsProgram)
-            check.keys = Claves_Tabla(check.table);
+            check.keys = keysForTable(check.table);
     }
     for (Check& check : checks) {
         check.facts = std::async(std::launch::async, [&] {
@@ -323,7 +323,7 @@ Result<bool> RestoreProcedure::checkStagedTables() {
                                         : engine::checkTable(m_staging, check.table, check.keys);
         });
     }
-    const QString locale = Idioma_Sistema();
+    const QString locale = defaultTableLocale();
     Result<bool> older = false;
     for (Check& check : checks) {
         auto facts = check.facts.get();
@@ -335,8 +335,8 @@ Result<bool> RestoreProcedure::checkStagedTables() {
             continue;
         }
         if (older)
-            *older = *older || facts->formatVersion < kVersionFormatoActual ||
-                     facts->locale != locale || facts->userMajor < versionEsperada(check.table);
+            *older = *older || facts->formatVersion < kCurrentFormatVersion ||
+                     facts->locale != locale || facts->userMajor < expectedVersion(check.table);
     }
     return older;
 }
@@ -366,7 +366,7 @@ Result<void> RestoreProcedure::restore() {
     if (auto prepared = prepareStagedTables(); !prepared)
         return prepared;
     closeConnections(m_module); // the upgrade may have used the default session
-    if (auto swapped = Intercambiar_Tablas_Restauradas(*m_lock); !swapped)
+    if (auto swapped = swapRestoredTables(*m_lock); !swapped)
         return swapped;
     m_staging.clear();
     m_lock.reset();

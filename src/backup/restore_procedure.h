@@ -46,7 +46,7 @@ public:
     // The steps, in the order run() takes them.
     bool Es_Backup_Programa();
     bool Acceso_Backup();
-    bool Confirmar_Restauracion();
+    bool confirmRestore();
     bool Restaurar_Prueba(QByteArrayView candidate);
     bool Probar_Password_Backup(QByteArrayView candidate);
 

@@ -9,17 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstdio>
 #include <memory>
 #include <vector>
-
-#include <cstdio>
 
 namespace tovik {
 
 namespace {
 
-const QString kCarpetaTrabajo = QStringLiteral(".restore");
-const QString kFicheroDiario = QStringLiteral("journal");
+const QString kWorkFolderName = QStringLiteral(".restore");
+const QString kJournalFileName = QStringLiteral("journal");
 
 QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -27,12 +26,12 @@ QString nativePath(const QString& path) {
 
 // A restore moves the program's tables and nothing else.
 bool isTableName(const QString& name) {
-    return !name.isEmpty() && Nombre_Real_Tabla(name) == name;
+    return !name.isEmpty() && tableFileName(name) == name;
 }
 
 // The work folder is ours; a link or a file in its place is removed, never followed.
 bool removeWorkFolder(const QString& databaseFolder) {
-    const QString work = Carpeta_Trabajo_Restauracion(databaseFolder);
+    const QString work = restoreWorkFolder(databaseFolder);
     const QFileInfo info(work);
     if (info.isSymLink() || (info.exists() && !info.isDir()))
         QFile::remove(work);
@@ -57,7 +56,7 @@ Result<void> removeIfPresent(const QString& path) {
 }
 
 Result<QList<TableSwap>> readJournal(const QString& databaseFolder) {
-    QFile file(Diario_Restauracion(databaseFolder));
+    QFile file(restoreJournalPath(databaseFolder));
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("The journal of an unfinished restore (%1) cannot be read.")
                         .arg(nativePath(file.fileName())));
@@ -69,8 +68,7 @@ Result<QList<TableSwap>> readJournal(const QString& databaseFolder) {
             continue;
         const QList<QByteArray> parts = line.split('\t');
         const QString name = QString::fromUtf8(parts.value(0));
-        if (parts.size() != 2 || !isTableName(name) ||
-            (parts.at(1) != "1" && parts.at(1) != "0"))
+        if (parts.size() != 2 || !isTableName(name) || (parts.at(1) != "1" && parts.at(1) != "0"))
             return fail(QStringLiteral("The journal of an unfinished restore (%1) is damaged.")
                             .arg(nativePath(file.fileName())));
         plan.append({name, parts.at(1) == "1"});
@@ -82,7 +80,7 @@ Result<QList<TableSwap>> readJournal(const QString& databaseFolder) {
 // interrupted recovery is finished by the next one.
 Result<void> rollBack(const QString& databaseFolder, const QList<TableSwap>& plan) {
     const QDir folder(databaseFolder);
-    const QDir safety(Carpeta_Seguridad_Restauracion(databaseFolder));
+    const QDir safety(restoreSafetyFolder(databaseFolder));
     for (const TableSwap& swap : plan) {
         const QString current = folder.filePath(swap.name);
         if (!swap.existed) {
@@ -98,7 +96,7 @@ Result<void> rollBack(const QString& databaseFolder, const QList<TableSwap>& pla
     }
     if (auto synced = syncToDisk(databaseFolder, true); !synced)
         return synced;
-    if (auto removed = removeIfPresent(Diario_Restauracion(databaseFolder)); !removed)
+    if (auto removed = removeIfPresent(restoreJournalPath(databaseFolder)); !removed)
         return removed;
     removeWorkFolder(databaseFolder);
     return {};
@@ -125,8 +123,8 @@ lockTables(const QString& databaseFolder, const QList<TableSwap>& plan) {
 
 Result<void> applyPlan(const QString& databaseFolder, const QList<TableSwap>& plan) {
     const QDir folder(databaseFolder);
-    const QDir staging(Carpeta_Preparacion_Restauracion(databaseFolder));
-    const QDir safety(Carpeta_Seguridad_Restauracion(databaseFolder));
+    const QDir staging(restoreStagingFolder(databaseFolder));
+    const QDir safety(restoreSafetyFolder(databaseFolder));
     for (const TableSwap& swap : plan) {
         const QString current = folder.filePath(swap.name);
         if (swap.existed) {
@@ -141,20 +139,20 @@ Result<void> applyPlan(const QString& databaseFolder, const QList<TableSwap>& pl
 
 } // namespace
 
-QString Carpeta_Trabajo_Restauracion(const QString& databaseFolder) {
-    return QDir(databaseFolder).filePath(kCarpetaTrabajo);
+QString restoreWorkFolder(const QString& databaseFolder) {
+    return QDir(databaseFolder).filePath(kWorkFolderName);
 }
 
-QString Carpeta_Preparacion_Restauracion(const QString& databaseFolder) {
-    return QDir(Carpeta_Trabajo_Restauracion(databaseFolder)).filePath(QStringLiteral("staging"));
+QString restoreStagingFolder(const QString& databaseFolder) {
+    return QDir(restoreWorkFolder(databaseFolder)).filePath(QStringLiteral("staging"));
 }
 
-QString Carpeta_Seguridad_Restauracion(const QString& databaseFolder) {
-    return QDir(Carpeta_Trabajo_Restauracion(databaseFolder)).filePath(QStringLiteral("safety"));
+QString restoreSafetyFolder(const QString& databaseFolder) {
+    return QDir(restoreWorkFolder(databaseFolder)).filePath(QStringLiteral("safety"));
 }
 
-QString Diario_Restauracion(const QString& databaseFolder) {
-    return QDir(Carpeta_Trabajo_Restauracion(databaseFolder)).filePath(kFicheroDiario);
+QString restoreJournalPath(const QString& databaseFolder) {
+    return QDir(restoreWorkFolder(databaseFolder)).filePath(kJournalFileName);
 }
 
 RestoreLock::RestoreLock(QString folder, std::unique_ptr<engine::TableLockFile> file)
@@ -176,23 +174,23 @@ Result<std::unique_ptr<RestoreLock>> RestoreLock::acquire(const QString& databas
     return std::unique_ptr<RestoreLock>(new RestoreLock(databaseFolder, std::move(*file)));
 }
 
-Result<QString> Preparar_Carpeta_Restauracion(const RestoreLock& lock) {
+Result<QString> prepareStagingFolder(const RestoreLock& lock) {
     const QString& databaseFolder = lock.folder();
-    if (auto recovered = Descartar_Restauracion(lock); !recovered)
+    if (auto recovered = discardRestore(lock); !recovered)
         return recovered.failure();
     // Only a folder made now, and empty, may be unpacked into: nothing left from before can
     // reach the swap unchecked.
-    const QString staging = Carpeta_Preparacion_Restauracion(databaseFolder);
-    if (!removeWorkFolder(databaseFolder) ||
-        !QDir().mkdir(Carpeta_Trabajo_Restauracion(databaseFolder)) || !QDir().mkdir(staging))
+    const QString staging = restoreStagingFolder(databaseFolder);
+    if (!removeWorkFolder(databaseFolder) || !QDir().mkdir(restoreWorkFolder(databaseFolder)) ||
+        !QDir().mkdir(staging))
         return fail(QStringLiteral("The folder %1 could not be created to unpack the backup.")
                         .arg(nativePath(staging)));
     return staging;
 }
 
-QList<TableSwap> Plan_Intercambio(const QString& databaseFolder) {
+QList<TableSwap> swapPlan(const QString& databaseFolder) {
     QList<TableSwap> plan;
-    const QDir staging(Carpeta_Preparacion_Restauracion(databaseFolder));
+    const QDir staging(restoreStagingFolder(databaseFolder));
     const QDir folder(databaseFolder);
     const QStringList names = staging.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
@@ -202,32 +200,31 @@ QList<TableSwap> Plan_Intercambio(const QString& databaseFolder) {
     return plan;
 }
 
-Result<void> Escribir_Diario_Restauracion(const QString& databaseFolder,
-                                          const QList<TableSwap>& plan) {
+Result<void> writeRestoreJournal(const QString& databaseFolder, const QList<TableSwap>& plan) {
     QByteArray content;
     for (const TableSwap& swap : plan)
         content += swap.name.toUtf8() + '\t' + (swap.existed ? "1" : "0") + '\n';
-    QSaveFile file(Diario_Restauracion(databaseFolder));
+    QSaveFile file(restoreJournalPath(databaseFolder));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.flush() || !file.commit())
         return fail(QStringLiteral("The journal of the restore (%1) could not be written.")
                         .arg(nativePath(file.fileName())));
-    return syncToDisk(Carpeta_Trabajo_Restauracion(databaseFolder), true);
+    return syncToDisk(restoreWorkFolder(databaseFolder), true);
 }
 
-Result<void> Intercambiar_Tablas_Restauradas(const RestoreLock& lock) {
+Result<void> swapRestoredTables(const RestoreLock& lock) {
     const QString& databaseFolder = lock.folder();
-    const QList<TableSwap> plan = Plan_Intercambio(databaseFolder);
+    const QList<TableSwap> plan = swapPlan(databaseFolder);
     if (plan.isEmpty())
         return fail(QStringLiteral("The backup holds no table of the program."));
     auto locks = lockTables(databaseFolder, plan);
     if (!locks)
         return locks.failure();
-    if (!QDir().mkpath(Carpeta_Seguridad_Restauracion(databaseFolder)))
+    if (!QDir().mkpath(restoreSafetyFolder(databaseFolder)))
         return fail(QStringLiteral("The folder %1 could not be created to keep the current "
                                    "tables.")
-                        .arg(nativePath(Carpeta_Seguridad_Restauracion(databaseFolder))));
-    if (auto written = Escribir_Diario_Restauracion(databaseFolder, plan); !written)
+                        .arg(nativePath(restoreSafetyFolder(databaseFolder))));
+    if (auto written = writeRestoreJournal(databaseFolder, plan); !written)
         return written;
     if (auto applied = applyPlan(databaseFolder, plan); !applied) {
         if (auto back = rollBack(databaseFolder, plan); !back)
@@ -237,20 +234,20 @@ Result<void> Intercambiar_Tablas_Restauradas(const RestoreLock& lock) {
         return fail(applied.message() + QStringLiteral(" The previous tables have been put back."));
     }
     // Removing the journal is the moment the restored tables take over.
-    if (auto removed = removeIfPresent(Diario_Restauracion(databaseFolder)); !removed)
+    if (auto removed = removeIfPresent(restoreJournalPath(databaseFolder)); !removed)
         return removed;
-    syncToDisk(Carpeta_Trabajo_Restauracion(databaseFolder), true).ok();
+    syncToDisk(restoreWorkFolder(databaseFolder), true).ok();
     removeWorkFolder(databaseFolder);
     return {};
 }
 
-Result<void> Descartar_Restauracion(const RestoreLock& lock) {
+Result<void> discardRestore(const RestoreLock& lock) {
     const QString& databaseFolder = lock.folder();
-    const QFileInfo work(Carpeta_Trabajo_Restauracion(databaseFolder));
+    const QFileInfo work(restoreWorkFolder(databaseFolder));
     if (!work.exists() && !work.isSymLink())
         return {};
     if (work.isSymLink() || !work.isDir() ||
-        !QFileInfo::exists(Diario_Restauracion(databaseFolder))) {
+        !QFileInfo::exists(restoreJournalPath(databaseFolder))) {
         // An unpack that never reached its swap: the tables were not touched.
         removeWorkFolder(databaseFolder);
         return {};
@@ -260,23 +257,23 @@ Result<void> Descartar_Restauracion(const RestoreLock& lock) {
         return plan.failure();
     auto locks = lockTables(databaseFolder, *plan);
     if (!locks)
-        return fail(QStringLiteral("An unfinished restore cannot be undone now: %1")
-                        .arg(locks.message()),
-                    locks.failure().code);
+        return fail(
+            QStringLiteral("An unfinished restore cannot be undone now: %1").arg(locks.message()),
+            locks.failure().code);
     if (auto back = rollBack(databaseFolder, *plan); !back)
-        return fail(QStringLiteral("An unfinished restore could not be undone: %1")
-                        .arg(back.message()));
+        return fail(
+            QStringLiteral("An unfinished restore could not be undone: %1").arg(back.message()));
     return {};
 }
 
-Result<void> Recuperar_Restauracion_Interrumpida(const QString& databaseFolder) {
-    const QFileInfo work(Carpeta_Trabajo_Restauracion(databaseFolder));
+Result<void> recoverInterruptedRestore(const QString& databaseFolder) {
+    const QFileInfo work(restoreWorkFolder(databaseFolder));
     if (!work.exists() && !work.isSymLink())
         return {};
     auto lock = RestoreLock::acquire(databaseFolder);
     if (!lock)
         return {}; // another process is restoring: what is there is its work, not a leftover
-    return Descartar_Restauracion(**lock);
+    return discardRestore(**lock);
 }
 
 } // namespace tovik

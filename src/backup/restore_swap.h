@@ -10,7 +10,7 @@
 // staging folder inside the database folder; the swap then moves each current table aside into
 // a safety folder and the staged one into its place, under a journal written before the first
 // move. Until the journal is removed the old tables can always be put back: by the swap itself
-// when a move fails, and by Recuperar_Restauracion_Interrumpida when the process ended half-way.
+// when a move fails, and by recoverInterruptedRestore when the process ended half-way.
 // One process at a time restores into a folder: it holds the restore lock from unpacking to the
 // end of the swap, and nobody else touches the work folder meanwhile.
 namespace tovik {
@@ -20,10 +20,10 @@ class TableLockFile;
 }
 
 // The hidden work folder of a restore inside the database folder, and its parts.
-QString Carpeta_Trabajo_Restauracion(const QString& databaseFolder);
-QString Carpeta_Preparacion_Restauracion(const QString& databaseFolder);
-QString Carpeta_Seguridad_Restauracion(const QString& databaseFolder);
-QString Diario_Restauracion(const QString& databaseFolder);
+QString restoreWorkFolder(const QString& databaseFolder);
+QString restoreStagingFolder(const QString& databaseFolder);
+QString restoreSafetyFolder(const QString& databaseFolder);
+QString restoreJournalPath(const QString& databaseFolder);
 
 // The right to restore into a database folder, held by one process at a time (a lock that the
 // system releases when the process ends, however it ends).
@@ -44,7 +44,7 @@ private:
 };
 
 // Puts back what an earlier restore left, then makes a new, empty staging folder.
-Result<QString> Preparar_Carpeta_Restauracion(const RestoreLock& lock);
+Result<QString> prepareStagingFolder(const RestoreLock& lock);
 
 // One move of the swap: the staged table `name`, and whether the folder held a file of that name.
 struct TableSwap {
@@ -53,25 +53,24 @@ struct TableSwap {
 };
 
 // What the swap of the staged tables will do, in order. Only the program's tables are swapped.
-QList<TableSwap> Plan_Intercambio(const QString& databaseFolder);
+QList<TableSwap> swapPlan(const QString& databaseFolder);
 
 // Writes the journal of the plan (whole or not at all). Exposed for tests, which stop a swap
 // half-way to check the recovery.
-Result<void> Escribir_Diario_Restauracion(const QString& databaseFolder,
-                                          const QList<TableSwap>& plan);
+Result<void> writeRestoreJournal(const QString& databaseFolder, const QList<TableSwap>& plan);
 
 // Moves the staged tables into the database folder. Every table concerned is held exclusively
 // meanwhile, so nobody reads a table while it is replaced. On failure the previous tables are put
 // back and the failure says what went wrong; on success the work folder is removed.
-Result<void> Intercambiar_Tablas_Restauradas(const RestoreLock& lock);
+Result<void> swapRestoredTables(const RestoreLock& lock);
 
 // Gives up the restore that holds the lock: puts back whatever its swap moved and removes the
 // work folder.
-Result<void> Descartar_Restauracion(const RestoreLock& lock);
+Result<void> discardRestore(const RestoreLock& lock);
 
 // Puts back the tables of a swap that did not finish (the journal is still there) and removes
 // the work folder of a restore that ended before its swap. Does nothing while another process
 // is restoring into the folder. Safe to call at any time.
-Result<void> Recuperar_Restauracion_Interrumpida(const QString& databaseFolder);
+Result<void> recoverInterruptedRestore(const QString& databaseFolder);
 
 } // namespace tovik

@@ -66,50 +66,50 @@ std::optional<QString> RestoreWalk::targetFor(const QString& storedName) {
 
 int RestoreWalk::beginEntry(const QString& storedName, quint32 packedTime, bool& extract) {
     extract = false;
-    if (storedName == kNombreListaFicheros)
-        return kBackupSinError;
+    if (storedName == kFileListName)
+        return kBackupNoError;
     std::optional<QString> target = targetFor(storedName);
     if (!target) {
         // A name that would leave the target folder is refused; the other entries go on.
-        operation().note(kBackupNoLeeArchivo);
-        return kBackupSinError;
+        operation().note(kBackupCannotReadArchive);
+        return kBackupNoError;
     }
     const TBackupFile& owner = operation().owner();
     bool doRestore = restoreModeAllows(owner.restoreMode, *target, packedTime);
     if (owner.OnRestoreFile)
         owner.OnRestoreFile(*target, packedTime, doRestore);
     if (!doRestore || target->isEmpty())
-        return kBackupSinError;
+        return kBackupNoError;
     if (!QDir().mkpath(QFileInfo(*target).absolutePath()))
-        return kBackupNoLeeFichero;
+        return kBackupCannotReadFile;
     auto pending = std::make_unique<PendingFile>(*target);
     if (!pending->open())
-        return kBackupNoLeeFichero;
+        return kBackupCannotReadFile;
     m_target = std::move(pending);
     m_packedTime = packedTime;
     extract = true;
-    return kBackupSinError;
+    return kBackupNoError;
 }
 
 int RestoreWalk::writeBlock(QByteArrayView bytes) {
     if (m_target->device().write(bytes.data(), bytes.size()) != bytes.size())
-        return kBackupNoLeeFichero;
+        return kBackupCannotReadFile;
     m_restored += bytes.size();
-    return operation().progress(m_target->finalPath(), m_restored, totalSize()) ? kBackupSinError
+    return operation().progress(m_target->finalPath(), m_restored, totalSize()) ? kBackupNoError
                                                                                 : kStopped;
 }
 
 int RestoreWalk::endEntry() {
     const std::unique_ptr<PendingFile> target = std::move(m_target);
     if (!target)
-        return kBackupSinError;
+        return kBackupNoError;
     QFileDevice& file = target->device();
     if (!file.flush())
-        return kBackupNoLeeFichero;
+        return kBackupCannotReadFile;
     const QDateTime time = fromDosDateTime(m_packedTime);
     if (time.isValid())
         file.setFileTime(time, QFileDevice::FileModificationTime);
-    return target->sync() && target->putInPlace() ? kBackupSinError : kBackupNoLeeFichero;
+    return target->sync() && target->putInPlace() ? kBackupNoError : kBackupCannotReadFile;
 }
 
 } // namespace tovik::archive

@@ -34,14 +34,14 @@ Result<void> CliDatabase::open() {
         return fail(QStringLiteral("There is no database folder %1. Run tovik-cli init first.")
                         .arg(Directorio_Bases_Datos()),
                     engine::kFolderError);
-    if (auto recovered = Recuperar_Restauracion_Interrumpida(Directorio_Bases_Datos()); !recovered)
+    if (auto recovered = recoverInterruptedRestore(Directorio_Bases_Datos()); !recovered)
         return recovered;
     if (auto opened = m_module->Comprobar_Acceso_Bases_Datos(); !opened)
         return opened;
     // The program password given to open the data is an accepted access to the confidential
     // fields: a command asks again only once the minutes of that rule have passed.
     if (!m_module->startupUnlock().typedTableForm().isEmpty())
-        Reiniciar_Acceso_Campos(currentDateTime());
+        resetFieldAccess(currentDateTime());
     if (!openPermanentTables())
         return fail(QStringLiteral("The tables of %1 could not be opened; run tovik-cli repair "
                                    "to mend them.")

@@ -80,7 +80,7 @@ std::optional<SecretBytes> TerminalPasswordEntry::ask(const QString& caption) {
     {
         [[maybe_unused]] const ssize_t written = ::write(tty, prompt.constData(), prompt.size());
         EchoOff quiet(tty);
-        typed = readInputLine(tty);
+        typed = readLine(tty);
     }
     [[maybe_unused]] const ssize_t newline = ::write(tty, "\n", 1);
     ::close(tty);

@@ -57,7 +57,7 @@ int runArchive(const QStringList& arguments, Streams streams) {
     // A terminal has no disk to insert: a volume that is not there is an error.
     QString missingVolume;
     archive.OnNeedDisk = [&](quint16 disk, bool& cont) {
-        const QString volume = Nombre_Volumen(archiveName, disk);
+        const QString volume = volumeFilePath(archiveName, disk);
         cont = QFileInfo::exists(volume);
         if (!cont)
             missingVolume = volume;

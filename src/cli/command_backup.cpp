@@ -19,7 +19,7 @@ namespace tovik::cli {
 namespace {
 
 // Below this a volume would hold little more than its records.
-constexpr qint64 kMinimoVolumen = 65536;
+constexpr qint64 kMinVolumeSize = 65536;
 
 } // namespace
 
@@ -46,10 +46,10 @@ int runBackup(const QStringList& arguments, Streams streams) {
 
     bool ok = false;
     const qint64 size = parser.value(volumeSize).toLongLong(&ok);
-    if (!ok || size < 0 || (size > 0 && size < kMinimoVolumen) ||
+    if (!ok || size < 0 || (size > 0 && size < kMinVolumeSize) ||
         size > std::numeric_limits<qint32>::max()) {
         streams.err << "tovik-cli backup: --volume-size takes 0 or a number of bytes from "
-                    << kMinimoVolumen << " to " << std::numeric_limits<qint32>::max() << "."
+                    << kMinVolumeSize << " to " << std::numeric_limits<qint32>::max() << "."
                     << Qt::endl;
         return ExitUsage;
     }
@@ -60,7 +60,8 @@ int runBackup(const QStringList& arguments, Streams streams) {
     if (auto opened = program.open(); !opened)
         return report(streams, QStringLiteral("backup"), opened.failure());
 
-    const QString folder = parser.isSet(to) ? parser.value(to) : opciones().get(opt::sDirBackup);
+    const QString folder =
+        parser.isSet(to) ? parser.value(to) : optionsRecord().get(opt::sDirBackup);
     if (folder.trimmed().isEmpty())
         return report(streams, QStringLiteral("backup"),
                       fail(QStringLiteral("No backup folder is set in the options; give --to.")));
@@ -68,10 +69,10 @@ int runBackup(const QStringList& arguments, Streams streams) {
         return report(streams, QStringLiteral("backup"),
                       fail(QStringLiteral("The folder %1 could not be created.").arg(folder)));
     const QString path =
-        Ruta_Fichero_Backup(folder, parser.isSet(noDate), Ahora_Sin_Milisegundos().date());
+        backupArchivePath(folder, parser.isSet(noDate), Ahora_Sin_Milisegundos().date());
     BackupRun run;
     run.volumeSize = static_cast<qint32>(size);
-    if (!Realizar_Backup(&program.module(), path, run))
+    if (!performBackup(&program.module(), path, run))
         return report(streams, QStringLiteral("backup"),
                       fail(dialogs.lastWord(QStringLiteral("The backup has not been completed."))));
     streams.out << QDir::toNativeSeparators(path) << Qt::endl;

@@ -49,8 +49,7 @@ int runInit(const QStringList& arguments, Streams streams) {
     const bool had = Hay_Bases_Datos(folder);
     if (!Preparar_Bases_Datos()) {
         streams.err << "tovik-cli init: the database folder " << folder
-                    << " could not be prepared from " << Directorio_Datos_Iniciales() << "."
-                    << Qt::endl;
+                    << " could not be prepared from " << initialDataFolder() << "." << Qt::endl;
         return ExitFailure;
     }
     // Like the start-up: tables added by a newer release are copied in, nothing is overwritten.

@@ -10,11 +10,11 @@ namespace tovik::cli {
 
 namespace {
 
-int runMaintenance(const QStringList& arguments, Streams streams, ModoMantenimiento modo) {
-    const char* name = modo == ModoMantenimiento::Comprimir ? "compact" : "repair";
+int runMaintenance(const QStringList& arguments, Streams streams, MaintenanceMode maintenanceMode) {
+    const char* name = maintenanceMode == MaintenanceMode::Compress ? "compact" : "repair";
     CommandLine command(
         QString::fromLatin1(name),
-        modo == ModoMantenimiento::Comprimir
+        maintenanceMode == MaintenanceMode::Compress
             ? QStringLiteral("Compresses every table of the database folder, releasing the space "
                              "left by deleted records.")
             : QStringLiteral("Checks every table of the database folder and rebuilds the "
@@ -29,7 +29,7 @@ int runMaintenance(const QStringList& arguments, Streams streams, ModoMantenimie
     if (auto opened = program.open(); !opened) {
         // A repair is what mends tables that do not open; a wrong password or a missing folder
         // stops either action.
-        const bool repairable = modo == ModoMantenimiento::Reparar &&
+        const bool repairable = maintenanceMode == MaintenanceMode::Repair &&
                                 opened.failure().code != engine::kWrongPassword &&
                                 opened.failure().code != engine::kFolderError;
         if (!repairable)
@@ -37,11 +37,10 @@ int runMaintenance(const QStringList& arguments, Streams streams, ModoMantenimie
         dialogs.warnings.clear();
         dialogs.errors.clear();
     }
-    if (!Mantener_Bases_Datos(program.module(), modo))
-        return report(
-            streams, QString::fromLatin1(name),
-            fail(dialogs.lastWord(
-                QStringLiteral("The data %1 has not finished.").arg(Palabra_Mantenimiento(modo)))));
+    if (!maintainDatabases(program.module(), maintenanceMode))
+        return report(streams, QString::fromLatin1(name),
+                      fail(dialogs.lastWord(QStringLiteral("The data %1 has not finished.")
+                                                .arg(maintenanceWord(maintenanceMode)))));
     streams.out << (dialogs.notices.isEmpty() ? QStringLiteral("Done.") : dialogs.notices.last())
                 << "." << Qt::endl;
     return finish(streams, QString::fromLatin1(name), dialogs);
@@ -50,11 +49,11 @@ int runMaintenance(const QStringList& arguments, Streams streams, ModoMantenimie
 } // namespace
 
 int runCompact(const QStringList& arguments, Streams streams) {
-    return runMaintenance(arguments, streams, ModoMantenimiento::Comprimir);
+    return runMaintenance(arguments, streams, MaintenanceMode::Compress);
 }
 
 int runRepair(const QStringList& arguments, Streams streams) {
-    return runMaintenance(arguments, streams, ModoMantenimiento::Reparar);
+    return runMaintenance(arguments, streams, MaintenanceMode::Repair);
 }
 
 } // namespace tovik::cli

@@ -18,15 +18,15 @@ int setPassword(CliDatabase& program, Streams streams) {
         streams.err << "tovik-cli passwd: no new password was given; nothing changed." << Qt::endl;
         return ExitFailure;
     }
-    const PasswordChoice choice = Validar_Nuevo_Password(password->view(), confirmation->view());
+    const PasswordChoice choice = validateNewPassword(password->view(), confirmation->view());
     if (!choice.accepted) {
         streams.err << "tovik-cli passwd: " << choice.warning << "; nothing changed." << Qt::endl;
         return ExitFailure;
     }
-    const Result<SecretBytes> tableForm = Forma_Tabla_Password(password->view());
+    const Result<SecretBytes> tableForm = passwordTableForm(password->view());
     if (!tableForm)
         return report(streams, "passwd", tableForm.failure());
-    const Result<void> changed = Cambiar_Password_Programa(program.module(), *tableForm);
+    const Result<void> changed = changeProgramPassword(program.module(), *tableForm);
     if (!changed)
         return report(streams, "passwd", changed.failure());
     streams.out << "The program password is set: the data opens only with it." << Qt::endl;
@@ -56,7 +56,7 @@ int runPasswd(const QStringList& arguments, Streams streams) {
         streams.out << "No program password is set." << Qt::endl;
         return ExitOk;
     }
-    if (auto removed = Cambiar_Password_Programa(program.module(), {}); !removed)
+    if (auto removed = changeProgramPassword(program.module(), {}); !removed)
         return report(streams, "passwd", removed.failure());
     streams.out << "The program password is removed: the data opens without a password."
                 << Qt::endl;

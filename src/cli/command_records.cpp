@@ -147,7 +147,7 @@ Result<void> askSitePasswords(QList<QStringList>& entries, bool fromStdin) {
             values.append(QString());
         const QString label = values.first().isEmpty() ? QString::number(site + 1) : values.first();
         for (int which = 1; which <= 2; ++which) {
-            std::optional<QString> typed =
+            const std::optional<SecretBytes> typed =
                 entry.ask(QStringLiteral("Password %1 of site %2").arg(which).arg(label));
             if (!typed)
                 return fail(fromStdin ? QStringLiteral("standard input ended before password %1 "
@@ -159,8 +159,8 @@ Result<void> askSitePasswords(QList<QStringList>& entries, bool fromStdin) {
                                                        "--password-stdin.")
                                             .arg(which)
                                             .arg(label));
-            values.append(*typed);
-            wipe(*typed);
+            // The site list keeps it as text in the record; only the typed copy is secret.
+            values.append(QString::fromUtf8(typed->data(), typed->size()));
         }
     }
     return {};
@@ -176,14 +176,14 @@ Result<void> readSitesFromStdin(QList<QStringList>& entries) {
         wipe(*line);
         if (blank)
             continue;
-        if (values.size() > kValoresPorSitio) {
+        if (values.size() > kValuesPerSite) {
             for (QString& value : values)
                 wipe(value);
             return fail(QStringLiteral("line %1 of standard input has more than five values "
                                        "separated by \"|\"; nothing changed.")
                             .arg(number));
         }
-        while (values.size() < kValoresPorSitio)
+        while (values.size() < kValuesPerSite)
             values.append(QString());
         entries.append(values);
     }
@@ -221,7 +221,7 @@ Result<void> applyOptions(TFormModuloDatos& module, engine::DataSet& records,
             return set;
     }
     if (sites.given) {
-        QString stored = Texto_Sitios(sites.entries);
+        QString stored = siteListText(sites.entries);
         const Result<void> set = records.setValue(u"mPasswords", stored);
         wipe(stored);
         if (!set)
@@ -276,7 +276,7 @@ int runShow(const QStringList& arguments, Streams streams) {
     const QString stored = records.value(u"mPasswords").toString();
     out << "Sites:\n";
     if (clear) {
-        for (const QStringList& entry : Entradas_Sitios(stored))
+        for (const QStringList& entry : siteEntries(stored))
             out << "  " << entry.join(QStringLiteral(" | ")) << '\n';
     } else {
         for (const QString& line :
@@ -380,7 +380,7 @@ int runDelete(const QStringList& arguments, Streams streams) {
     const qint64 id = records.value(u"Id").toLongLong();
     if (auto removed = records.remove(); !removed)
         return report(streams, "delete", removed.failure());
-    Borrar_Blobs(program.module(), FuncionPpal, id);
+    Borrar_Blobs(program.module(), FunctionMain, id);
     streams.out << "Deleted record " << id << " (" << name << ")." << Qt::endl;
     return ExitOk;
 }

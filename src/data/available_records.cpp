@@ -6,8 +6,8 @@
 #include "data/progress.h"
 #include "data/record_lifecycle.h"
 #include "engine/query.h"
-#include "util/message_dialogs.h"
 #include "util/busy_cursor.h"
+#include "util/message_dialogs.h"
 
 namespace tovik {
 
@@ -27,13 +27,13 @@ QString whereOf(const engine::DataSet& dataSet, const QString& viewWhere) {
     return where.trimmed();
 }
 
-void deleteRecords(TFormModuloDatos& module, int funcion, engine::DataSet& dataSet,
-                   const RegistrosVisibles& visible, ProgressScope& progress) {
+void deleteRecords(TFormModuloDatos& module, int functionNumber, engine::DataSet& dataSet,
+                   const VisibleRecords& visible, ProgressScope& progress) {
     // The records go through a query of their own; the data set's after-delete event fires once,
     // however the deletion ends, so its owner reads the rows again.
     const engine::EventHold suspended =
         dataSet.holdEvents(engine::HeldEvent::AfterDelete, engine::OnRelease::FireAlways);
-    const QString table = Nombre_Tabla_Funcion(funcion);
+    const QString table = Nombre_Tabla_Funcion(functionNumber);
     QStringList lines{QStringLiteral("select * from ") + table};
     if (const QString where = whereOf(dataSet, visible.viewWhere); !where.isEmpty())
         lines.append(QStringLiteral("where ") + where);
@@ -57,7 +57,7 @@ void deleteRecords(TFormModuloDatos& module, int funcion, engine::DataSet& dataS
             Mostrar_Aviso(QStringLiteral("Error"), removed.message(), MessageKind::Warning);
             return;
         }
-        Borrar_Blobs(module, funcion, id);
+        Borrar_Blobs(module, functionNumber, id);
     }
     progress.setPosition(visible.count);
     Service<UpgradePause>::get().wait(std::chrono::milliseconds(1500));
@@ -65,10 +65,10 @@ void deleteRecords(TFormModuloDatos& module, int funcion, engine::DataSet& dataS
 
 } // namespace
 
-bool Borrar_Registros_Disponibles(TFormModuloDatos& module, int funcion,
-                                  const RegistrosVisibles& visible,
+bool Borrar_Registros_Disponibles(TFormModuloDatos& module, int functionNumber,
+                                  const VisibleRecords& visible,
                                   const std::function<void()>& repaint) {
-    engine::DataSet* dataSet = module.DataSet_Funcion(funcion);
+    engine::DataSet* dataSet = module.DataSet_Funcion(functionNumber);
     if (!dataSet)
         return false;
     if (!Pedir_Confirmacion(kCaption,
@@ -93,7 +93,7 @@ bool Borrar_Registros_Disponibles(TFormModuloDatos& module, int funcion,
     request.icon = ProgressIcon::Delete;
     request.maximum = visible.count;
     ProgressScope progress(request);
-    deleteRecords(module, funcion, *dataSet, visible, progress);
+    deleteRecords(module, functionNumber, *dataSet, visible, progress);
     return true;
 }
 

@@ -10,7 +10,7 @@ class TFormModuloDatos;
 
 // What the control shows: how many records, and for a grid the SQL text of its view's filter
 // (empty for a tree list, which shows its data set as it is).
-struct RegistrosVisibles {
+struct VisibleRecords {
     int count = 0;
     QString viewWhere;
 };
@@ -19,8 +19,8 @@ struct RegistrosVisibles {
 // showing progress. The query must find exactly the records the control shows; otherwise
 // nothing is deleted and the user is told that the table cannot be modified. True when the
 // user confirmed.
-bool Borrar_Registros_Disponibles(TFormModuloDatos& module, int funcion,
-                                  const RegistrosVisibles& visible,
+bool Borrar_Registros_Disponibles(TFormModuloDatos& module, int functionNumber,
+                                  const VisibleRecords& visible,
                                   const std::function<void()>& repaint = {});
 
 } // namespace tovik

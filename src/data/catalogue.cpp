@@ -25,7 +25,7 @@ IndexDef index(const char* name, QStringList fields, bool unique = false,
     return IndexDef{QString::fromLatin1(name), std::move(fields), unique, caseInsensitive, primary};
 }
 
-TableSchema bdPpal() {
+TableSchema mainTableSchema() {
     TableSchema s;
     s.fields = {f("Id", FieldType::AutoInc),     f("sNombre", FieldType::String, 100),
                 f("pGrupo", FieldType::Integer), f("mPasswords", FieldType::Memo),
@@ -39,7 +39,7 @@ TableSchema bdPpal() {
     return s;
 }
 
-TableSchema bdGrupos() {
+TableSchema groupsTableSchema() {
     TableSchema s;
     s.fields = {f("Id", FieldType::AutoInc), f("pFuncion", FieldType::Integer),
                 f("sNombre", FieldType::String, 100, "Nombre"), f("mNotas", FieldType::Memo)};
@@ -48,7 +48,7 @@ TableSchema bdGrupos() {
     return s;
 }
 
-TableSchema bdPaises() {
+TableSchema countriesTableSchema() {
     TableSchema s;
     s.fields = {f("Id", FieldType::AutoInc),
                 f("sNombre", FieldType::String, 25, "País"),
@@ -61,7 +61,7 @@ TableSchema bdPaises() {
     return s;
 }
 
-TableSchema bdAgenda() {
+TableSchema contactsTableSchema() {
     TableSchema s;
     s.fields = {f("Id", FieldType::AutoInc),
                 f("pFuncion", FieldType::Integer),
@@ -85,7 +85,7 @@ TableSchema bdAgenda() {
     return s;
 }
 
-TableSchema bdBlobs() {
+TableSchema blobsTableSchema() {
     TableSchema s;
     s.fields = {f("Id", FieldType::AutoInc),
                 f("TipoBlob", FieldType::Integer),
@@ -100,7 +100,7 @@ TableSchema bdBlobs() {
     return s;
 }
 
-TableSchema bdConfig() {
+TableSchema configTableSchema() {
     TableSchema s;
     s.fields = {f("Id", FieldType::AutoInc),
                 f("pUsuario", FieldType::Integer),
@@ -121,68 +121,68 @@ TableSchema bdConfig() {
 
 } // namespace
 
-const QString& Nombres_Funciones_Plural() {
+const QString& functionNamesPlural() {
     static const QString names = QStringLiteral(
         "None;Protected Sites;BdPpal_2;BdPpal_3;BdPpal_4;BdPpal_5;BdPpal_6;BdPpal_7;BdPpal_8;"
         "BdPpal_9;BdPpal_10;Countries;Groups;Contacts");
     return names;
 }
 
-const QString& Nombres_Funciones_Singular() {
+const QString& functionNamesSingular() {
     static const QString names = QStringLiteral(
         "None;Protected Site;BdPpal_2;BdPpal_3;BdPpal_4;BdPpal_5;BdPpal_6;BdPpal_7;BdPpal_8;"
         "BdPpal_9;BdPpal_10;Country;Group;Contact");
     return names;
 }
 
-QString Nombre_Funcion(int funcion, bool plural) {
-    const QStringList names = (plural ? Nombres_Funciones_Plural() : Nombres_Funciones_Singular())
-                                  .split(QLatin1Char(';'));
-    return names.value(funcion);
+QString functionName(int functionNumber, bool plural) {
+    const QStringList names =
+        (plural ? functionNamesPlural() : functionNamesSingular()).split(QLatin1Char(';'));
+    return names.value(functionNumber);
 }
 
-QString Nombre_Tabla_Funcion(int funcion) {
-    switch (funcion) {
-    case FuncionPpal:
+QString Nombre_Tabla_Funcion(int functionNumber) {
+    switch (functionNumber) {
+    case FunctionMain:
         return kBdPpal;
-    case FuncionPaises:
+    case FunctionCountries:
         return kBdPaises;
-    case FuncionGrupos:
+    case FunctionGroups:
         return kBdGrupos;
-    case FuncionAgenda:
+    case FunctionContacts:
         return kBdAgenda;
     default:
         return {};
     }
 }
 
-QString Nombre_Tabla_Indice(int indice) {
-    return Nombre_Tabla_Funcion(indice + 1);
+QString Nombre_Tabla_Indice(int indexNumber) {
+    return Nombre_Tabla_Funcion(indexNumber + 1);
 }
 
-const QStringList& Tablas_Programa() {
+const QStringList& programTables() {
     static const QStringList tables = {kBdPpal,   kBdGrupos, kBdPaises,
                                        kBdAgenda, kBdBlobs,  kBdConfig};
     return tables;
 }
 
-engine::TableSchema Definicion_Tabla(const QString& tabla) {
-    if (tabla == kBdPpal)
-        return bdPpal();
-    if (tabla == kBdGrupos)
-        return bdGrupos();
-    if (tabla == kBdPaises)
-        return bdPaises();
-    if (tabla == kBdAgenda)
-        return bdAgenda();
-    if (tabla == kBdBlobs)
-        return bdBlobs();
-    if (tabla == kBdConfig)
-        return bdConfig();
+engine::TableSchema programTableSchema(const QString& programTableName) {
+    if (programTableName == kBdPpal)
+        return mainTableSchema();
+    if (programTableName == kBdGrupos)
+        return groupsTableSchema();
+    if (programTableName == kBdPaises)
+        return countriesTableSchema();
+    if (programTableName == kBdAgenda)
+        return contactsTableSchema();
+    if (programTableName == kBdBlobs)
+        return blobsTableSchema();
+    if (programTableName == kBdConfig)
+        return configTableSchema();
     return {};
 }
 
-QString Etiqueta_Campo(const QString& campo) {
+QString fieldLabel(const QString& fieldName) {
     static const QHash<QString, QString> labels = {
         {"snombre", "Name"},          {"sdiasemana", "Weekday"},
         {"fechamodif", "Updated"},    {"fechacreacion", "Created"},
@@ -190,7 +190,7 @@ QString Etiqueta_Campo(const QString& campo) {
         {"mnotas", "Notes"},          {"mdocrtf", "RTF document"},
         {"fhojacalc", "Spreadsheet"}, {"imagen", "Image"},
     };
-    return labels.value(campo.toLower());
+    return labels.value(fieldName.toLower());
 }
 
 } // namespace tovik

@@ -10,12 +10,12 @@
 namespace tovik {
 
 // Function numbers: the tables that hold user records.
-enum Funcion : int {
-    FuncionNinguna = 0,
-    FuncionPpal = 1,
-    FuncionPaises = 11,
-    FuncionGrupos = 12,
-    FuncionAgenda = 13,
+enum FunctionNumber : int {
+    FunctionNone = 0,
+    FunctionMain = 1,
+    FunctionCountries = 11,
+    FunctionGroups = 12,
+    FunctionContacts = 13,
 };
 
 inline const QString kBdPpal = QStringLiteral("BdPpal");
@@ -26,30 +26,30 @@ inline const QString kBdBlobs = QStringLiteral("BdBlobs");
 inline const QString kBdConfig = QStringLiteral("BdConfig");
 
 // "None;Protected Sites;BdPpal_2;...;Contacts", indexed by function number.
-const QString& Nombres_Funciones_Plural();
-const QString& Nombres_Funciones_Singular();
-QString Nombre_Funcion(int funcion, bool plural);
+const QString& functionNamesPlural();
+const QString& functionNamesSingular();
+QString functionName(int functionNumber, bool plural);
 
-QString Nombre_Tabla_Funcion(int funcion);
-QString Nombre_Tabla_Indice(int indice); // indice = funcion - 1
+QString Nombre_Tabla_Funcion(int functionNumber);
+QString Nombre_Tabla_Indice(int indexNumber); // indexNumber = functionNumber - 1
 
 // Every table of the database folder, in the order the program creates them.
-const QStringList& Tablas_Programa();
+const QStringList& programTables();
 // The stored definition of a table of the program; empty for an unknown name.
-engine::TableSchema Definicion_Tabla(const QString& tabla);
+engine::TableSchema programTableSchema(const QString& programTableName);
 
 // The English display label of a field when its own label is empty or its name.
-QString Etiqueta_Campo(const QString& campo);
+QString fieldLabel(const QString& fieldName);
 
 // The user major version of the tables' current structure; an older one is upgraded at start.
-inline constexpr int kVersionEstructuraTablas = 1;
+inline constexpr int kTableStructureVersion = 1;
 
 // Kinds of blob rows.
-inline constexpr int kBlobHojaCalculo = 2;
+inline constexpr int kBlobSpreadsheet = 2;
 
 // Engine settings of the data module's session and database.
-inline const QString kNombreSesion = QStringLiteral("SesionBds");
-inline const QString kNombreBaseDatos = QStringLiteral("DbBds");
+inline const QString kSessionName = QStringLiteral("SesionBds");
+inline const QString kDatabaseName = QStringLiteral("DbBds");
 inline constexpr int kLockRetryCount = 15;
 inline constexpr int kLockWaitMs = 100;
 inline constexpr int kProgressSteps = 20;

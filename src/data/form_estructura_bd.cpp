@@ -30,10 +30,10 @@ TFormEstructuraBd::TFormEstructuraBd(UpgradeKind kind, int maximum, QWidget* par
                    Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowModality(Qt::ApplicationModal);
 
-    GradientPanel* shader = Panel_Degradado(this);
-    QLabel* icon = Icono_Mensaje(QStyle::SP_MessageBoxInformation, shader);
-    m_info = Texto_Mensaje(QStringLiteral("LblInfo"), Texto_Mostrado(Texto_Actualizacion()),
-                           kTextWidth, shader);
+    GradientPanel* shader = gradientPanel(this);
+    QLabel* icon = messageIcon(QStyle::SP_MessageBoxInformation, shader);
+    m_info =
+        messageLabel(QStringLiteral("LblInfo"), displayedText(upgradeText()), kTextWidth, shader);
     m_bar = new QProgressBar(shader);
     m_bar->setObjectName(QStringLiteral("BarraProgreso"));
 
@@ -51,21 +51,21 @@ TFormEstructuraBd::TFormEstructuraBd(UpgradeKind kind, int maximum, QWidget* par
     layout->addWidget(shader);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    Preparar(kind, maximum);
+    beginUpgrade(kind, maximum);
 }
 
-void TFormEstructuraBd::Preparar(UpgradeKind kind, int maximum) {
-    setWindowTitle(Titulo_Actualizacion(kind));
+void TFormEstructuraBd::beginUpgrade(UpgradeKind kind, int maximum) {
+    setWindowTitle(upgradeCaption(kind));
     m_bar->setRange(0, std::max(0, maximum));
     m_bar->setValue(0);
 }
 
-void TFormEstructuraBd::Avanzar(int steps) {
+void TFormEstructuraBd::advanceBar(int steps) {
     if (steps > 0)
         m_bar->setValue(std::min(m_bar->value() + steps, m_bar->maximum()));
 }
 
-void TFormEstructuraBd::Cerrar() {
+void TFormEstructuraBd::closeAtEnd() {
     m_closing = true;
     close();
     m_closing = false;
@@ -95,11 +95,11 @@ WidgetUpgradeProgress::~WidgetUpgradeProgress() {
 
 void WidgetUpgradeProgress::start(UpgradeKind kind, int maximum) {
     if (m_form) {
-        m_form->Preparar(kind, maximum);
+        m_form->beginUpgrade(kind, maximum);
         return;
     }
     m_form = std::make_unique<TFormEstructuraBd>(kind, maximum);
-    Centrar_En_Pantalla(m_form.get());
+    centreOnScreen(m_form.get());
     m_form->show();
     m_form->repaint();
     QCoreApplication::processEvents();
@@ -108,7 +108,7 @@ void WidgetUpgradeProgress::start(UpgradeKind kind, int maximum) {
 void WidgetUpgradeProgress::advance(int steps) {
     if (!m_form)
         return;
-    m_form->Avanzar(steps);
+    m_form->advanceBar(steps);
     QCoreApplication::processEvents();
 }
 
@@ -122,7 +122,7 @@ void WidgetUpgradeProgress::setPosition(int position) {
 void WidgetUpgradeProgress::finish() {
     if (!m_form)
         return;
-    m_form->Cerrar();
+    m_form->closeAtEnd();
     m_form.reset();
 }
 

@@ -20,11 +20,11 @@ class TFormEstructuraBd : public QWidget, public tFormBase {
 public:
     TFormEstructuraBd(UpgradeKind kind, int maximum, QWidget* parent = nullptr);
 
-    void Preparar(UpgradeKind kind, int maximum);
-    void Avanzar(int steps);
+    void beginUpgrade(UpgradeKind kind, int maximum);
+    void advanceBar(int steps);
     QProgressBar* BarraProgreso() const { return m_bar; }
     // Closes the window: the upgrade has ended. Nothing else may close it.
-    void Cerrar();
+    void closeAtEnd();
 
 protected:
     void showEvent(QShowEvent* event) override;

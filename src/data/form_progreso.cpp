@@ -1,8 +1,8 @@
 #include "data/form_progreso.h"
 
-#include "util/message_dialogs.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
+#include "util/message_dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,9 +54,9 @@ TFormProgreso::TFormProgreso(const ProgressRequest& request)
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(request.caption);
 
-    GradientPanel* shader = Panel_Degradado(this);
-    m_icon = Icono_Mensaje(pixmapOf(request.icon), shader);
-    m_info = Texto_Mensaje(QStringLiteral("LblInfo"), request.info, kTextWidth, shader);
+    GradientPanel* shader = gradientPanel(this);
+    m_icon = messageIcon(pixmapOf(request.icon), shader);
+    m_info = messageLabel(QStringLiteral("LblInfo"), request.info, kTextWidth, shader);
     m_progress = new QLabel(shader);
     m_progress->setObjectName(QStringLiteral("LblProgreso"));
     m_progress->setTextFormat(Qt::PlainText);
@@ -82,28 +82,28 @@ TFormProgreso::TFormProgreso(const ProgressRequest& request)
     shaderLayout->addLayout(top);
     shaderLayout->addWidget(m_bar);
 
-    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_cancel = dialogButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
     m_cancel->setEnabled(m_cancellable);
-    m_minimise = Boton_Dialogo(QStringLiteral("BtnMinimizar"), QStringLiteral("&Minimizar"), this);
+    m_minimise = dialogButton(QStringLiteral("BtnMinimizar"), QStringLiteral("&Minimizar"), this);
     m_minimise->setEnabled(false);
-    Montar_Dialogo(this, shader, m_cancel, m_minimise, 20);
+    layOutDialog(this, shader, m_cancel, m_minimise, 20);
 
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_minimise, &QPushButton::clicked, this, &TFormProgreso::minimizar);
+    connect(m_minimise, &QPushButton::clicked, this, &TFormProgreso::minimiseRequested);
 }
 
-void TFormProgreso::Avanzar(const QString& text, int steps) {
+void TFormProgreso::advanceBar(const QString& text, int steps) {
     m_progress->setText(text);
     if (steps > 0)
         m_bar->setValue(std::min(m_bar->value() + steps, m_bar->maximum()));
 }
 
-void TFormProgreso::Cerrar() {
+void TFormProgreso::closeAtEnd() {
     m_closing = true;
     close();
 }
 
-void TFormProgreso::Permitir_Minimizar(QWidget* mainWindow) {
+void TFormProgreso::allowMinimise(QWidget* mainWindow) {
     m_minimise->setEnabled(mainWindow && QApplication::activeWindow() == mainWindow);
 }
 
@@ -141,15 +141,15 @@ bool WidgetProgress::start(const ProgressRequest& request) {
     m_owner = modal ? modal : m_mainWindow.data();
     m_ownerWasEnabled = m_owner && m_owner->isEnabled();
     m_form = std::make_unique<TFormProgreso>(request);
-    m_form->Permitir_Minimizar(m_mainWindow);
-    QObject::connect(m_form.get(), &TFormProgreso::minimizar, m_form.get(), [this] {
+    m_form->allowMinimise(m_mainWindow);
+    QObject::connect(m_form.get(), &TFormProgreso::minimiseRequested, m_form.get(), [this] {
         if (m_mainWindow)
             m_mainWindow->showMinimized();
         m_form->showMinimized();
     });
     if (m_ownerWasEnabled)
         m_owner->setEnabled(false);
-    Centrar_En_Pantalla(m_form.get());
+    centreOnScreen(m_form.get());
     m_form->show();
     m_form->repaint();
     QCoreApplication::processEvents();
@@ -159,7 +159,7 @@ bool WidgetProgress::start(const ProgressRequest& request) {
 bool WidgetProgress::step(const QString& text, int steps) {
     if (!m_form)
         return !m_cancelled;
-    m_form->Avanzar(text, steps);
+    m_form->advanceBar(text, steps);
     QCoreApplication::processEvents();
     return !cancelled();
 }
@@ -175,17 +175,17 @@ void WidgetProgress::setPosition(int position) {
 }
 
 bool WidgetProgress::cancelled() const {
-    return m_form ? m_form->cancelado() : m_cancelled;
+    return m_form ? m_form->wasCancelled() : m_cancelled;
 }
 
 void WidgetProgress::finish() {
     if (!m_form)
         return;
-    m_cancelled = m_form->cancelado();
+    m_cancelled = m_form->wasCancelled();
     if (m_owner && m_ownerWasEnabled)
         m_owner->setEnabled(true);
     m_owner = nullptr;
-    m_form->Cerrar();
+    m_form->closeAtEnd();
     m_form.reset();
 }
 

@@ -19,15 +19,15 @@ class TFormProgreso : public QWidget, public tFormBase {
 public:
     explicit TFormProgreso(const ProgressRequest& request);
 
-    void Avanzar(const QString& text, int steps);
+    void advanceBar(const QString& text, int steps);
     QProgressBar* Barra_Progreso() const { return m_bar; }
-    bool cancelado() const { return m_cancelled; }
+    bool wasCancelled() const { return m_cancelled; }
     // Closes without asking: the operation has ended.
-    void Cerrar();
-    void Permitir_Minimizar(QWidget* mainWindow);
+    void closeAtEnd();
+    void allowMinimise(QWidget* mainWindow);
 
 Q_SIGNALS:
-    void minimizar();
+    void minimiseRequested();
 
 protected:
     // Closing while the operation runs asks whether to stop it.

@@ -28,11 +28,11 @@ struct ModeTexts {
     int helpContext;
 };
 
-ModeTexts textsOf(ModoMantenimiento modo) {
+ModeTexts textsOf(MaintenanceMode maintenanceMode) {
     const QString warning = QStringLiteral(
         "\r\rThis process may last several seconds and should not be interrupted to avoid data "
         "corruption.\r\rBefore performing this operation you should make a backup of your data.");
-    if (modo == ModoMantenimiento::Comprimir)
+    if (maintenanceMode == MaintenanceMode::Compress)
         return {QStringLiteral("Compress databases"),
                 QStringLiteral("Warning: the databases are going to be compressed by releasing "
                                "the unused space left by deleted records.") +
@@ -85,20 +85,19 @@ private:
 
 } // namespace
 
-TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento modo,
+TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& dataModule, MaintenanceMode maintenanceMode,
                                    QWidget* parent)
     : BusyDialog(parent)
-    , m_modulo(modulo)
-    , m_modo(modo) {
+    , m_dataModule(dataModule)
+    , m_maintenanceMode(maintenanceMode) {
     setObjectName(QStringLiteral("FormReindexarBD"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    const ModeTexts texts = textsOf(modo);
+    const ModeTexts texts = textsOf(maintenanceMode);
     setWindowTitle(texts.caption);
 
-    GradientPanel* shader = Panel_Degradado(this);
-    m_info =
-        Texto_Mensaje(QStringLiteral("LblInfo"), Texto_Mostrado(texts.info), kInfoWidth, shader);
+    GradientPanel* shader = gradientPanel(this);
+    m_info = messageLabel(QStringLiteral("LblInfo"), displayedText(texts.info), kInfoWidth, shader);
     m_bar = Barra_Progreso(shader);
     auto* shaderLayout = new QVBoxLayout(shader);
     shaderLayout->setContentsMargins(20, 16, 20, 16);
@@ -106,25 +105,25 @@ TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento m
     shaderLayout->addWidget(m_info);
     shaderLayout->addWidget(m_bar);
 
-    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), texts.action, this);
+    m_accept = dialogButton(QStringLiteral("BtnAceptar"), texts.action, this);
     m_accept->setToolTip(texts.hint);
     m_accept->setAutoDefault(false);
-    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_cancel = dialogButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
     m_cancel->setDefault(true);
-    Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
+    layOutDialog(this, shader, m_accept, m_cancel, 20);
 
     connect(m_accept, &QPushButton::clicked, this, &TFormReindexarBD::BtnAceptarClick);
     connect(m_cancel, &QPushButton::clicked, this, &TFormReindexarBD::reject);
 }
 
 int TFormReindexarBD::helpContext() const {
-    return textsOf(m_modo).helpContext;
+    return textsOf(m_maintenanceMode).helpContext;
 }
 
 void TFormReindexarBD::BtnAceptarClick() {
-    if (ocupado())
+    if (isBusy())
         return;
-    if (Confirmar && !Confirmar_Mantenimiento(m_modo)) {
+    if (confirmFirst && !confirmMaintenance(m_maintenanceMode)) {
         reject();
         return;
     }
@@ -135,7 +134,7 @@ void TFormReindexarBD::BtnAceptarClick() {
         const BusyFlag busy(*this);
         BarProgress progress(m_bar);
         const ScopedService<ProgressReporter> onTheBar(progress);
-        m_realizado = Mantener_Bases_Datos(m_modulo, m_modo);
+        m_workDone = maintainDatabases(m_dataModule, m_maintenanceMode);
     }
     accept();
 }
@@ -145,10 +144,11 @@ void TFormReindexarBD::showEvent(QShowEvent* event) {
     m_cancel->setFocus(Qt::OtherFocusReason);
 }
 
-bool Reindexar_Bases_Datos(QWidget* parent, TFormModuloDatos& modulo, ModoMantenimiento modo) {
-    TFormReindexarBD form(modulo, modo, parent);
+bool runMaintenanceDialog(QWidget* parent, TFormModuloDatos& dataModule,
+                          MaintenanceMode maintenanceMode) {
+    TFormReindexarBD form(dataModule, maintenanceMode, parent);
     form.exec();
-    return form.realizado();
+    return form.workDone();
 }
 
 } // namespace tovik

@@ -18,15 +18,16 @@ class TFormReindexarBD : public BusyDialog {
     Q_OBJECT
     Q_PROPERTY(int helpContext READ helpContext)
 public:
-    TFormReindexarBD(TFormModuloDatos& modulo, ModoMantenimiento modo, QWidget* parent = nullptr);
+    TFormReindexarBD(TFormModuloDatos& dataModule, MaintenanceMode maintenanceMode,
+                     QWidget* parent = nullptr);
 
-    ModoMantenimiento modo() const { return m_modo; }
+    MaintenanceMode maintenanceMode() const { return m_maintenanceMode; }
     int helpContext() const;
     // Whether the action ran and every table was processed.
-    bool realizado() const { return m_realizado; }
+    bool workDone() const { return m_workDone; }
     QProgressBar* ProgressBar() const { return m_bar; }
 
-    bool Confirmar = true; // ask before starting
+    bool confirmFirst = true; // ask before starting
 
 public Q_SLOTS:
     // Asks, then compresses or repairs with progress on the dialog's own bar, and closes.
@@ -36,17 +37,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TFormModuloDatos& m_modulo;
-    ModoMantenimiento m_modo;
+    TFormModuloDatos& m_dataModule;
+    MaintenanceMode m_maintenanceMode;
     QLabel* m_info = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_accept = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_realizado = false;
+    bool m_workDone = false;
 };
 
 // The main window's compress and repair commands: creates the dialog, shows it modally and frees
 // it. True when the action ran and every table was processed.
-bool Reindexar_Bases_Datos(QWidget* parent, TFormModuloDatos& modulo, ModoMantenimiento modo);
+bool runMaintenanceDialog(QWidget* parent, TFormModuloDatos& dataModule,
+                          MaintenanceMode maintenanceMode);
 
 } // namespace tovik

@@ -45,7 +45,7 @@ Result<void> fillTable(engine::Database& db, const QString& table, const QJsonAr
     engine::Table data(db, table);
     if (auto opened = data.open(); !opened)
         return opened;
-    const engine::TableSchema schema = Definicion_Tabla(table);
+    const engine::TableSchema schema = programTableSchema(table);
     for (const QJsonValue& row : rows) {
         const QJsonObject object = row.toObject();
         if (auto inserted = data.append(); !inserted)
@@ -65,7 +65,7 @@ Result<void> fillTable(engine::Database& db, const QString& table, const QJsonAr
 
 } // namespace
 
-Result<void> Crear_Base_Datos_Inicial(const QString& sourceFolder, const QString& targetFolder) {
+Result<void> createInitialDatabase(const QString& sourceFolder, const QString& targetFolder) {
     // Built aside and moved into place, so that a failed build never leaves half a folder.
     const QString aside = targetFolder + QStringLiteral(".new");
     QDir(aside).removeRecursively();
@@ -77,9 +77,9 @@ Result<void> Crear_Base_Datos_Inicial(const QString& sourceFolder, const QString
         engine::Session session(QStringLiteral("InitialDatabase"));
         session.addPassword(key);
         engine::Database db(session, QStringLiteral("Initial"), aside);
-        for (const QString& table : Tablas_Programa()) {
+        for (const QString& table : programTables()) {
             if (auto created = engine::Session::createTableFile(
-                    aside, table, Definicion_Tabla(table), key, kVersionEstructuraTablas);
+                    aside, table, programTableSchema(table), key, kTableStructureVersion);
                 !created)
                 return created;
             Result<QJsonArray> rows = readRows(QDir(sourceFolder).filePath(table + ".json"));

@@ -9,6 +9,6 @@
 // (a list of objects per table, "<Table>.json", field names as keys).
 namespace tovik {
 
-Result<void> Crear_Base_Datos_Inicial(const QString& sourceFolder, const QString& targetFolder);
+Result<void> createInitialDatabase(const QString& sourceFolder, const QString& targetFolder);
 
 } // namespace tovik

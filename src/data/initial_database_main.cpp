@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         err << "usage: tovik-initdb SOURCE_FOLDER TARGET_FOLDER" << Qt::endl;
         return 2;
     }
-    const tovik::Result<void> built = tovik::Crear_Base_Datos_Inicial(args.at(1), args.at(2));
+    const tovik::Result<void> built = tovik::createInitialDatabase(args.at(1), args.at(2));
     if (!built) {
         err << "tovik-initdb: " << built.message() << Qt::endl;
         return 1;

@@ -3,14 +3,14 @@
 #include "data/data_set_state.h"
 #include "engine/database.h"
 #include "engine/query.h"
-#include "util/message_dialogs.h"
 #include "util/busy_cursor.h"
+#include "util/message_dialogs.h"
 
 namespace tovik {
 
 namespace {
 
-const QString kVivo = QStringLiteral("Vivo");
+const QString kLiveSuffix = QStringLiteral("Vivo");
 
 engine::DataSet* named(const QList<engine::DataSet*>& module, const QString& name) {
     if (name.isEmpty())
@@ -45,7 +45,7 @@ void fire(const std::function<void(engine::DataSet&)>& event, engine::DataSet& d
 engine::DataSet* Query_Vivo(const engine::DataSet& dataSet, const QList<engine::DataSet*>& module) {
     if (dataSet.objectName.isEmpty())
         return nullptr;
-    return named(module, dataSet.objectName + kVivo);
+    return named(module, dataSet.objectName + kLiveSuffix);
 }
 
 engine::DataSet* Query_Vivo(const engine::DataSet& dataSet) {
@@ -78,7 +78,7 @@ void Preparar_Queries_Vivo(const QList<engine::DataSet*>& module) {
     for (engine::DataSet* dataSet : module) {
         auto* twin = dynamic_cast<engine::Query*>(dataSet);
         const QString& name = dataSet->objectName;
-        if (!twin || name.size() <= 5 || !name.endsWith(kVivo, Qt::CaseInsensitive))
+        if (!twin || name.size() <= 5 || !name.endsWith(kLiveSuffix, Qt::CaseInsensitive))
             continue;
         if (auto* source = dynamic_cast<engine::Query*>(named(module, name.chopped(4))))
             Clonar_Query_Vivo(*source, *twin);

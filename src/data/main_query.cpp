@@ -5,7 +5,7 @@
 
 namespace tovik {
 
-QStringList Lineas_Query_Ppal(const QString& externalFilter, const std::optional<GridQuery>& grid) {
+QStringList mainQuerySqlLines(const QString& externalFilter, const std::optional<GridQuery>& grid) {
     QStringList lines;
     QString sortList;
     const bool gridMode = grid && grid->gridMode;

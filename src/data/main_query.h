@@ -15,6 +15,6 @@ struct GridQuery {
     QString viewFilter; // the SQL text of the view's own filter
 };
 
-QStringList Lineas_Query_Ppal(const QString& externalFilter, const std::optional<GridQuery>& grid);
+QStringList mainQuerySqlLines(const QString& externalFilter, const std::optional<GridQuery>& grid);
 
 } // namespace tovik

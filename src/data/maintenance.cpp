@@ -9,11 +9,11 @@
 #include "engine/table_maintenance.h"
 #include "errors/error_log.h"
 #include "errors/error_reporter.h"
-#include "util/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "util/busy_cursor.h"
 #include "util/file_copy.h"
+#include "util/message_dialogs.h"
 #include "util/module_windows.h"
 #include "util/paths.h"
 #include "util/program_folders.h"
@@ -32,8 +32,8 @@ namespace tovik {
 
 namespace {
 
-const QString kMascaraTablas = QStringLiteral("*.dat");
-const QString kMascaraVersion = QStringLiteral("BD*.DAT");
+const QString kTableFilePattern = QStringLiteral("*.dat");
+const QString kVersionFilePattern = QStringLiteral("BD*.DAT");
 
 class SleepingPause final : public UpgradePause {
 public:
@@ -53,8 +53,8 @@ auto withEachKey(const TableKeys& keys, Step step) -> decltype(step(QByteArray()
 }
 
 void logOnly(const QString& sentence, const Failure& failure) {
-    const QString message = Excepcion().redact(failure.message);
-    Anadir_Fichero_Errores(errorLogBytes(errorLogEntry(sentence, message, failure.code)));
+    const QString message = errorReporter().redact(failure.message);
+    appendToErrorLogAsking(errorLogBytes(errorLogEntry(sentence, message, failure.code)));
 }
 
 // The engine reports 5..100 per table; a cancel of the progress shown around the upgrade (if
@@ -65,23 +65,25 @@ engine::ProgressCallback cancellable() {
 
 // One table at a time, each with its own order of passwords; stops at the first that fails,
 // which the table utilities have reported.
-bool maintainTables(engine::Database& database, ModoMantenimiento modo, ProgressScope& scope) {
+bool maintainTables(engine::Database& database, MaintenanceMode maintenanceMode,
+                    ProgressScope& scope) {
     const QString folder = Directorio_Bases_Datos();
     const auto run = [&](const QString& mask, const TableKeys& keys) {
-        return modo == ModoMantenimiento::Comprimir ? Optimizar_Tablas(database, mask, keys, false)
-                                                    : Reparar_Tablas(database, mask, keys);
+        return maintenanceMode == MaintenanceMode::Compress
+                   ? Optimizar_Tablas(database, mask, keys, false)
+                   : Reparar_Tablas(database, mask, keys);
     };
-    const QString mask = Combinar_Ruta(folder, kMascaraTablas);
+    const QString mask = Combinar_Ruta(folder, kTableFilePattern);
     const QStringList tables = Listar_Ficheros(mask, false, false, false);
     if (tables.isEmpty())
-        return run(mask, Claves_Tablas()); // tells that no file matches
+        return run(mask, allTableKeys()); // tells that no file matches
     const int count = static_cast<int>(tables.size());
     scope.setRange(0, count);
     for (int i = 0; i < count; ++i) {
         scope.setPosition(i);
         scope.step(tables.at(i), 0);
         const QString file = Combinar_Ruta(folder, tables.at(i) + QStringLiteral(".dat"));
-        if (!run(file, Claves_Tabla(tables.at(i))))
+        if (!run(file, keysForTable(tables.at(i))))
             return false;
     }
     scope.setPosition(count);
@@ -111,13 +113,13 @@ void Ofrecer_Backup(FormatRun& run) {
 }
 
 Result<bool> upgradeFormat(const QString& folder, const QString& table) {
-    return withEachKey(Claves_Tabla(table), [&](const QByteArray& key) {
+    return withEachKey(keysForTable(table), [&](const QByteArray& key) {
         return engine::upgradeTable(folder, table, key);
     });
 }
 
 bool olderFormat(const engine::TableFacts& facts) {
-    return facts.formatVersion < kVersionFormatoActual;
+    return facts.formatVersion < kCurrentFormatVersion;
 }
 
 // --- copy aside ----------------------------------------------------------------------------
@@ -217,12 +219,12 @@ private:
 
 // --- data structure ------------------------------------------------------------------------
 
-bool isPending(const QString& folder, int indice, const TableKeys& keys) {
-    const QString table = Nombre_Tabla_Indice(indice);
+bool isPending(const QString& folder, int indexNumber, const TableKeys& keys) {
+    const QString table = Nombre_Tabla_Indice(indexNumber);
     if (!QFileInfo::exists(QDir(folder).filePath(table + QStringLiteral(".dat"))))
         return false;
     const Result<engine::TableFacts> facts = engine::readTableFacts(folder, table, keys);
-    return facts && facts->userMajor != kVersionesEsperadas.at(indice);
+    return facts && facts->userMajor != kExpectedVersions.at(indexNumber);
 }
 
 Result<void> alterMainTable(const QString& folder, const TableKeys& keys) {
@@ -230,10 +232,10 @@ Result<void> alterMainTable(const QString& folder, const TableKeys& keys) {
     const Result<engine::TableFacts> facts = engine::readTableFacts(folder, table, keys);
     if (!facts)
         return facts.failure();
-    if (facts->userMajor >= kVersionesEsperadas.at(0))
+    if (facts->userMajor >= kExpectedVersions.at(0))
         return {};
     engine::Alteration alteration;
-    alteration.userMajor = kVersionesEsperadas.at(0);
+    alteration.userMajor = kExpectedVersions.at(0);
     alteration.userMinor = 0;
     return withEachKey(keys, [&](const QByteArray& key) {
         return engine::alterTable(folder, table, key, alteration, cancellable());
@@ -246,17 +248,17 @@ void repairAfterFailure(const QString& folder, const TableKeys& keys) {
         return engine::repairTable(folder, table, key, false);
     });
     if (!repaired)
-        Tratar_Fallo(repaired.failure(), QStringLiteral("Repair Table: Tbl") + table);
+        reportFailure(repaired.failure(), QStringLiteral("Repair Table: Tbl") + table);
 }
 
 struct StructureRun {
     QString folder;
     bool showErrors = false;
-    std::array<bool, kNumeroIndicesTablas> errors{};
+    std::array<bool, kTableIndexCount> errors{};
 };
 
 // Steps 6 and 7: the tables themselves.
-void upgradeStructure(StructureRun& run, const std::array<bool, kNumeroIndicesTablas>& pending,
+void upgradeStructure(StructureRun& run, const std::array<bool, kTableIndexCount>& pending,
                       const TableKeys& keys, UpgradeProgressScope& window) {
     run.errors.fill(false);
     if (pending.at(0)) {
@@ -274,7 +276,7 @@ void upgradeStructure(StructureRun& run, const std::array<bool, kNumeroIndicesTa
 
 QString failedTables(const StructureRun& run) {
     QStringList names;
-    for (int i = 0; i < kNumeroIndicesTablas; ++i) {
+    for (int i = 0; i < kTableIndexCount; ++i) {
         if (run.errors.at(i))
             names.append(Nombre_Tabla_Indice(i));
     }
@@ -286,7 +288,7 @@ void showUpgradeErrors(const QString& list) {
                   QStringLiteral("Errors have been found while upgrading the following "
                                  "databases:\r\r%1\r\rPlease, to fix this problem contact the "
                                  "author at:\r%2")
-                      .arg(list, Direccion_Web()),
+                      .arg(list, webAddress()),
                   MessageKind::Error);
 }
 
@@ -306,19 +308,19 @@ UpgradePause& UpgradePause::fallback() {
     return pause;
 }
 
-QString Palabra_Mantenimiento(ModoMantenimiento modo) {
-    return modo == ModoMantenimiento::Comprimir ? QStringLiteral("compression")
-                                                : QStringLiteral("repairing");
+QString maintenanceWord(MaintenanceMode maintenanceMode) {
+    return maintenanceMode == MaintenanceMode::Compress ? QStringLiteral("compression")
+                                                        : QStringLiteral("repairing");
 }
 
-bool Confirmar_Mantenimiento(ModoMantenimiento modo) {
-    return Pedir_Confirmacion(
-        QString(),
-        QStringLiteral("Do you want to start the data %1 now?").arg(Palabra_Mantenimiento(modo)),
-        true);
+bool confirmMaintenance(MaintenanceMode maintenanceMode) {
+    return Pedir_Confirmacion(QString(),
+                              QStringLiteral("Do you want to start the data %1 now?")
+                                  .arg(maintenanceWord(maintenanceMode)),
+                              true);
 }
 
-TableKeys Claves_Tablas() {
+TableKeys allTableKeys() {
     TableKeys keys;
     if (const SecretBytes tableForm = Password_Tabla_Programa(); !tableForm.isEmpty())
         keys.append(tableForm.view().toByteArray());
@@ -327,38 +329,38 @@ TableKeys Claves_Tablas() {
     return keys;
 }
 
-TableKeys Claves_Tabla(const QString& tabla) {
-    TableKeys keys = Claves_Tablas();
-    const bool underProgramPassword = tabla.compare(kBdPpal, Qt::CaseInsensitive) == 0 ||
-                                      tabla.compare(kBdBlobs, Qt::CaseInsensitive) == 0;
+TableKeys keysForTable(const QString& programTableName) {
+    TableKeys keys = allTableKeys();
+    const bool underProgramPassword = programTableName.compare(kBdPpal, Qt::CaseInsensitive) == 0 ||
+                                      programTableName.compare(kBdBlobs, Qt::CaseInsensitive) == 0;
     if (!underProgramPassword)
         keys.move(keys.indexOf(Password_Tablas()), 0);
     return keys;
 }
 
-bool Mantener_Bases_Datos(TFormModuloDatos& modulo, ModoMantenimiento modo) {
+bool maintainDatabases(TFormModuloDatos& dataModule, MaintenanceMode maintenanceMode) {
     const BusyCursor cursor;
     closeModuleWindows();
-    modulo.Cerrar_Bases_Datos_Permanentes();
+    dataModule.Cerrar_Bases_Datos_Permanentes();
     bool done = false;
     {
         ProgressRequest request;
-        request.caption = modo == ModoMantenimiento::Comprimir
+        request.caption = maintenanceMode == MaintenanceMode::Compress
                               ? QStringLiteral("Compress databases")
                               : QStringLiteral("Repair databases");
         ProgressScope scope(request);
-        done = maintainTables(modulo.DbBds, modo, scope);
+        done = maintainTables(dataModule.DbBds, maintenanceMode, scope);
     }
     if (done)
         Mostrar_Aviso(QString(),
                       QStringLiteral("The data %1 has finished successfully")
-                          .arg(Palabra_Mantenimiento(modo)),
+                          .arg(maintenanceWord(maintenanceMode)),
                       MessageKind::Information);
-    const bool reopened = modulo.Abrir_Bases_Datos_Permanentes(true);
+    const bool reopened = dataModule.Abrir_Bases_Datos_Permanentes(true);
     return done && reopened;
 }
 
-QString Idioma_Sistema() {
+QString defaultTableLocale() {
     // The engine writes every new table in this locale, so it is the one all tables share.
     return QStringLiteral("ANSI Standard");
 }
@@ -366,11 +368,11 @@ QString Idioma_Sistema() {
 Result<bool> Actualizar_Version_Bases_Datos(const QString& folder, bool interactive,
                                             const BackupCallback& backup) {
     const BusyCursor cursor;
-    const QString locale = Idioma_Sistema();
+    const QString locale = defaultTableLocale();
     registerPasswords();
-    const TableKeys keys = Claves_Tablas();
+    const TableKeys keys = allTableKeys();
     const QStringList tables =
-        Listar_Ficheros(Combinar_Ruta(folder, kMascaraVersion), false, false, false);
+        Listar_Ficheros(Combinar_Ruta(folder, kVersionFilePattern), false, false, false);
     if (tables.isEmpty())
         return false;
 
@@ -406,7 +408,7 @@ Result<bool> Actualizar_Version_Bases_Datos(const QString& folder, bool interact
             upgraded = upgraded || (result && *result);
         }
         if (localeDiffers)
-            Cambiar_Idioma_Tabla(folder, table, locale, false, Claves_Tabla(table));
+            Cambiar_Idioma_Tabla(folder, table, locale, false, keysForTable(table));
         window->advance(1);
     }
     window.reset();
@@ -424,11 +426,11 @@ bool Actualizar_Estructura_Bases_Datos(const QString& folder, bool interactive, 
         return false;
     }
     registerPasswords();
-    const TableKeys keys = Claves_Tablas();
+    const TableKeys keys = allTableKeys();
 
-    std::array<bool, kNumeroIndicesTablas> pending{};
+    std::array<bool, kTableIndexCount> pending{};
     int count = 0;
-    for (int i = 0; i < kNumeroIndicesTablas; ++i) {
+    for (int i = 0; i < kTableIndexCount; ++i) {
         pending[i] = isPending(folder, i, keys);
         count += pending[i] ? 1 : 0;
     }
@@ -459,8 +461,8 @@ bool Actualizar_Estructura_Bases_Datos(const QString& folder, bool interactive, 
         if (!list.isEmpty()) {
             if (copyAside) {
                 if (auto restored = aside.restore(); !restored)
-                    Tratar_Fallo(restored.failure(),
-                                 QStringLiteral("Error restoring the databases"));
+                    reportFailure(restored.failure(),
+                                  QStringLiteral("Error restoring the databases"));
             }
             if (showErrors)
                 showUpgradeErrors(list);

@@ -15,26 +15,26 @@ namespace tovik {
 
 class TFormModuloDatos;
 
-enum class ModoMantenimiento { Comprimir = 1, Reparar = 2 };
+enum class MaintenanceMode { Compress = 1, Repair = 2 };
 
 // "compression" or "repairing", the word the messages of each mode use.
-QString Palabra_Mantenimiento(ModoMantenimiento modo);
+QString maintenanceWord(MaintenanceMode maintenanceMode);
 
 // The question asked before starting ("No" by default); true to go on.
-bool Confirmar_Mantenimiento(ModoMantenimiento modo);
+bool confirmMaintenance(MaintenanceMode maintenanceMode);
 
 // Every password a table of the folder may be encrypted with: the program password's table form
 // (when one is set), then the built-in ones.
-TableKeys Claves_Tablas();
+TableKeys allTableKeys();
 // The same passwords, the one the table is normally encrypted with first: a damaged first page
 // and a wrong password look alike to a repair, so the right one must come first.
-TableKeys Claves_Tabla(const QString& tabla);
+TableKeys keysForTable(const QString& programTableName);
 
 // Closes the module windows and the permanent tables, compresses
 // or repairs every "*.dat" table of the database folder with progress, tells of the success, and
 // reopens the tables, also after a failure. True when every table was processed and the tables
 // opened again. A table that fails has been reported and stops the loop.
-bool Mantener_Bases_Datos(TFormModuloDatos& modulo, ModoMantenimiento modo);
+bool maintainDatabases(TFormModuloDatos& dataModule, MaintenanceMode maintenanceMode);
 
 // The pause that lets the upgrade window be read after a successful upgrade; tests replace it.
 class UpgradePause {
@@ -48,14 +48,14 @@ public:
 using BackupCallback = std::function<void()>;
 
 // The table format text the engine writes now.
-inline const QString kVersionFormatoActual = QStringLiteral("4.00");
+inline const QString kCurrentFormatVersion = QStringLiteral("4.00");
 // The locale every table is converted to: the engine's default one.
-QString Idioma_Sistema();
+QString defaultTableLocale();
 
 // The user major version this program expects of each table index (Nombre_Tabla_Indice).
-inline constexpr int kNumeroIndicesTablas = 15;
-inline constexpr std::array<int, kNumeroIndicesTablas> kVersionesEsperadas = {
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+inline constexpr int kTableIndexCount = 15;
+inline constexpr std::array<int, kTableIndexCount> kExpectedVersions = {1, 1, 1, 1, 1, 1, 1, 1,
+                                                                        1, 1, 1, 1, 1, 1, 1};
 
 // Upgrades the "BD*.DAT" tables of the folder whose format is older than the current one and
 // converts every table to the system locale when the first one has another. True when a table

@@ -3,10 +3,10 @@
 #include "data/catalogue.h"
 #include "data/live_twins.h"
 #include "data/record_lifecycle.h"
-#include "util/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "security/site_list.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 #include "util/secure_memory.h"
 #include "util/system_services.h"
@@ -21,9 +21,9 @@ engine::LockSettings moduleLocks() {
 
 // A field gets the English label of the catalogue when the table gives it none of its own.
 void applyEnglishLabels(engine::DataSet& dataSet, const QString& table) {
-    const engine::TableSchema schema = Definicion_Tabla(table);
+    const engine::TableSchema schema = programTableSchema(table);
     for (const engine::FieldDef& field : schema.fields) {
-        const QString label = Etiqueta_Campo(field.name);
+        const QString label = fieldLabel(field.name);
         if (label.isEmpty())
             continue;
         if (field.displayLabel.isEmpty() ||
@@ -55,8 +55,8 @@ TFormModDatosAux::TFormModDatosAux(engine::Database& database)
 }
 
 TFormModuloDatos::TFormModuloDatos()
-    : SesionBds(kNombreSesion)
-    , DbBds(SesionBds, kNombreBaseDatos)
+    : SesionBds(kSessionName)
+    , DbBds(SesionBds, kDatabaseName)
     , QryPpal(DbBds)
     , QryPpalVivo(DbBds)
     , QryAux(DbBds)
@@ -79,11 +79,11 @@ TFormModuloDatos::TFormModuloDatos()
     QryPpal.addLookupField(groupLookup());
     for (engine::DataSet* dataSet : std::initializer_list<engine::DataSet*>{
              &QryPpal, &TblPaises, &TblBlobs, &aux->TblGrupos, &aux->TblAgenda})
-        Instalar_Eventos_Registro(*this, *dataSet);
+        installRecordEvents(*this, *dataSet);
 
-    aux->TblGrupos.setFilter(QStringLiteral("pFuncion = %1").arg(FuncionGrupos));
+    aux->TblGrupos.setFilter(QStringLiteral("pFuncion = %1").arg(FunctionGroups));
     aux->TblGrupos.setFiltered(true);
-    aux->TblAgenda.setFilter(QStringLiteral("pFuncion = %1").arg(FuncionAgenda));
+    aux->TblAgenda.setFilter(QStringLiteral("pFuncion = %1").arg(FunctionContacts));
     aux->TblAgenda.setFiltered(true);
 
     Conectar_Base_Datos().ok(); // a missing folder shows when the tables are opened
@@ -187,15 +187,15 @@ bool TFormModuloDatos::Bases_Datos_En_Uso() const {
     return DbBds.isConnected() && DbBds.openDataSetCount() > 0;
 }
 
-engine::DataSet* TFormModuloDatos::DataSet_Funcion(int funcion) {
-    switch (funcion) {
-    case FuncionPpal:
+engine::DataSet* TFormModuloDatos::DataSet_Funcion(int functionNumber) {
+    switch (functionNumber) {
+    case FunctionMain:
         return &QryPpal;
-    case FuncionPaises:
+    case FunctionCountries:
         return &TblPaises;
-    case FuncionGrupos:
+    case FunctionGroups:
         return &aux->TblGrupos;
-    case FuncionAgenda:
+    case FunctionContacts:
         return &aux->TblAgenda;
     default:
         return nullptr;
@@ -204,14 +204,14 @@ engine::DataSet* TFormModuloDatos::DataSet_Funcion(int funcion) {
 
 int TFormModuloDatos::Funcion_DataSet(const engine::DataSet* dataSet) const {
     if (dataSet == &QryPpal || dataSet == &QryPpalVivo)
-        return FuncionPpal;
+        return FunctionMain;
     if (dataSet == &TblPaises)
-        return FuncionPaises;
+        return FunctionCountries;
     if (dataSet == &aux->TblGrupos)
-        return FuncionGrupos;
+        return FunctionGroups;
     if (dataSet == &aux->TblAgenda)
-        return FuncionAgenda;
-    return FuncionNinguna;
+        return FunctionContacts;
+    return FunctionNone;
 }
 
 QString TFormModuloDatos::Campo_Nombre(int) {
@@ -236,9 +236,9 @@ bool TFormModuloDatos::Campo_Excluido_Busqueda(const engine::DataSet& dataSet, b
     return name == QLatin1String("PGRUPO") && dataSet.objectName == QLatin1String("QryPpal");
 }
 
-void TFormModuloDatos::Copiar_Query_Funcion(int funcion, int mode, engine::Query& target) {
-    const QString first = QStringLiteral("select * from ") + Nombre_Tabla_Funcion(funcion);
-    auto* source = dynamic_cast<engine::Query*>(DataSet_Funcion(funcion));
+void TFormModuloDatos::Copiar_Query_Funcion(int functionNumber, int mode, engine::Query& target) {
+    const QString first = QStringLiteral("select * from ") + Nombre_Tabla_Funcion(functionNumber);
+    auto* source = dynamic_cast<engine::Query*>(DataSet_Funcion(functionNumber));
     if (mode != 3 && source && source->isOpen()) {
         target.setFilter(source->filter());
         target.setFiltered(source->filtered());
@@ -268,7 +268,7 @@ Result<void> TFormModuloDatos::Construir_Query_Ppal(engine::Query& query,
             id = query.value(u"Id").toLongLong();
         query.close();
     }
-    query.setSql(Lineas_Query_Ppal(sFiltroExterno, grid));
+    query.setSql(mainQuerySqlLines(sFiltroExterno, grid));
     if (!wasOpen)
         return {};
     if (auto opened = query.open(); !opened)

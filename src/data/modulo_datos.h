@@ -68,13 +68,13 @@ public:
     std::function<bool()> repairDatabases;
 
     // Function look-ups.
-    engine::DataSet* DataSet_Funcion(int funcion);
+    engine::DataSet* DataSet_Funcion(int functionNumber);
     int Funcion_DataSet(const engine::DataSet* dataSet) const;
-    static QString Campo_Nombre(int funcion);
-    static QString Campo_Notas(int funcion);
+    static QString Campo_Nombre(int functionNumber);
+    static QString Campo_Notas(int functionNumber);
     static bool Campo_Excluido_Busqueda(const engine::DataSet& dataSet, bool hidePointers,
                                         const QString& field);
-    void Copiar_Query_Funcion(int funcion, int mode, engine::Query& target);
+    void Copiar_Query_Funcion(int functionNumber, int mode, engine::Query& target);
 
     // Rebuilds the main query from the grid's sort and filter, keeping the current record.
     Result<void> Construir_Query_Ppal(engine::Query& query, const std::optional<GridQuery>& grid);

@@ -21,7 +21,7 @@ const QStringList& protectedTables() {
 
 } // namespace
 
-Result<void> Cambiar_Password_Programa(TFormModuloDatos& module, QByteArrayView newTableForm) {
+Result<void> changeProgramPassword(TFormModuloDatos& module, QByteArrayView newTableForm) {
     const bool hadPassword = Hay_Password_Programa();
     const SecretBytes oldKey =
         hadPassword ? Password_Tabla_Programa() : SecretBytes::copyOf(Password_Tablas());

@@ -13,6 +13,6 @@ namespace tovik {
 class TFormModuloDatos;
 
 // newTableForm: the table form of the new password, or empty to remove the password.
-Result<void> Cambiar_Password_Programa(TFormModuloDatos& module, QByteArrayView newTableForm);
+Result<void> changeProgramPassword(TFormModuloDatos& module, QByteArrayView newTableForm);
 
 } // namespace tovik

@@ -3,12 +3,12 @@
 #include "data/modulo_datos.h"
 #include "data/password_change.h"
 #include "errors/error_reporter.h"
-#include "util/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "security/security_warnings.h"
+#include "util/message_dialogs.h"
 #include "util/module_windows.h"
 #include "util/secure_memory.h"
 
@@ -21,8 +21,8 @@ const QString kPasswordNotSet = QStringLiteral("The program password could not b
 // Whether the user goes on to set a password; the warning's check box switches it off for good.
 bool userWantsAPassword() {
     bool keepShowing = true;
-    const bool accepted = Aviso_Opcional(Aviso_Datos_Inseguros(), &keepShowing);
-    opciones().set(opt::fAvisoDatosInseguros, keepShowing);
+    const bool accepted = Aviso_Opcional(unprotectedDataNotice(), &keepShowing);
+    optionsRecord().set(opt::fAvisoDatosInseguros, keepShowing);
     return accepted;
 }
 
@@ -31,9 +31,9 @@ std::optional<SecretBytes> chooseTableForm() {
     const std::optional<SecretBytes> password = Service<NewPasswordEntry>::get().ask();
     if (!password)
         return std::nullopt;
-    Result<SecretBytes> form = Forma_Tabla_Password(password->view());
+    Result<SecretBytes> form = passwordTableForm(password->view());
     if (!form) {
-        Tratar_Fallo(form.failure(), kPasswordNotSet);
+        reportFailure(form.failure(), kPasswordNotSet);
         return std::nullopt;
     }
     return std::move(*form);
@@ -56,8 +56,8 @@ bool othersCanUseTheComputer() {
 
 } // namespace
 
-bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo) {
-    if (Hay_Password_Programa() || !opciones().get(opt::fAvisoDatosInseguros))
+bool offerPasswordAtStart(TFormModuloDatos& dataModule) {
+    if (Hay_Password_Programa() || !optionsRecord().get(opt::fAvisoDatosInseguros))
         return false;
     if (!userWantsAPassword())
         return false;
@@ -68,23 +68,23 @@ bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo) {
     // The tables first: until they are under the new password, nothing else may say there is
     // one.
     closeModuleWindows();
-    const Result<void> changed = Cambiar_Password_Programa(modulo, *tableForm);
+    const Result<void> changed = changeProgramPassword(dataModule, *tableForm);
     if (!changed)
-        Tratar_Fallo(changed.failure(), kPasswordNotSet);
-    modulo.Abrir_Bases_Datos_Permanentes(true);
+        reportFailure(changed.failure(), kPasswordNotSet);
+    dataModule.Abrir_Bases_Datos_Permanentes(true);
     // A failure after the tables were re-encrypted (writing the options, reconnecting) leaves
     // the new password in force; the rest of the offer still applies to it.
     if (!Hay_Password_Programa())
         return false;
 
-    OptionsRecord& o = opciones();
+    OptionsRecord& o = optionsRecord();
     o.set(opt::fClaveGeneral, true);
     const bool runtime = othersCanUseTheComputer();
     for (const opt::BoolField field :
          {opt::fClaveRestaurar, opt::fClavePasswords, opt::fClaveCampos, opt::fClaveSeguridad})
         o.set(field, runtime);
     if (auto saved = Grabar_Opciones(); !saved)
-        Tratar_Fallo(saved.failure(), QStringLiteral("The program options could not be saved."));
+        reportFailure(saved.failure(), QStringLiteral("The program options could not be saved."));
     return true;
 }
 

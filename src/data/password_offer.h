@@ -13,6 +13,6 @@ class TFormModuloDatos;
 // start-up switched on and, as the user answers, the prompts while the program runs, and the
 // options written. A failed re-encryption is reported and changes nothing. True when a password
 // was set: the main window refreshes.
-bool Ofrecer_Password_Inicio(TFormModuloDatos& modulo);
+bool offerPasswordAtStart(TFormModuloDatos& dataModule);
 
 } // namespace tovik

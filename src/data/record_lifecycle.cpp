@@ -10,8 +10,8 @@
 #include "engine/sql_dialect.h"
 #include "errors/error_log.h"
 #include "errors/error_reporter.h"
-#include "util/message_dialogs.h"
 #include "util/dates.h"
+#include "util/message_dialogs.h"
 #include "util/system_services.h"
 
 #include <cmath>
@@ -56,7 +56,7 @@ std::optional<ErrorAction> lockConflict(const Failure& error) {
 }
 
 void logOnly(const QString& message) {
-    Anadir_Fichero_Errores(errorLogBytes(errorLogEntry(QString(), message, 0)));
+    appendToErrorLogAsking(errorLogBytes(errorLogEntry(QString(), message, 0)));
 }
 
 } // namespace
@@ -91,7 +91,7 @@ Result<void> BeforePost_Comun(TFormModuloDatos& module, engine::DataSet& dataSet
                 module.TblBlobs.isOpen() &&
                 module.TblBlobs.locate(
                     QStringLiteral("TipoBlob;pFuncion;pRegistro"),
-                    {kBlobHojaCalculo, module.Funcion_DataSet(&dataSet), dataSet.value(u"Id")},
+                    {kBlobSpreadsheet, module.Funcion_DataSet(&dataSet), dataSet.value(u"Id")},
                     {true, false});
             if (auto r = dataSet.setValue(u"fHojaCalc", hasSheet); !r)
                 return r;
@@ -132,7 +132,7 @@ ErrorAction Rutina_EditError(TFormModuloDatos& module, engine::DataSet& dataSet,
             }
         }
     } else {
-        Tratar_Fallo(error, QStringLiteral("An error occurred editing a record."));
+        reportFailure(error, QStringLiteral("An error occurred editing a record."));
     }
     module.dUltimoEditError = currentDateTime();
     return action;
@@ -154,7 +154,7 @@ ErrorAction Rutina_DeleteError(TFormModuloDatos& module, engine::DataSet& dataSe
             text = kDeletedByOther;
         Mostrar_Aviso(QString(), text, MessageKind::Warning);
     } else {
-        Tratar_Fallo(error, QStringLiteral("An error occurred deleting a record."));
+        reportFailure(error, QStringLiteral("An error occurred deleting a record."));
     }
     module.dUltimoDeleteError = currentDateTime();
     return action;
@@ -170,9 +170,9 @@ void QryVivo_AfterPost(TFormModuloDatos& module, engine::DataSet& twin) {
             if (auto copied = Replicar_Registro_Queries_Similares(twin, module.QryPpal,
                                                                   QStringLiteral("Id"), id);
                 !copied)
-                Tratar_Fallo(copied.failure(),
-                             QStringLiteral("The following error occurred writing to the "
-                                            "database:"));
+                reportFailure(copied.failure(),
+                              QStringLiteral("The following error occurred writing to the "
+                                             "database:"));
         }
     }
     module.IdRegistroASincronizar = -1;
@@ -193,27 +193,28 @@ void QryVivo_AfterDelete(TFormModuloDatos& module, engine::DataSet& twin) {
     if (auto copied = Replicar_Registro_Queries_Similares(
             twin, module.QryPpal, QStringLiteral("Id"), module.IdRegistroASincronizar);
         !copied)
-        Tratar_Fallo(copied.failure(),
-                     QStringLiteral("The following error occurred writing to the database:"));
+        reportFailure(copied.failure(),
+                      QStringLiteral("The following error occurred writing to the database:"));
     module.IdRegistroASincronizar = -1;
 }
 
-void Borrar_Blobs(TFormModuloDatos& module, int funcion, qint64 id) {
+void Borrar_Blobs(TFormModuloDatos& module, int functionNumber, qint64 id) {
     engine::Query query(module.DbBds);
     if (id == 0)
         query.setSql(
-            QStringLiteral("delete from %1 where pFuncion = %2").arg(kBdBlobs).arg(funcion));
+            QStringLiteral("delete from %1 where pFuncion = %2").arg(kBdBlobs).arg(functionNumber));
     else
         query.setSql(QStringLiteral("delete from %1 where pFuncion = %2 and pRegistro = %3")
                          .arg(kBdBlobs)
-                         .arg(funcion)
+                         .arg(functionNumber)
                          .arg(id));
     query.execSql().ok();
     if (module.TblBlobs.isOpen())
         module.TblBlobs.refresh().ok();
 }
 
-Result<void> Duplicar_Blobs(TFormModuloDatos& module, int funcion, qint64 sourceId, qint64 newId) {
+Result<void> Duplicar_Blobs(TFormModuloDatos& module, int functionNumber, qint64 sourceId,
+                            qint64 newId) {
     if (newId <= 0)
         return {};
     engine::Table& blobs = module.TblBlobs;
@@ -224,7 +225,8 @@ Result<void> Duplicar_Blobs(TFormModuloDatos& module, int funcion, qint64 source
         Restaurar_Estado_DataSet(blobs, saved).ok();
     };
     blobs.close();
-    blobs.setFilter(QStringLiteral("pFuncion = %1 and pRegistro = %2").arg(funcion).arg(sourceId));
+    blobs.setFilter(
+        QStringLiteral("pFuncion = %1 and pRegistro = %2").arg(functionNumber).arg(sourceId));
     blobs.setFiltered(true);
     if (auto opened = blobs.open(); !opened) {
         restore();
@@ -253,7 +255,7 @@ Result<void> Duplicar_Blobs(TFormModuloDatos& module, int funcion, qint64 source
     return {};
 }
 
-qint64 Localizar_Registro_Grabado(TFormModuloDatos& module, int funcion, const QString& name,
+qint64 Localizar_Registro_Grabado(TFormModuloDatos& module, int functionNumber, const QString& name,
                                   const QDateTime& time) {
     QDateTime t0 = time;
     t0.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
@@ -265,13 +267,13 @@ qint64 Localizar_Registro_Grabado(TFormModuloDatos& module, int funcion, const Q
                                .arg(Fecha_Hora_SQL(t0), Fecha_Hora_SQL(t1), engine::sqlQuote(user));
     engine::Query query(module.DbBds);
     QStringList lines{QStringLiteral("select Id into \"\\memory\\BdAux\" from ") +
-                      Nombre_Tabla_Funcion(funcion)};
+                      Nombre_Tabla_Funcion(functionNumber)};
     if (name.isEmpty())
         lines.append(QStringLiteral("where ") + period);
     else
-        lines.append(
-            QStringLiteral("where (%1 = %2) and %3")
-                .arg(TFormModuloDatos::Campo_Nombre(funcion), engine::sqlQuote(name), period));
+        lines.append(QStringLiteral("where (%1 = %2) and %3")
+                         .arg(TFormModuloDatos::Campo_Nombre(functionNumber),
+                              engine::sqlQuote(name), period));
     query.setSql(lines);
     if (!query.open()) {
         Mostrar_Aviso(QString(), kDeletedByOther, MessageKind::Warning);
@@ -285,7 +287,7 @@ qint64 Localizar_Registro_Grabado(TFormModuloDatos& module, int funcion, const Q
     return newest;
 }
 
-void Instalar_Eventos_Registro(TFormModuloDatos& module, engine::DataSet& dataSet) {
+void installRecordEvents(TFormModuloDatos& module, engine::DataSet& dataSet) {
     dataSet.beforePost = [&module](engine::DataSet& d) { return BeforePost_Comun(module, d); };
     dataSet.onEditError = [&module](engine::DataSet& d, const Failure& e) {
         return Rutina_EditError(module, d, e);

@@ -25,17 +25,18 @@ void QryVivo_AfterDelete(TFormModuloDatos& module, engine::DataSet& twin);
 
 // Deletes the blob rows of a record (every record of the function with id 0). An orphan row
 // left behind by a failure does no harm, so failures are not reported.
-void Borrar_Blobs(TFormModuloDatos& module, int funcion, qint64 id);
+void Borrar_Blobs(TFormModuloDatos& module, int functionNumber, qint64 id);
 
 // Copies the blob rows of a record to its copy; nothing when the new Id is not above 0.
-Result<void> Duplicar_Blobs(TFormModuloDatos& module, int funcion, qint64 sourceId, qint64 newId);
+Result<void> Duplicar_Blobs(TFormModuloDatos& module, int functionNumber, qint64 sourceId,
+                            qint64 newId);
 
 // The Id of the record of the function just saved by this user under the name (any name when
 // empty) within five seconds of the time; the newest one when several match; 0 when none.
-qint64 Localizar_Registro_Grabado(TFormModuloDatos& module, int funcion, const QString& name,
+qint64 Localizar_Registro_Grabado(TFormModuloDatos& module, int functionNumber, const QString& name,
                                   const QDateTime& time);
 
 // Installs the record-life events on a data set of the modules.
-void Instalar_Eventos_Registro(TFormModuloDatos& module, engine::DataSet& dataSet);
+void installRecordEvents(TFormModuloDatos& module, engine::DataSet& dataSet);
 
 } // namespace tovik

@@ -9,9 +9,9 @@
 #include "engine/table.h"
 #include "engine/table_maintenance.h"
 #include "errors/error_reporter.h"
-#include "util/message_dialogs.h"
 #include "util/busy_cursor.h"
 #include "util/file_copy.h"
+#include "util/message_dialogs.h"
 #include "util/paths.h"
 
 #include <QDir>
@@ -81,8 +81,8 @@ bool overTables(engine::Database& database, const QString& mask, const TableProg
             progress(i + 1, count);
         const Result<void> result = step(table);
         if (!result) {
-            Tratar_Fallo(result.failure(),
-                         errorSentence + QLatin1Char('"') + table.name + QLatin1Char('"'));
+            reportFailure(result.failure(),
+                          errorSentence + QLatin1Char('"') + table.name + QLatin1Char('"'));
             done = false;
             continue;
         }
@@ -171,18 +171,18 @@ Outcome deleteFromTable(engine::Database& database, const QString& table, const 
     if (!isTableName(table))
         return Outcome::Skipped; // a file the program never names in SQL, so not one of its tables
     if (auto attached = database.attach(table); !attached) {
-        Tratar_Fallo(attached.failure(), sentence);
+        reportFailure(attached.failure(), sentence);
         return Outcome::Failed;
     }
     Result<engine::TableSchema> schema = database.session().schemaOf(table);
     if (!schema) {
-        Tratar_Fallo(schema.failure(), sentence);
+        reportFailure(schema.failure(), sentence);
         return Outcome::Failed;
     }
     if (!hasFields(*schema, fields))
         return Outcome::Skipped;
     if (auto deleted = deleteLocked(database, table, condition); !deleted) {
-        Tratar_Fallo(deleted.failure(), sentence);
+        reportFailure(deleted.failure(), sentence);
         return Outcome::Failed;
     }
     return Outcome::Deleted;
@@ -248,7 +248,7 @@ bool Borrar_Ficheros_Obsoletos(const QString& folder, const QString& prefixMask)
     for (const char* extension : {".BBK", ".DBK", ".IBK", ".BUP", ".IUP", ".DUP"})
         done = Borrar_Ficheros(folder, prefixMask + QLatin1String(extension)) && done;
     if (!done)
-        Tratar_Fallo(
+        reportFailure(
             fail(QStringLiteral("Some obsolete files in %1 could not be deleted.").arg(folder),
                  engine::kCannotDelete),
             QStringLiteral("Error deleting obsolete database files"));
@@ -275,7 +275,7 @@ bool Cambiar_Idioma_Tabla(const QString& folder, const QString& table, const QSt
     const QString sentence = QStringLiteral("Error changing language of file \"%1\"").arg(table);
     Result<engine::TableFacts> facts = engine::readTableFacts(folder, table, keys);
     if (!facts) {
-        Tratar_Fallo(facts.failure(), sentence);
+        reportFailure(facts.failure(), sentence);
         return false;
     }
     if (facts->locale == locale)
@@ -287,7 +287,7 @@ bool Cambiar_Idioma_Tabla(const QString& folder, const QString& table, const QSt
         return engine::alterTable(folder, table, key, alteration);
     });
     if (!changed) {
-        Tratar_Fallo(changed.failure(), sentence);
+        reportFailure(changed.failure(), sentence);
         return false;
     }
     return true;
@@ -316,13 +316,13 @@ qint64 physicalCount(engine::Database& database, const QString& tableName) {
     for (const QString& needed :
          table.liveTable().startsWith(QLatin1String("main.")) ? QStringList() : QStringList{name}) {
         if (auto attached = database.attach(needed); !attached) {
-            Tratar_Fallo(attached.failure(), sentence);
+            reportFailure(attached.failure(), sentence);
             return -1;
         }
     }
     const Result<int> count = table.recordCountUnfiltered();
     if (!count) {
-        Tratar_Fallo(count.failure(), sentence);
+        reportFailure(count.failure(), sentence);
         return -1;
     }
     return *count;

@@ -17,14 +17,14 @@ public:
 
 } // namespace
 
-QString Titulo_Actualizacion(UpgradeKind kind) {
+QString upgradeCaption(UpgradeKind kind) {
     const QString format = kind == UpgradeKind::DataVersion
                                ? QStringLiteral("%1, upgrading data version")
                                : QStringLiteral("%1, upgrading data structure");
     return format.arg(Titulo_Programa());
 }
 
-QString Texto_Actualizacion() {
+QString upgradeText() {
     return QStringLiteral("This process is upgrading the structure of your databases to adapt "
                           "them to the new format used by this version of the program.\r\r"
                           "Please, wait a moment...");

@@ -12,9 +12,9 @@ namespace tovik {
 enum class UpgradeKind { DataVersion, DataStructure };
 
 // The caption of the upgrade window: the application title and what is being upgraded.
-QString Titulo_Actualizacion(UpgradeKind kind);
+QString upgradeCaption(UpgradeKind kind);
 // The fixed text of the upgrade window.
-QString Texto_Actualizacion();
+QString upgradeText();
 
 class UpgradeProgress {
 public:

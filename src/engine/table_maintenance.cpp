@@ -766,8 +766,8 @@ Result<TableFacts> checkTable(const QString& folder, const QString& table,
     if (!open)
         return open.failure();
     // quick_check reads every page, so that a page that fails its authentication shows here.
-    const Result<QVariant> quick = queryValue(open->source.db.get(),
-                                              QStringLiteral("PRAGMA quick_check"), {}, QString());
+    const Result<QVariant> quick =
+        queryValue(open->source.db.get(), QStringLiteral("PRAGMA quick_check"), {}, QString());
     if (!quick || quick->toString() != QLatin1String("ok"))
         return damaged(table, fail(QStringLiteral("It failed its check.")));
     return factsOf(*open, table);

@@ -29,7 +29,6 @@ namespace tovik::engine {
 // in place and can no longer cancel.
 using ProgressCallback = std::function<bool(int percent)>;
 
-
 struct TableFacts {
     QString formatVersion; // "4.00" for the current format; empty when the file has none
     int userMajor = 0;

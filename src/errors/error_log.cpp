@@ -1,8 +1,8 @@
 #include "errors/error_log.h"
 
-#include "util/message_dialogs.h"
 #include "util/cp1252.h"
 #include "util/date_formats.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 #include "util/system_services.h"
 
@@ -33,9 +33,9 @@ bool askRetry() {
 
 } // namespace
 
-QString Fichero_Errores() {
+QString errorLogPath() {
     return QDir(Directorio_Datos_Programa())
-        .filePath(Nombre_Fichero_Programa(QStringLiteral("_Errores.txt")));
+        .filePath(programFileName(QStringLiteral("_Errores.txt")));
 }
 
 ErrorLogEntry errorLogEntry(const QString& sentence, const QString& message, int code) {
@@ -51,10 +51,9 @@ ErrorLogEntry errorLogEntry(const QString& sentence, const QString& message, int
 }
 
 QByteArray errorLogBytes(const ErrorLogEntry& entry) {
-    QString text = QStringLiteral("***** ") + Texto_Fecha_Corta(entry.when.date()) +
-                   QLatin1Char(' ') + Texto_Hora_Larga(entry.when.time()) +
-                   QStringLiteral("   Pc: ") + entry.computer + QStringLiteral(", Usuario: ") +
-                   entry.user + QLatin1String(kCrLf);
+    QString text = QStringLiteral("***** ") + shortDateText(entry.when.date()) + QLatin1Char(' ') +
+                   longTimeText(entry.when.time()) + QStringLiteral("   Pc: ") + entry.computer +
+                   QStringLiteral(", Usuario: ") + entry.user + QLatin1String(kCrLf);
     if (!entry.sentence.isEmpty())
         text += QStringLiteral("Mensaje de usuario: ") + entry.sentence + QStringLiteral("\r") +
                 QLatin1String(kCrLf);
@@ -76,9 +75,9 @@ bool appendToErrorLog(const QString& path, const QByteArray& bytes) {
     return written && file.error() == QFileDevice::NoError;
 }
 
-bool Anadir_Fichero_Errores(const QByteArray& bytes) {
+bool appendToErrorLogAsking(const QByteArray& bytes) {
     try {
-        const QString path = Fichero_Errores();
+        const QString path = errorLogPath();
         for (int attempt = 1; attempt <= kAttempts; ++attempt) {
             if (appendToErrorLog(path, bytes))
                 return true;

@@ -18,7 +18,7 @@ struct ErrorLogEntry {
 };
 
 // "<data folder>/Tovik-passwords_errores.txt"
-QString Fichero_Errores();
+QString errorLogPath();
 
 // An entry stamped now, with this computer's and this user's names.
 ErrorLogEntry errorLogEntry(const QString& sentence, const QString& message, int code);
@@ -31,6 +31,6 @@ bool appendToErrorLog(const QString& path, const QByteArray& bytes);
 
 // Up to three attempts; after each of the first two failures the user is asked whether to try
 // again. Never throws; false when the entry could not be written.
-bool Anadir_Fichero_Errores(const QByteArray& bytes);
+bool appendToErrorLogAsking(const QByteArray& bytes);
 
 } // namespace tovik

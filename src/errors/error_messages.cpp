@@ -38,20 +38,21 @@ const std::array<CodeText, 12> kCodeTexts = {{
      "The database cannot be opened because it is being used by another user."},
 }};
 
-QString withCode(const QString& message, int codigo) {
-    if (codigo == 0)
+QString withCode(const QString& message, int errorNumber) {
+    if (errorNumber == 0)
         return message;
     // The two-argument arg() keeps a "%1" inside the message from being filled.
-    return QStringLiteral("%1\r\r with the error code %2").arg(message, QString::number(codigo));
+    return QStringLiteral("%1\r\r with the error code %2")
+        .arg(message, QString::number(errorNumber));
 }
 
-QString databaseBody(int tipo, int codigo, const QString& message) {
-    if (codigo == 0)
+QString databaseBody(int errorKind, int errorNumber, const QString& message) {
+    if (errorNumber == 0)
         return message;
     for (const CodeText& entry : kCodeTexts) {
-        if (entry.code != codigo)
+        if (entry.code != errorNumber)
             continue;
-        const Form form = tipo == ExcepcionMotor ? entry.engine : entry.dataAccess;
+        const Form form = errorKind == ErrorKindEngine ? entry.engine : entry.dataAccess;
         const QString text = QString::fromLatin1(entry.text);
         if (form == Form::TextAlone)
             return text;
@@ -59,19 +60,19 @@ QString databaseBody(int tipo, int codigo, const QString& message) {
             return message + QStringLiteral("\r\r") + text;
         break;
     }
-    return withCode(message, codigo);
+    return withCode(message, errorNumber);
 }
 
 } // namespace
 
-QString Texto_Mensaje_Excepcion(int tipo, int codigo, const QString& sentence,
-                                const QString& message) {
+QString errorMessageText(int errorKind, int errorNumber, const QString& sentence,
+                         const QString& message) {
     const QString head = sentence.isEmpty()
                              ? QStringLiteral("The following error has occurred:\r\r")
                              : sentence + QStringLiteral("\r\r");
-    if (tipo == ExcepcionAccesoDatos || tipo == ExcepcionMotor)
-        return head + databaseBody(tipo, codigo, message);
-    return head + withCode(message, codigo);
+    if (errorKind == ErrorKindDataAccess || errorKind == ErrorKindEngine)
+        return head + databaseBody(errorKind, errorNumber, message);
+    return head + withCode(message, errorNumber);
 }
 
 } // namespace tovik

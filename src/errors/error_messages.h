@@ -7,16 +7,16 @@
 namespace tovik {
 
 // Kinds of a reported error (tExcepcion::iTipo).
-enum TipoExcepcion : int {
-    ExcepcionNinguna = 0,
-    ExcepcionGeneral = 1,
-    ExcepcionAccesoDatos = 2, // generic data-access layer
-    ExcepcionMotor = 3,       // table engine
+enum ErrorKind : int {
+    ErrorKindNone = 0,
+    ErrorKindGeneral = 1,
+    ErrorKindDataAccess = 2, // generic data-access layer
+    ErrorKindEngine = 3,     // table engine
 };
 
 // Head ("sentence\r\r", or the generic head without a sentence) followed by the body chosen by
 // kind and code.
-QString Texto_Mensaje_Excepcion(int tipo, int codigo, const QString& sentence,
-                                const QString& message);
+QString errorMessageText(int errorKind, int errorNumber, const QString& sentence,
+                         const QString& message);
 
 } // namespace tovik

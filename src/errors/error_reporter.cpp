@@ -16,40 +16,40 @@ namespace {
 constexpr int kFileNotFound = 2;
 
 struct Classification {
-    int tipo = ExcepcionGeneral;
-    int codigo = 0;
+    int errorKind = ErrorKindGeneral;
+    int errorNumber = 0;
     QString message;
 };
 
 Classification classify(const std::exception* error) {
     if (!error)
-        return {ExcepcionGeneral, 0, QStringLiteral("Unknown error")};
+        return {ErrorKindGeneral, 0, QStringLiteral("Unknown error")};
     if (const auto* engine = dynamic_cast<const EngineError*>(error))
-        return {ExcepcionMotor, engine->code(), engine->message()};
+        return {ErrorKindEngine, engine->code(), engine->message()};
     if (const auto* data = dynamic_cast<const DataAccessError*>(error)) {
         const int code = data->engineCodes().isEmpty() ? 0 : data->engineCodes().first();
-        return {ExcepcionAccesoDatos, code, data->message()};
+        return {ErrorKindDataAccess, code, data->message()};
     }
     if (const auto* general = dynamic_cast<const GeneralError*>(error))
-        return {ExcepcionGeneral, general->ioCode().value_or(0), general->message()};
+        return {ErrorKindGeneral, general->ioCode().value_or(0), general->message()};
     const QString message = QString::fromUtf8(error->what());
     if (const auto* system = dynamic_cast<const std::system_error*>(error)) {
         const int code = system->code().value();
-        return {ExcepcionGeneral, code == kFileNotFound ? 0 : code, message};
+        return {ErrorKindGeneral, code == kFileNotFound ? 0 : code, message};
     }
-    return {ExcepcionGeneral, 0, message};
+    return {ErrorKindGeneral, 0, message};
 }
 
 struct Report {
-    int tipo;
-    int codigo;
+    int errorKind;
+    int errorNumber;
     QString sentence;
     QString message;
 };
 
 bool writeLog(const Report& report) {
-    return Anadir_Fichero_Errores(
-        errorLogBytes(errorLogEntry(report.sentence, report.message, report.codigo)));
+    return appendToErrorLogAsking(
+        errorLogBytes(errorLogEntry(report.sentence, report.message, report.errorNumber)));
 }
 
 std::terminate_handler& previousTerminate() {
@@ -81,24 +81,24 @@ void tExcepcion::Tratar_Excepcion(const std::exception* error, const QString& se
 
 void tExcepcion::Clasificar_Excepcion(const std::exception* error, const QString& sentence) {
     const Classification found = classify(error);
-    iTipo = found.tipo;
-    iCodigo = found.codigo;
+    iTipo = found.errorKind;
+    iCodigo = found.errorNumber;
     sMensajeUsuario = m_redactor.redact(sentence);
     sMensajeError = m_redactor.redact(found.message);
 }
 
-QString tExcepcion::Texto_Excepcion() const {
-    return Texto_Mensaje_Excepcion(iTipo, iCodigo, sMensajeUsuario, sMensajeError);
+QString tExcepcion::reportedErrorText() const {
+    return errorMessageText(iTipo, iCodigo, sMensajeUsuario, sMensajeError);
 }
 
 void tExcepcion::Mostrar_Excepcion() {
-    if (iTipo == ExcepcionNinguna)
+    if (iTipo == ErrorKindNone)
         return;
     // A copy: another error may be reported while the message is on screen.
     const Report report{iTipo, iCodigo, sMensajeUsuario, sMensajeError};
     const bool log = fGuardarFichero;
     try {
-        Mostrar_Aviso(QStringLiteral("Error"), Texto_Excepcion(), MessageKind::Error);
+        Mostrar_Aviso(QStringLiteral("Error"), reportedErrorText(), MessageKind::Error);
     } catch (...) {
         // Not shown is no reason not to log it.
     }
@@ -107,18 +107,18 @@ void tExcepcion::Mostrar_Excepcion() {
 }
 
 bool tExcepcion::Escribir_Fichero_Errores() const {
-    if (!fGuardarFichero || iTipo == ExcepcionNinguna)
+    if (!fGuardarFichero || iTipo == ErrorKindNone)
         return false;
     return writeLog({iTipo, iCodigo, sMensajeUsuario, sMensajeError});
 }
 
-tExcepcion& Excepcion() {
+tExcepcion& errorReporter() {
     static tExcepcion reporter;
     return reporter;
 }
 
-void Configurar_Excepciones(bool log, FiltroExcepcion filter) {
-    tExcepcion& reporter = Excepcion();
+void Configurar_Excepciones(bool log, ErrorFilter filter) {
+    tExcepcion& reporter = errorReporter();
     reporter.fGuardarFichero = log;
     reporter.fnFiltro = std::move(filter);
     static const bool installed = [] {
@@ -129,7 +129,7 @@ void Configurar_Excepciones(bool log, FiltroExcepcion filter) {
 }
 
 void Tratar_Excepcion(const std::exception& error, const QString& sentence) noexcept {
-    Excepcion().Tratar_Excepcion(&error, sentence);
+    errorReporter().Tratar_Excepcion(&error, sentence);
 }
 
 void Tratar_Excepcion(const std::exception_ptr& error, const QString& sentence) noexcept {
@@ -138,22 +138,22 @@ void Tratar_Excepcion(const std::exception_ptr& error, const QString& sentence) 
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& caught) {
-        Excepcion().Tratar_Excepcion(&caught, sentence);
+        errorReporter().Tratar_Excepcion(&caught, sentence);
     } catch (...) {
-        Excepcion().Tratar_Excepcion(nullptr, sentence);
+        errorReporter().Tratar_Excepcion(nullptr, sentence);
     }
 }
 
-void Tratar_Fallo(const Failure& failure, const QString& sentence) noexcept {
+void reportFailure(const Failure& failure, const QString& sentence) noexcept {
     if (failure.code == engine::kDroppedQuietly)
         return;
     if (failure.code > 0) {
         const EngineError error(failure.code, failure.message);
-        Excepcion().Tratar_Excepcion(&error, sentence);
+        errorReporter().Tratar_Excepcion(&error, sentence);
         return;
     }
     const GeneralError error(failure.message);
-    Excepcion().Tratar_Excepcion(&error, sentence);
+    errorReporter().Tratar_Excepcion(&error, sentence);
 }
 
 } // namespace tovik

@@ -15,16 +15,16 @@ namespace tovik {
 
 // Pre-filter: true when it has dealt with the error itself. The error is null for a thrown
 // value that is not a std::exception. Its context is whatever the callable captures.
-using FiltroExcepcion = std::function<bool(const std::exception* error)>;
+using ErrorFilter = std::function<bool(const std::exception* error)>;
 
 class tExcepcion {
 public:
     bool fGuardarFichero = true; // write each reported error to the log
-    int iTipo = 0;               // TipoExcepcion; 0 between reports
+    int iTipo = 0;               // ErrorKind; 0 between reports
     qint32 iCodigo = 0;
     QString sMensajeUsuario; // the caller's sentence, secrets hidden
     QString sMensajeError;   // the error's own text, secrets hidden
-    FiltroExcepcion fnFiltro;
+    ErrorFilter fnFiltro;
 
     // Filter, classify, show, log, reset. Never throws.
     void Tratar_Excepcion(const std::exception* error, const QString& sentence) noexcept;
@@ -32,12 +32,12 @@ public:
     void Clasificar_Excepcion(const std::exception* error, const QString& sentence);
     // Shows the message and writes the log; nothing when iTipo is 0.
     void Mostrar_Excepcion();
-    void Reiniciar_Excepcion() { iTipo = ExcepcionNinguna; }
+    void Reiniciar_Excepcion() { iTipo = ErrorKindNone; }
     // Appends the entry of the error being reported; false when it could not be written.
     bool Escribir_Fichero_Errores() const;
 
     // The message text of the error being reported.
-    QString Texto_Excepcion() const;
+    QString reportedErrorText() const;
 
     // Texts that must never reach the screen or the log through an error text; the security
     // layer registers the program password's forms here.
@@ -55,11 +55,11 @@ private:
 };
 
 // The process's reporter.
-tExcepcion& Excepcion();
+tExcepcion& errorReporter();
 
 // Sets logging and the pre-filter, and makes the reporter the last handler of errors that
 // nobody caught (it reports them before the process ends).
-void Configurar_Excepciones(bool log, FiltroExcepcion filter = {});
+void Configurar_Excepciones(bool log, ErrorFilter filter = {});
 
 // The entry point for every caught error. EngineError, DataAccessError, GeneralError and any
 // other std::exception are told apart by their type.
@@ -72,6 +72,6 @@ void Tratar_Excepcion(const std::exception_ptr& error, const QString& sentence =
 // A failure handed back by a routine: reported as an engine error when it carries an engine
 // code, as a general error otherwise. A failure that an error event already dropped quietly
 // (engine::kDroppedQuietly) is not reported again.
-void Tratar_Fallo(const Failure& failure, const QString& sentence = {}) noexcept;
+void reportFailure(const Failure& failure, const QString& sentence = {}) noexcept;
 
 } // namespace tovik

@@ -41,12 +41,12 @@ TFormAvisoOpcional::TFormAvisoOpcional(const OptionalWarning& warning, QWidget* 
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(captionOf(warning));
 
-    GradientPanel* shader = Panel_Degradado(this);
+    GradientPanel* shader = gradientPanel(this);
     m_group = new QGroupBox(QStringLiteral(" %1 ").arg(warning.groupTitle), shader);
     m_group->setObjectName(QStringLiteral("GroupBox"));
-    QLabel* icon = Icono_Mensaje(QStyle::SP_MessageBoxWarning, m_group);
-    m_message = Texto_Mensaje(QStringLiteral("LblMensaje"), Texto_Mostrado(warning.message),
-                              kMessageWidth, m_group);
+    QLabel* icon = messageIcon(QStyle::SP_MessageBoxWarning, m_group);
+    m_message = messageLabel(QStringLiteral("LblMensaje"), displayedText(warning.message),
+                             kMessageWidth, m_group);
     auto* groupLayout = new QHBoxLayout(m_group);
     groupLayout->setContentsMargins(12, 12, 12, 12);
     groupLayout->setSpacing(12);
@@ -67,33 +67,33 @@ TFormAvisoOpcional::TFormAvisoOpcional(const OptionalWarning& warning, QWidget* 
     shaderLayout->addWidget(m_group);
     shaderLayout->addWidget(m_dontShow);
 
-    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), warning.acceptCaption, this);
-    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), warning.cancelCaption, this);
+    m_accept = dialogButton(QStringLiteral("BtnAceptar"), warning.acceptCaption, this);
+    m_cancel = dialogButton(QStringLiteral("BtnCancelar"), warning.cancelCaption, this);
     m_accept->setDefault(!warning.cancelIsDefault);
     m_cancel->setDefault(warning.cancelIsDefault);
-    Montar_Dialogo(this, shader, m_accept, m_cancel, 40);
+    layOutDialog(this, shader, m_accept, m_cancel, 40);
 
     connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-OptionalWarningAnswer TFormAvisoOpcional::Respuesta() const {
+OptionalWarningAnswer TFormAvisoOpcional::chosenAnswer() const {
     return {result() == QDialog::Accepted, !m_dontShow->isHidden() && m_dontShow->isChecked()};
 }
 
-QPushButton* TFormAvisoOpcional::botonPorDefecto() const {
+QPushButton* TFormAvisoOpcional::defaultChoiceButton() const {
     return m_cancel->isDefault() ? m_cancel : m_accept;
 }
 
 void TFormAvisoOpcional::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    botonPorDefecto()->setFocus(Qt::OtherFocusReason);
+    defaultChoiceButton()->setFocus(Qt::OtherFocusReason);
 }
 
 OptionalWarningAnswer WidgetOptionalWarnings::show(const OptionalWarning& warning) {
     TFormAvisoOpcional form(warning, currentOwner());
     form.exec();
-    return form.Respuesta();
+    return form.chosenAnswer();
 }
 
 } // namespace tovik

@@ -18,8 +18,8 @@ class TFormAvisoOpcional : public QDialog, public tFormBase {
 public:
     explicit TFormAvisoOpcional(const OptionalWarning& warning, QWidget* parent = nullptr);
 
-    OptionalWarningAnswer Respuesta() const;
-    QPushButton* botonPorDefecto() const;
+    OptionalWarningAnswer chosenAnswer() const;
+    QPushButton* defaultChoiceButton() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

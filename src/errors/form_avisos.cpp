@@ -47,12 +47,12 @@ bool hiddenOrMinimised(const QWidget* window) {
 
 } // namespace
 
-AjustesAvisos& Ajustes_Avisos() {
-    static AjustesAvisos settings;
+MessageDialogSettings& messageDialogSettings() {
+    static MessageDialogSettings settings;
     return settings;
 }
 
-QString Texto_Mostrado(const QString& text) {
+QString displayedText(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -79,7 +79,7 @@ TFormAvisos::TFormAvisos(const MessageRequest& request, QWidget* parent)
     setWindowTitle(Titulo_Aviso(request.caption, request.kind));
     buildParts();
     applyText(request);
-    m_layout = Calcular_Disposicion_Aviso(measure(request));
+    m_layout = computeMessageLayout(measure(request));
     applyLayout();
     m_icon->setPixmap(style()->standardIcon(iconOf(request.kind)).pixmap(kIconSize, kIconSize));
     applyButtons(request);
@@ -111,13 +111,13 @@ void TFormAvisos::applyText(const MessageRequest& request) {
     growFont(font, request.fontGrowth);
     font.setBold(true);
     m_label->setFont(font);
-    const QColor colour = Ajustes_Avisos().colorMensaje;
+    const QColor colour = messageDialogSettings().messageColour;
     if (colour.isValid()) {
         QPalette palette = m_label->palette();
         palette.setColor(QPalette::WindowText, colour);
         m_label->setPalette(palette);
     }
-    m_label->setText(Texto_Mostrado(request.text));
+    m_label->setText(displayedText(request.text));
 }
 
 MessageLayoutInput TFormAvisos::measure(const MessageRequest& request) {
@@ -161,16 +161,16 @@ void TFormAvisos::applyButtons(const MessageRequest& request) {
     m_other->setDefault(otherIsDefault);
 }
 
-QPushButton* TFormAvisos::botonPorDefecto() const {
+QPushButton* TFormAvisos::defaultChoiceButton() const {
     return m_other->isDefault() ? m_other : m_accept;
 }
 
-bool TFormAvisos::Mostrar() {
-    AjustesAvisos& settings = Ajustes_Avisos();
+bool TFormAvisos::runModal() {
+    MessageDialogSettings& settings = messageDialogSettings();
     const auto kind = static_cast<std::size_t>(m_kind);
-    if (kind < settings.pitidos.size() && settings.pitidos[kind]) {
-        if (settings.pitar)
-            settings.pitar();
+    if (kind < settings.beepPerKind.size() && settings.beepPerKind[kind]) {
+        if (settings.beepAction)
+            settings.beepAction();
         else
             QApplication::beep();
     }
@@ -180,7 +180,7 @@ bool TFormAvisos::Mostrar() {
 void TFormAvisos::Aplicar_Apariencia() {
     tFormBase::Aplicar_Apariencia();
     applyText(m_request);
-    m_layout = Calcular_Disposicion_Aviso(measure(m_request));
+    m_layout = computeMessageLayout(measure(m_request));
     applyLayout();
     applyButtons(m_request);
 }
@@ -195,7 +195,7 @@ void TFormAvisos::reject() {
 }
 
 void TFormAvisos::showEvent(QShowEvent* event) {
-    const QColor background = Ajustes_Avisos().colorFondo;
+    const QColor background = messageDialogSettings().backgroundColour;
     if (background.isValid()) {
         QPalette palette = m_panel->palette();
         palette.setColor(QPalette::Window, background);
@@ -204,7 +204,7 @@ void TFormAvisos::showEvent(QShowEvent* event) {
     }
     placeOnScreen();
     QDialog::showEvent(event);
-    botonPorDefecto()->setFocus(Qt::OtherFocusReason);
+    defaultChoiceButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormAvisos::placeOnScreen() {

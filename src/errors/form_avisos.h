@@ -1,8 +1,8 @@
 #pragma once
 
-#include "util/message_dialogs.h"
 #include "errors/message_layout.h"
 #include "shell/form_base.h"
+#include "util/message_dialogs.h"
 
 #include <QColor>
 #include <QDialog>
@@ -17,14 +17,14 @@ class QPushButton;
 namespace tovik {
 
 // Process-wide settings of the message window, set at start and by the options.
-struct AjustesAvisos {
-    std::array<bool, 4> pitidos{true, false, true, false}; // beep per kind
-    QColor colorFondo;                                     // PanelDatos background; invalid = none
-    QColor colorMensaje{0, 0, 128}; // message text; invalid = the palette's text colour
-    std::function<void()> pitar;    // the beep; empty = QApplication::beep
+struct MessageDialogSettings {
+    std::array<bool, 4> beepPerKind{true, false, true, false}; // beep per kind
+    QColor backgroundColour;          // PanelDatos background; invalid = none
+    QColor messageColour{0, 0, 128};  // message text; invalid = the palette's text colour
+    std::function<void()> beepAction; // the beep; empty = QApplication::beep
 };
 
-AjustesAvisos& Ajustes_Avisos();
+MessageDialogSettings& messageDialogSettings();
 
 class TFormAvisos : public QDialog, public tFormBase {
     Q_OBJECT
@@ -32,11 +32,11 @@ public:
     explicit TFormAvisos(const MessageRequest& request, QWidget* parent = nullptr);
 
     // Beeps when the kind does, shows the window modally; true only for the accepting button.
-    bool Mostrar();
-    bool aceptado() const { return result() == QDialog::Accepted; }
+    bool runModal();
+    bool wasAccepted() const { return result() == QDialog::Accepted; }
 
-    const MessageLayout& disposicion() const { return m_layout; }
-    QPushButton* botonPorDefecto() const;
+    const MessageLayout& messageLayout() const { return m_layout; }
+    QPushButton* defaultChoiceButton() const;
 
     // Esc and the close box answer the other button, or the only one in a notice.
     void reject() override;
@@ -70,6 +70,6 @@ private:
 };
 
 // "\r" (and "\r\n") as the line breaks a widget shows.
-QString Texto_Mostrado(const QString& text);
+QString displayedText(const QString& text);
 
 } // namespace tovik

@@ -71,7 +71,7 @@ void placeButtons(ButtonSet buttons, MessageLayout& layout) {
 
 } // namespace
 
-MessageLayout Calcular_Disposicion_Aviso(const MessageLayoutInput& input) {
+MessageLayout computeMessageLayout(const MessageLayoutInput& input) {
     MessageLayout layout;
     fitLabel(input, layout);
     sizeWindow(layout);

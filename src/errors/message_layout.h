@@ -45,6 +45,6 @@ struct MessageLayout {
     bool otherVisible = true;
 };
 
-MessageLayout Calcular_Disposicion_Aviso(const MessageLayoutInput& input);
+MessageLayout computeMessageLayout(const MessageLayoutInput& input);
 
 } // namespace tovik

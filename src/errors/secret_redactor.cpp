@@ -86,7 +86,7 @@ void SecretRedactor::clear() {
 
 QString SecretRedactor::redact(QString text) const {
     for (const QString& secret : m_secrets)
-        text.replace(secret, QLatin1String(kTextoOculto));
+        text.replace(secret, QLatin1String(kHiddenText));
     return text;
 }
 

@@ -5,10 +5,10 @@
 #include <QString>
 
 // Keeps the secrets the program holds at the moment (the program password and its forms) so
-// that no error text shows or logs one: every occurrence becomes kTextoOculto.
+// that no error text shows or logs one: every occurrence becomes kHiddenText.
 namespace tovik {
 
-inline constexpr char kTextoOculto[] = "******";
+inline constexpr char kHiddenText[] = "******";
 
 class SecretRedactor {
 public:

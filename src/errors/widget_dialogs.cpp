@@ -18,7 +18,7 @@ QWidget* currentOwner() {
 }
 
 bool askSystemBox(const MessageRequest& request, QWidget* owner) {
-    QMessageBox box(QMessageBox::Question, request.caption, Texto_Mostrado(request.text),
+    QMessageBox box(QMessageBox::Question, request.caption, displayedText(request.text),
                     QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(request.defaultIsOther ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
@@ -32,7 +32,7 @@ bool WidgetDialogs::show(const MessageRequest& request) {
     if (request.systemBox)
         return askSystemBox(request, owner);
     TFormAvisos dialog(request, owner);
-    return dialog.Mostrar();
+    return dialog.runModal();
 }
 
 } // namespace tovik

@@ -1,10 +1,10 @@
 #include "options/options_store.h"
 
-#include "util/message_dialogs.h"
 #include "options/options_defaults.h"
 #include "options/options_file.h"
 #include "util/cp1252.h"
 #include "util/day_number.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 #include "util/program_identity.h"
 #include "util/system_services.h"
@@ -48,7 +48,7 @@ OptionsStore::OptionsStore(QString path)
 
 QString OptionsStore::Ruta_Opciones() {
     if (m_path.isEmpty())
-        m_path = QDir(Directorio_Datos_Programa()).filePath(Nombre_Fichero_Programa(".opc"));
+        m_path = QDir(Directorio_Datos_Programa()).filePath(programFileName(".opc"));
     return m_path;
 }
 

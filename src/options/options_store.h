@@ -52,7 +52,7 @@ private:
 
 // The one options store of the process; every Part reads and changes its record in place.
 OptionsStore& optionsStore();
-inline OptionsRecord& opciones() {
+inline OptionsRecord& optionsRecord() {
     return optionsStore().record();
 }
 

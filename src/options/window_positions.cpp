@@ -69,7 +69,7 @@ bool isFixedSizeCentredDialog(const WindowPositionTraits& window) {
 
 } // namespace
 
-QString Ruta_Posiciones_Ventanas() {
+QString windowPositionsPath() {
     return QDir(Directorio_Datos_Programa()).filePath(Nombre_Ejecutable(false) + ".ini");
 }
 

@@ -10,7 +10,7 @@
 namespace tovik {
 
 // Directorio_Datos_Programa + "tovik-passwords.ini".
-QString Ruta_Posiciones_Ventanas();
+QString windowPositionsPath();
 
 struct SavedPosition {
     QRect bounds;
@@ -38,14 +38,13 @@ bool savePosition(const QString& file, const QString& windowName, const QRect& n
                   bool maximized, bool normalState);
 inline bool savePosition(const QString& windowName, const QRect& normalBounds, bool maximized,
                          bool normalState) {
-    return savePosition(Ruta_Posiciones_Ventanas(), windowName, normalBounds, maximized,
-                        normalState);
+    return savePosition(windowPositionsPath(), windowName, normalBounds, maximized, normalState);
 }
 
 // The saved position, only when all four bounds are present and non-zero.
 std::optional<SavedPosition> restorePosition(const QString& file, const QString& windowName);
 inline std::optional<SavedPosition> restorePosition(const QString& windowName) {
-    return restorePosition(Ruta_Posiciones_Ventanas(), windowName);
+    return restorePosition(windowPositionsPath(), windowName);
 }
 
 } // namespace tovik

@@ -43,10 +43,10 @@ QByteArray builtinDefault(BuiltinValue value);
 
 // The plain forms of the enciphered values.
 QString Nombre_Programa();
-QString Nombre_Fabricante();
+QString vendorName();
 QString Version_Programa();
 QString Titulo_Programa();
-QString Direccion_Web();
+QString webAddress();
 QByteArray Password_Tablas();
 QByteArray Password_Tablas_Aux();
 
@@ -55,7 +55,7 @@ QByteArray Password_Tablas_Aux();
 class BuiltinProgramIdentity final : public ProgramIdentity {
 public:
     QString name() const override { return Nombre_Programa(); }
-    QString vendor() const override { return Nombre_Fabricante(); }
+    QString vendor() const override { return vendorName(); }
     QString version() const override { return Version_Programa(); }
 };
 

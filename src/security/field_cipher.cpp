@@ -1,9 +1,9 @@
 #include "security/field_cipher.h"
 
-#include "util/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "security/twofish.h"
 #include "util/cp1252.h"
+#include "util/message_dialogs.h"
 
 namespace tovik {
 

@@ -1,9 +1,9 @@
 #include "security/form_palabra_acceso.h"
 
-#include "util/message_dialogs.h"
 #include "security/program_password.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
+#include "util/message_dialogs.h"
 #include "util/secure_memory.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ constexpr int kInfoWidth = 400;
 QLineEdit* makeEdit(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setMaxLength(kLongitudMaximaPassword);
+    edit->setMaxLength(kMaxPasswordLength);
     return edit;
 }
 
@@ -38,7 +38,7 @@ QLabel* makeLabel(const QString& name, const QString& caption, QLineEdit* buddy)
 // A password that cannot be enciphered (a character outside the stored code page) is refused
 // here, while the user can still type another one.
 QString unstorableWarning(const QString& password) {
-    const Result<SecretBytes> form = Forma_Tabla_Password(password);
+    const Result<SecretBytes> form = passwordTableForm(password);
     return form.message();
 }
 
@@ -52,8 +52,8 @@ TFormPalabraAcceso::TFormPalabraAcceso(QWidget* parent)
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Clave de acceso al programa"));
 
-    GradientPanel* shader = Panel_Degradado(this);
-    m_info = Texto_Mensaje(
+    GradientPanel* shader = gradientPanel(this);
+    m_info = messageLabel(
         QStringLiteral("LblInfo"),
         QStringLiteral(
             "Enter the password that will allow you to access program and data. Please, take "
@@ -83,24 +83,24 @@ TFormPalabraAcceso::TFormPalabraAcceso(QWidget* parent)
     shaderLayout->addLayout(edits);
     shaderLayout->addWidget(m_mask);
 
-    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
-    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_accept = dialogButton(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
+    m_cancel = dialogButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
     m_accept->setDefault(true);
-    Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
+    layOutDialog(this, shader, m_accept, m_cancel, 20);
 
     connect(m_password, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
     connect(m_confirm, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
-    connect(m_mask, &QCheckBox::toggled, this, [this](bool masked) { Enmascarar(masked); });
+    connect(m_mask, &QCheckBox::toggled, this, [this](bool masked) { setMasked(masked); });
     connect(m_accept, &QPushButton::clicked, this, &TFormPalabraAcceso::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // The password is hidden from whoever looks at the screen until the user asks to see it.
     m_mask->setChecked(true);
-    Enmascarar(true);
+    setMasked(true);
     Actualizar_Boton_Aceptar();
 }
 
-std::optional<SecretBytes> TFormPalabraAcceso::Pedir_Nuevo_Password(QWidget* parent) {
+std::optional<SecretBytes> TFormPalabraAcceso::askNewPassword(QWidget* parent) {
     TFormPalabraAcceso form(parent);
     const bool accepted = form.exec() == QDialog::Accepted;
     // Converted at once; the edits and the copy read from them are cleared.
@@ -120,19 +120,19 @@ QString TFormPalabraAcceso::Password() const {
 void TFormPalabraAcceso::accept() {
     if (!m_accept->isEnabled())
         return;
-    const PasswordChoice choice = Validar_Nuevo_Password(m_password->text(), m_confirm->text());
+    const PasswordChoice choice = validateNewPassword(m_password->text(), m_confirm->text());
     if (!choice.accepted) {
-        Corregir(choice.focusConfirmation ? m_confirm : m_password, choice.warning);
+        warnAndRefocus(choice.focusConfirmation ? m_confirm : m_password, choice.warning);
         return;
     }
     if (const QString warning = unstorableWarning(m_password->text()); !warning.isEmpty()) {
-        Corregir(m_password, warning);
+        warnAndRefocus(m_password, warning);
         return;
     }
     QDialog::accept();
 }
 
-void TFormPalabraAcceso::Corregir(QLineEdit* edit, const QString& warning) {
+void TFormPalabraAcceso::warnAndRefocus(QLineEdit* edit, const QString& warning) {
     Mostrar_Aviso(QString(), warning, MessageKind::Warning);
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
@@ -142,7 +142,7 @@ void TFormPalabraAcceso::Actualizar_Boton_Aceptar() {
     m_accept->setEnabled(!m_password->text().isEmpty() && !m_confirm->text().isEmpty());
 }
 
-void TFormPalabraAcceso::Enmascarar(bool masked) {
+void TFormPalabraAcceso::setMasked(bool masked) {
     const QLineEdit::EchoMode mode = masked ? QLineEdit::Password : QLineEdit::Normal;
     m_password->setEchoMode(mode);
     m_confirm->setEchoMode(mode);
@@ -155,7 +155,7 @@ void TFormPalabraAcceso::showEvent(QShowEvent* event) {
 
 std::optional<SecretBytes> WidgetNewPasswordEntry::ask() {
     QWidget* owner = QApplication::activeModalWidget();
-    return TFormPalabraAcceso::Pedir_Nuevo_Password(owner ? owner : QApplication::activeWindow());
+    return TFormPalabraAcceso::askNewPassword(owner ? owner : QApplication::activeWindow());
 }
 
 } // namespace tovik

@@ -20,7 +20,7 @@ public:
     explicit TFormPalabraAcceso(QWidget* parent = nullptr);
 
     // Shows the window modally; the accepted password, or nothing when cancelled.
-    static std::optional<SecretBytes> Pedir_Nuevo_Password(QWidget* parent); // UTF-8
+    static std::optional<SecretBytes> askNewPassword(QWidget* parent); // UTF-8
 
     QString Password() const;
 
@@ -34,8 +34,8 @@ protected:
 
 private:
     void Actualizar_Boton_Aceptar();
-    void Enmascarar(bool masked);
-    void Corregir(QLineEdit* edit, const QString& warning);
+    void setMasked(bool masked);
+    void warnAndRefocus(QLineEdit* edit, const QString& warning);
 
     QLabel* m_info = nullptr;
     QLineEdit* m_password = nullptr;

@@ -33,14 +33,14 @@ TFormPassword::TFormPassword(const QString& caption, QWidget* parent)
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(caption);
 
-    GradientPanel* shader = Panel_Degradado(this);
+    GradientPanel* shader = gradientPanel(this);
     m_text = new QLabel(QStringLiteral("&Introduzca la clave de acceso"), shader);
     m_text->setObjectName(QStringLiteral("LblTexto"));
-    Aplicar_Estilo_Mensaje(m_text);
+    applyMessageStyle(m_text);
     m_password = new QLineEdit(shader);
     m_password->setObjectName(QStringLiteral("EditPassword"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setMaxLength(kLongitudMaximaPassword);
+    m_password->setMaxLength(kMaxPasswordLength);
     m_password->setMinimumWidth(kEditWidth);
     m_text->setBuddy(m_password);
 
@@ -49,10 +49,10 @@ TFormPassword::TFormPassword(const QString& caption, QWidget* parent)
     shaderLayout->addWidget(m_text);
     shaderLayout->addWidget(m_password);
 
-    m_accept = Boton_Dialogo(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
-    m_cancel = Boton_Dialogo(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
+    m_accept = dialogButton(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
+    m_cancel = dialogButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);
     m_accept->setDefault(true);
-    Montar_Dialogo(this, shader, m_accept, m_cancel, 20);
+    layOutDialog(this, shader, m_accept, m_cancel, 20);
 
     connect(m_password, &QLineEdit::textChanged, this, [this] { Actualizar_Boton_Aceptar(); });
     connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);
@@ -60,11 +60,11 @@ TFormPassword::TFormPassword(const QString& caption, QWidget* parent)
     Actualizar_Boton_Aceptar();
 }
 
-QString TFormPassword::Texto() const {
+QString TFormPassword::typedText() const {
     return m_password->text();
 }
 
-void TFormPassword::Borrar_Texto() {
+void TFormPassword::clearTypedText() {
     m_password->clear();
 }
 
@@ -85,8 +85,8 @@ std::optional<SecretBytes> WidgetPasswordEntry::ask(const QString& caption) {
     const bool accepted = form.exec() == QDialog::Accepted;
     // The edit's text cannot be kept secret: it becomes secret bytes at once and the edit and
     // the copy read from it are cleared.
-    QString typed = form.Texto();
-    form.Borrar_Texto();
+    QString typed = form.typedText();
+    form.clearTypedText();
     SecretBytes secret = takeUtf8(typed);
     if (!accepted)
         return std::nullopt;

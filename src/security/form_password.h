@@ -18,8 +18,8 @@ class TFormPassword : public QDialog, public tFormBase {
 public:
     explicit TFormPassword(const QString& caption, QWidget* parent = nullptr);
 
-    QString Texto() const;
-    void Borrar_Texto(); // the typed text leaves the edit once it has been read
+    QString typedText() const;
+    void clearTypedText(); // the typed text leaves the edit once it has been read
 
 protected:
     void showEvent(QShowEvent* event) override;

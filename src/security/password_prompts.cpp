@@ -1,12 +1,12 @@
 #include "security/password_prompts.h"
 
-#include "util/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/field_cipher.h"
 #include "security/program_password.h"
 #include "util/day_number.h"
+#include "util/message_dialogs.h"
 #include "util/system_services.h"
 
 #include <QThread>
@@ -48,17 +48,17 @@ bool securityAlert(const QString& groupTitle, const QString& message, const QStr
     warning.cancelIsDefault = true;
     bool keepShowing = true;
     const bool accepted = Aviso_Opcional(warning, &keepShowing);
-    opciones().set(keepShowingSetting, keepShowing);
+    optionsRecord().set(keepShowingSetting, keepShowing);
     return accepted;
 }
 
 void refuseAttempt() {
     Mostrar_Aviso(QString(), kPasswordNotValid, MessageKind::Warning);
-    Service<PasswordDelay>::get().wait(kPausaPasswordErroneo);
+    Service<PasswordDelay>::get().wait(kWrongPasswordPause);
 }
 
 // The last accepted confidential-field access of this run; null = never.
-QDateTime& ultimoAccesoCampos() {
+QDateTime& lastFieldAccess() {
     static QDateTime when;
     return when;
 }
@@ -103,21 +103,21 @@ bool Comprobar_Password(const QString& caption) {
     if (!Hay_Password_Programa())
         return true;
     const SecretBytes expected = Password_Tabla_Programa();
-    return Pedir_Password(caption, expected, kIntentosPassword, Clave_Datos()).has_value();
+    return Pedir_Password(caption, expected, kPasswordAttempts, Clave_Datos()).has_value();
 }
 
-qint64 Minutos_Completos(const QDateTime& earlier, const QDateTime& later) {
+qint64 wholeMinutesBetween(const QDateTime& earlier, const QDateTime& later) {
     const double from = earlier.isValid() ? toDayNumber(earlier) : 0.0;
     return static_cast<qint64>((toDayNumber(later) - from) * 1440.0);
 }
 
 bool Acceso_Campos_Confidenciales() {
-    OptionsRecord& o = opciones();
+    OptionsRecord& o = optionsRecord();
     const QDateTime now = currentDateTime();
     bool allowed = true;
     if (o.get(opt::fHayClave)) {
         if (o.get(opt::fClaveCampos) &&
-            Minutos_Completos(ultimoAccesoCampos(), now) >= o.get(opt::iMinutosClaveCampos))
+            wholeMinutesBetween(lastFieldAccess(), now) >= o.get(opt::iMinutosClaveCampos))
             allowed = Comprobar_Password(QStringLiteral("Access to confidential fields"));
     } else if (o.get(opt::fAvisoCamposSinClave)) {
         allowed = securityAlert(
@@ -131,16 +131,16 @@ bool Acceso_Campos_Confidenciales() {
             opt::fAvisoCamposSinClave);
     }
     if (allowed)
-        ultimoAccesoCampos() = now;
+        lastFieldAccess() = now;
     return allowed;
 }
 
-void Reiniciar_Acceso_Campos(const QDateTime& when) {
-    ultimoAccesoCampos() = when;
+void resetFieldAccess(const QDateTime& when) {
+    lastFieldAccess() = when;
 }
 
 bool Acceso_Navegador(const NavigatorOpening& opening) {
-    const OptionsRecord& o = opciones();
+    const OptionsRecord& o = optionsRecord();
     if (opening.alreadyVisible ||
         (opening.atStartup && (opening.firstRun || o.get(opt::fClaveGeneral))))
         return true;
@@ -164,10 +164,10 @@ bool Acceso_Opciones_Seguridad(const QString& caption) {
         return true;
     const SecretBytes expected = Password_Tabla_Programa();
     const std::optional<SecretBytes> typed =
-        Pedir_Password(caption, expected, kIntentosPassword, Clave_Datos());
+        Pedir_Password(caption, expected, kPasswordAttempts, Clave_Datos());
     if (!typed)
         return false;
-    if (const Result<SecretBytes> form = Forma_Tabla_Password(typed->view()))
+    if (const Result<SecretBytes> form = passwordTableForm(typed->view()))
         Establecer_Password(*form);
     return true;
 }
@@ -181,13 +181,13 @@ engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& 
             m_typed.clear();
             refuseAttempt();
         }
-        if (opciones().get(opt::fClaveGeneral))
+        if (optionsRecord().get(opt::fClaveGeneral))
             m_typed = Password_Tabla_Programa();
         if (m_typed.isEmpty()) {
             const std::optional<SecretBytes> typed = Service<PasswordEntry>::get().ask(
                 QStringLiteral("Access to \"%1\"").arg(Nombre_Programa()));
             if (typed && !typed->isEmpty()) {
-                if (Result<SecretBytes> form = Forma_Tabla_Password(typed->view()))
+                if (Result<SecretBytes> form = passwordTableForm(typed->view()))
                     m_typed = std::move(form.value());
             }
         }

@@ -40,8 +40,8 @@ public:
     static PasswordDelay& fallback();
 };
 
-inline constexpr std::chrono::milliseconds kPausaPasswordErroneo{1000};
-inline constexpr int kIntentosPassword = 2;
+inline constexpr std::chrono::milliseconds kWrongPasswordPause{1000};
+inline constexpr int kPasswordAttempts = 2;
 
 // Asks up to maxAttempts times until the typed text, enciphered under the key, equals the
 // expected value. An empty expected value refuses: there is nothing to compare with.
@@ -56,12 +56,12 @@ bool Comprobar_Password(const QString& caption);
 
 // Whole minutes from the earlier to the later time (the truncated difference); a null earlier
 // time counts from the start of the day numbers, so it is always "long ago".
-qint64 Minutos_Completos(const QDateTime& earlier, const QDateTime& later);
+qint64 wholeMinutesBetween(const QDateTime& earlier, const QDateTime& later);
 
 // The confidential-field check: asks when a password exists, the switch is on and at least the
 // configured minutes have passed since the last accepted access; remembers an accepted access.
 bool Acceso_Campos_Confidenciales();
-void Reiniciar_Acceso_Campos(const QDateTime& when); // the records window sets it on showing
+void resetFieldAccess(const QDateTime& when); // the records window sets it on showing
 
 // Where the Navigator is being opened from, for the rule that decides whether to ask.
 struct NavigatorOpening {

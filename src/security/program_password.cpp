@@ -16,11 +16,11 @@ Result<SecretBytes> tableForm(Result<SecretBytes> cp1252) {
 
 } // namespace
 
-Result<SecretBytes> Forma_Tabla_Password(QByteArrayView typedUtf8) {
+Result<SecretBytes> passwordTableForm(QByteArrayView typedUtf8) {
     return tableForm(cp1252FromUtf8(typedUtf8));
 }
 
-Result<SecretBytes> Forma_Tabla_Password(QStringView password) {
+Result<SecretBytes> passwordTableForm(QStringView password) {
     return tableForm(secretCp1252(password));
 }
 
@@ -56,11 +56,11 @@ void ProgramPassword::clear() {
 
 void Establecer_Password(QByteArrayView tableForm) {
     if (const SecretBytes previous = ProgramPassword::instance().tableForm(); !previous.isEmpty())
-        Excepcion().forgetSecret(previous.view());
+        errorReporter().forgetSecret(previous.view());
     ProgramPassword::instance().set(tableForm);
-    opciones().set(opt::fHayClave, !tableForm.isEmpty());
+    optionsRecord().set(opt::fHayClave, !tableForm.isEmpty());
     if (!tableForm.isEmpty())
-        Excepcion().registerSecret(tableForm);
+        errorReporter().registerSecret(tableForm);
 }
 
 SecretBytes Password_Tabla_Programa() {
@@ -73,7 +73,7 @@ bool Hay_Password_Programa() {
 
 void Quitar_Password() {
     Establecer_Password({});
-    OptionsRecord& o = opciones();
+    OptionsRecord& o = optionsRecord();
     for (const opt::BoolField field :
          {opt::fHayClave, opt::fEmpaquetarDatos, opt::fClaveGeneral, opt::fClaveRestaurar,
           opt::fClaveOpciones, opt::fClavePasswords, opt::fClaveCampos})
@@ -95,16 +95,16 @@ qsizetype utf16Length(QByteArrayView utf8) {
 }
 
 PasswordChoice choose(qsizetype length, bool confirmed) {
-    if (length < kLongitudMinimaPassword)
-        return {false,
-                QStringLiteral("The password must have at least %1 characters")
-                    .arg(kLongitudMinimaPassword),
-                false};
-    if (length > kLongitudMaximaPassword)
-        return {false,
-                QStringLiteral("The password must have at most %1 characters")
-                    .arg(kLongitudMaximaPassword),
-                false};
+    if (length < kMinPasswordLength)
+        return {
+            false,
+            QStringLiteral("The password must have at least %1 characters").arg(kMinPasswordLength),
+            false};
+    if (length > kMaxPasswordLength)
+        return {
+            false,
+            QStringLiteral("The password must have at most %1 characters").arg(kMaxPasswordLength),
+            false};
     if (!confirmed)
         return {false, QStringLiteral("The passwords do not match"), true};
     return {true, {}, false};
@@ -112,12 +112,11 @@ PasswordChoice choose(qsizetype length, bool confirmed) {
 
 } // namespace
 
-PasswordChoice Validar_Nuevo_Password(const QString& password, const QString& confirmation) {
+PasswordChoice validateNewPassword(const QString& password, const QString& confirmation) {
     return choose(password.size(), password == confirmation);
 }
 
-PasswordChoice Validar_Nuevo_Password(QByteArrayView passwordUtf8,
-                                      QByteArrayView confirmationUtf8) {
+PasswordChoice validateNewPassword(QByteArrayView passwordUtf8, QByteArrayView confirmationUtf8) {
     const bool confirmed = secretEquals(passwordUtf8, confirmationUtf8);
     return choose(utf16Length(passwordUtf8), confirmed);
 }

@@ -11,13 +11,13 @@
 // itself enciphered under the memory key, in memory. The plain password is never kept.
 namespace tovik {
 
-inline constexpr int kLongitudMinimaPassword = 4;
-inline constexpr int kLongitudMaximaPassword = 15;
+inline constexpr int kMinPasswordLength = 4;
+inline constexpr int kMaxPasswordLength = 15;
 
 // The table form of a typed password (UTF-8, as the password prompts give it, or text);
 // refuses characters outside the stored code page.
-Result<SecretBytes> Forma_Tabla_Password(QByteArrayView typedUtf8);
-Result<SecretBytes> Forma_Tabla_Password(QStringView password);
+Result<SecretBytes> passwordTableForm(QByteArrayView typedUtf8);
+Result<SecretBytes> passwordTableForm(QStringView password);
 
 // The process-wide copy of the program password (the memory form). Wiped when it changes and
 // when the process ends.
@@ -54,8 +54,8 @@ struct PasswordChoice {
     QString warning;
     bool focusConfirmation = false;
 };
-PasswordChoice Validar_Nuevo_Password(const QString& password, const QString& confirmation);
+PasswordChoice validateNewPassword(const QString& password, const QString& confirmation);
 // The same rules for UTF-8 secret text; lengths count as the QString ones do.
-PasswordChoice Validar_Nuevo_Password(QByteArrayView passwordUtf8, QByteArrayView confirmationUtf8);
+PasswordChoice validateNewPassword(QByteArrayView passwordUtf8, QByteArrayView confirmationUtf8);
 
 } // namespace tovik

@@ -4,7 +4,7 @@
 
 namespace tovik {
 
-OptionalWarning Aviso_Datos_Inseguros() {
+OptionalWarning unprotectedDataNotice() {
     OptionalWarning warning;
     warning.caption = QStringLiteral("Aviso de seguridad");
     warning.captionSuffix = Nombre_Programa();

@@ -7,6 +7,6 @@ namespace tovik {
 
 // Shown once the main window is up while the data are not protected by a password; accepting
 // it leads to setting a password.
-OptionalWarning Aviso_Datos_Inseguros();
+OptionalWarning unprotectedDataNotice();
 
 } // namespace tovik

@@ -12,7 +12,7 @@ QString masked(const QString& line) {
 
 } // namespace
 
-QStringList Lineas_Sitios(const QString& stored) {
+QStringList siteLines(const QString& stored) {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = stored.split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -20,23 +20,23 @@ QStringList Lineas_Sitios(const QString& stored) {
     return lines;
 }
 
-QList<QStringList> Entradas_Sitios(const QString& stored, int columns) {
+QList<QStringList> siteEntries(const QString& stored, int columns) {
     QList<QStringList> entries;
     if (columns < 1)
         return entries;
-    const QStringList lines = Lineas_Sitios(stored);
+    const QStringList lines = siteLines(stored);
     for (qsizetype i = 0; i < lines.size(); i += columns) {
         QStringList entry = lines.mid(i, columns);
         while (entry.size() < columns)
             entry.append(QString());
         for (QString& value : entry)
-            value.truncate(kLongitudMaximaValorSitio);
+            value.truncate(kMaxSiteValueLength);
         entries.append(entry);
     }
     return entries;
 }
 
-QString Texto_Sitios(const QList<QStringList>& entries) {
+QString siteListText(const QList<QStringList>& entries) {
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
     QString text;
     for (const QStringList& entry : entries) {
@@ -44,7 +44,7 @@ QString Texto_Sitios(const QList<QStringList>& entries) {
             continue;
         for (QString value : entry) {
             value.replace(lineBreaks, QStringLiteral(" "));
-            text += value.left(kLongitudMaximaValorSitio) + QLatin1Char('\r');
+            text += value.left(kMaxSiteValueLength) + QLatin1Char('\r');
         }
     }
     return text;
@@ -53,13 +53,13 @@ QString Texto_Sitios(const QList<QStringList>& entries) {
 QStringList Leer_Sitio(const QString& stored, int columns, int entry) {
     if (columns < 1 || entry < 1)
         return {};
-    return Lineas_Sitios(stored).mid(static_cast<qsizetype>(entry - 1) * columns, columns);
+    return siteLines(stored).mid(static_cast<qsizetype>(entry - 1) * columns, columns);
 }
 
 QString Texto_Passwords_Visible(const QString& stored) {
-    const QStringList lines = Lineas_Sitios(stored);
+    const QStringList lines = siteLines(stored);
     QStringList sites;
-    for (qsizetype i = 0; i + kValoresPorSitio <= lines.size(); i += kValoresPorSitio) {
+    for (qsizetype i = 0; i + kValuesPerSite <= lines.size(); i += kValuesPerSite) {
         sites.append(QStringLiteral("%1 - %2 - %3 - %4 - %5")
                          .arg(lines.at(i), lines.at(i + 1), masked(lines.at(i + 2)),
                               masked(lines.at(i + 3)), masked(lines.at(i + 4))));

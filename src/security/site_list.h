@@ -7,20 +7,20 @@
 // address, user, first password, second password), each followed by a carriage return.
 namespace tovik {
 
-inline constexpr int kValoresPorSitio = 5;
+inline constexpr int kValuesPerSite = 5;
 
 // The lines of a stored list; a final carriage return ends the last line, it does not add one.
-QStringList Lineas_Sitios(const QString& stored);
+QStringList siteLines(const QString& stored);
 
-inline constexpr int kLongitudMaximaValorSitio = 250;
+inline constexpr int kMaxSiteValueLength = 250;
 
-// The entries of a stored list, kValoresPorSitio values each (columns in general); an incomplete
+// The entries of a stored list, kValuesPerSite values each (columns in general); an incomplete
 // last entry is completed with empty values.
-QList<QStringList> Entradas_Sitios(const QString& stored, int columns = kValoresPorSitio);
+QList<QStringList> siteEntries(const QString& stored, int columns = kValuesPerSite);
 
 // The stored text of a list: each value followed by a carriage return; entries whose values are
 // all blank are left out; a value keeps no line break and at most 250 characters.
-QString Texto_Sitios(const QList<QStringList>& entries);
+QString siteListText(const QList<QStringList>& entries);
 
 // The values of entry k (from 1) that the text holds: fewer than the column count when the text
 // ends early, none beyond its end.

@@ -31,18 +31,18 @@ private:
 
 } // namespace
 
-void Al_Doble_Clic(QWidget* widget, std::function<void()> action) {
+void onDoubleClick(QWidget* widget, std::function<void()> action) {
     widget->installEventFilter(new DoubleClickFilter(widget, std::move(action)));
 }
 
-QHBoxLayout* Fila_Examinar(QLineEdit* edit, const QString& buttonName, const QString& toolTip,
-                           const std::function<void()>& browse) {
+QHBoxLayout* browseRow(QLineEdit* edit, const QString& buttonName, const QString& toolTip,
+                       const std::function<void()>& browse) {
     auto* button = new QToolButton(edit->parentWidget());
     button->setObjectName(buttonName);
     button->setIcon(button->style()->standardIcon(QStyle::SP_DirOpenIcon));
     button->setToolTip(toolTip);
     QObject::connect(button, &QToolButton::clicked, button, browse);
-    Al_Doble_Clic(edit, browse);
+    onDoubleClick(edit, browse);
 
     auto* layout = new QHBoxLayout;
     layout->setSpacing(4);

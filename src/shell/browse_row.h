@@ -11,11 +11,11 @@ class QWidget;
 namespace tovik {
 
 // Calls action on a double click on the widget, in place of the widget's own handling of it.
-void Al_Doble_Clic(QWidget* widget, std::function<void()> action);
+void onDoubleClick(QWidget* widget, std::function<void()> action);
 
 // The edit in a row with a button beside it (an open folder, in the edit's parent); the button
 // and a double click on the edit call browse.
-QHBoxLayout* Fila_Examinar(QLineEdit* edit, const QString& buttonName, const QString& toolTip,
-                           const std::function<void()>& browse);
+QHBoxLayout* browseRow(QLineEdit* edit, const QString& buttonName, const QString& toolTip,
+                       const std::function<void()>& browse);
 
 } // namespace tovik

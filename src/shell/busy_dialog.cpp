@@ -12,13 +12,13 @@ BusyDialog::BusyDialog(QWidget* parent)
     , tFormBase(this) {}
 
 void BusyDialog::reject() {
-    if (m_ocupado)
+    if (m_busy)
         return;
     QDialog::reject();
 }
 
 void BusyDialog::closeEvent(QCloseEvent* event) {
-    if (m_ocupado) {
+    if (m_busy) {
         event->ignore();
         return;
     }
@@ -27,11 +27,11 @@ void BusyDialog::closeEvent(QCloseEvent* event) {
 
 BusyDialog::BusyFlag::BusyFlag(BusyDialog& dialog)
     : m_dialog(dialog) {
-    m_dialog.m_ocupado = true;
+    m_dialog.m_busy = true;
 }
 
 BusyDialog::BusyFlag::~BusyFlag() {
-    m_dialog.m_ocupado = false;
+    m_dialog.m_busy = false;
 }
 
 QProgressBar* Barra_Progreso(QWidget* parent) {
@@ -42,7 +42,7 @@ QProgressBar* Barra_Progreso(QWidget* parent) {
     return bar;
 }
 
-std::function<void(const QString&, int, bool&)> Progreso_En_Barra(QProgressBar* bar) {
+std::function<void(const QString&, int, bool&)> progressOnBar(QProgressBar* bar) {
     return [bar = QPointer<QProgressBar>(bar)](const QString&, int percent, bool&) {
         if (bar)
             bar->setValue(percent);

@@ -17,7 +17,7 @@ public:
     explicit BusyDialog(QWidget* parent = nullptr);
 
     // Whether the action is running.
-    bool ocupado() const { return m_ocupado; }
+    bool isBusy() const { return m_busy; }
 
 public Q_SLOTS:
     // Refused while the action runs.
@@ -40,13 +40,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool m_ocupado = false;
+    bool m_busy = false;
 };
 
 // The dialog's progress bar: named "ProgressBar", from 0 to 100, empty.
 QProgressBar* Barra_Progreso(QWidget* parent);
 
 // Shows each percent on the bar and lets the dialog repaint.
-std::function<void(const QString&, int, bool&)> Progreso_En_Barra(QProgressBar* bar);
+std::function<void(const QString&, int, bool&)> progressOnBar(QProgressBar* bar);
 
 } // namespace tovik

@@ -2,9 +2,9 @@
 
 #include "backup/restore_swap.h"
 #include "errors/error_reporter.h"
-#include "util/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "util/file_copy.h"
+#include "util/message_dialogs.h"
 #include "util/paths.h"
 #include "util/program_folders.h"
 
@@ -22,7 +22,7 @@ int countTableFiles(const QString& folder) {
 
 } // namespace
 
-QString Directorio_Datos_Iniciales() {
+QString initialDataFolder() {
     const QString beside = Directorio_Programa() + QStringLiteral("/Datos");
     if (QFileInfo(beside).isDir())
         return beside;
@@ -31,14 +31,14 @@ QString Directorio_Datos_Iniciales() {
     return QFileInfo(installed).isDir() ? installed : beside;
 }
 
-QString Nombre_Fichero_Pak() {
+QString pakMarkerName() {
     return Nombre_Programa() + QStringLiteral(".pak");
 }
 
 bool Hay_Bases_Datos(const QString& folder) {
     if (folder.isEmpty())
         return false;
-    if (QFileInfo::exists(QDir(folder).filePath(Nombre_Fichero_Pak())))
+    if (QFileInfo::exists(QDir(folder).filePath(pakMarkerName())))
         return true;
     return Contar_Ficheros(folder, QStringLiteral("BD*.dat")) > 0;
 }
@@ -54,24 +54,22 @@ bool Comprobar_Bases_Datos() {
 }
 
 bool Copiar_Datos_Iniciales(bool complete) {
-    const QString source = Directorio_Datos_Iniciales();
+    const QString source = initialDataFolder();
     const QString target = Directorio_Bases_Datos();
     if (Misma_Ruta(source, target))
         return true;
     return Copiar_Carpeta(source, target, QStringLiteral("*.*"), false,
-                          complete ? QString() : Nombre_Fichero_Pak());
+                          complete ? QString() : pakMarkerName());
 }
 
 bool Mismo_Numero_Bases() {
-    return countTableFiles(Directorio_Datos_Iniciales()) ==
-           countTableFiles(Directorio_Bases_Datos());
+    return countTableFiles(initialDataFolder()) == countTableFiles(Directorio_Bases_Datos());
 }
 
 bool Preparar_Bases_Datos() {
     // A restore that ended half-way puts the previous tables back before anything reads them.
-    if (auto recovered = Recuperar_Restauracion_Interrumpida(Directorio_Bases_Datos());
-        !recovered) {
-        Tratar_Fallo(recovered.failure());
+    if (auto recovered = recoverInterruptedRestore(Directorio_Bases_Datos()); !recovered) {
+        reportFailure(recovered.failure());
         return false;
     }
     if (Hay_Bases_Datos(Directorio_Bases_Datos()))

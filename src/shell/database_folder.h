@@ -7,10 +7,10 @@
 namespace tovik {
 
 // The initial "Datos" folder: beside the executable, or in the installed share folder.
-QString Directorio_Datos_Iniciales();
+QString initialDataFolder();
 
 // The marker file that counts as holding databases: the program's name with ".pak".
-QString Nombre_Fichero_Pak();
+QString pakMarkerName();
 
 bool Hay_Bases_Datos(const QString& folder);
 bool Comprobar_Bases_Datos();

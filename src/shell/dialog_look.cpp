@@ -20,13 +20,13 @@ const QColor kBottom(236, 233, 216);
 
 } // namespace
 
-GradientPanel* Panel_Degradado(QWidget* parent) {
+GradientPanel* gradientPanel(QWidget* parent) {
     auto* panel = new GradientPanel(Qt::white, kBottom, kBands, parent);
     panel->setObjectName(QStringLiteral("Shader"));
     return panel;
 }
 
-QLabel* Icono_Mensaje(std::optional<QStyle::StandardPixmap> picture, QWidget* parent) {
+QLabel* messageIcon(std::optional<QStyle::StandardPixmap> picture, QWidget* parent) {
     auto* icon = new QLabel(parent);
     icon->setObjectName(QStringLiteral("ImgIcono"));
     icon->setFixedSize(kIconSize, kIconSize);
@@ -38,17 +38,17 @@ QLabel* Icono_Mensaje(std::optional<QStyle::StandardPixmap> picture, QWidget* pa
     return icon;
 }
 
-QLabel* Texto_Mensaje(const QString& name, const QString& text, int width, QWidget* parent) {
+QLabel* messageLabel(const QString& name, const QString& text, int width, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFixedWidth(width);
-    Aplicar_Estilo_Mensaje(label);
+    applyMessageStyle(label);
     return label;
 }
 
-void Centrar_En_Pantalla(QWidget* window) {
+void centreOnScreen(QWidget* window) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -57,11 +57,11 @@ void Centrar_En_Pantalla(QWidget* window) {
     window->setProperty(kCentredOnScreenProperty, true);
 }
 
-void Aplicar_Estilo_Mensaje(QLabel* label) {
+void applyMessageStyle(QLabel* label) {
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    const QColor colour = Ajustes_Avisos().colorMensaje;
+    const QColor colour = messageDialogSettings().messageColour;
     if (!colour.isValid())
         return;
     QPalette palette = label->palette();
@@ -69,15 +69,15 @@ void Aplicar_Estilo_Mensaje(QLabel* label) {
     label->setPalette(palette);
 }
 
-QPushButton* Boton_Dialogo(const QString& name, const QString& caption, QWidget* parent) {
+QPushButton* dialogButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setMinimumSize(100, 30);
     return button;
 }
 
-void Montar_Dialogo(QWidget* dialog, QWidget* panel, QPushButton* first, QPushButton* second,
-                    int spacing) {
+void layOutDialog(QWidget* dialog, QWidget* panel, QPushButton* first, QPushButton* second,
+                  int spacing) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(10, 9, 10, 9);
     buttons->addStretch();

@@ -14,26 +14,26 @@ namespace tovik {
 
 class GradientPanel;
 
-GradientPanel* Panel_Degradado(QWidget* parent);
-void Aplicar_Estilo_Mensaje(QLabel* label);
+GradientPanel* gradientPanel(QWidget* parent);
+void applyMessageStyle(QLabel* label);
 
 // The icon beside a message: a standard picture, 38 x 38, named "ImgIcono"; hidden without one.
-QLabel* Icono_Mensaje(std::optional<QStyle::StandardPixmap> picture, QWidget* parent);
+QLabel* messageIcon(std::optional<QStyle::StandardPixmap> picture, QWidget* parent);
 
 // A message text as the dialogs show it: plain text, wrapped at the width, in the message style.
-QLabel* Texto_Mensaje(const QString& name, const QString& text, int width, QWidget* parent);
+QLabel* messageLabel(const QString& name, const QString& text, int width, QWidget* parent);
 
 // Puts a window of its own size in the middle of the main screen, and marks it so (a fixed-size
 // dialog centred on the screen never has its position saved).
-void Centrar_En_Pantalla(QWidget* window);
+void centreOnScreen(QWidget* window);
 inline constexpr char kCentredOnScreenProperty[] = "centredOnScreen";
 
 // A button of the program's dialogs: 100 x 30 at least, named after its component.
-QPushButton* Boton_Dialogo(const QString& name, const QString& caption, QWidget* parent);
+QPushButton* dialogButton(const QString& name, const QString& caption, QWidget* parent);
 
 // Lays the dialog out as the gradient panel above a row of two centred buttons, the dialog
 // keeping the size its contents ask for.
-void Montar_Dialogo(QWidget* dialog, QWidget* panel, QPushButton* first, QPushButton* second,
-                    int spacing);
+void layOutDialog(QWidget* dialog, QWidget* panel, QPushButton* first, QPushButton* second,
+                  int spacing);
 
 } // namespace tovik

@@ -162,7 +162,7 @@ void tFormBase::translateOnce() {
 }
 
 void tFormBase::Aplicar_Apariencia() {
-    const AppearanceSettings look = appearanceFrom(opciones(), activeMonitorMetrics());
+    const AppearanceSettings look = appearanceFrom(optionsRecord(), activeMonitorMetrics());
     if (look.applyFonts) {
         m_window.setFont(qtFont(look.windowFont, m_window.font()));
         const QFont editFont = qtFont(look.editFont, m_window.font());
@@ -198,7 +198,7 @@ WindowPositionTraits tFormBase::positionTraits() const {
 
 void tFormBase::restoreSavedPosition() {
     if (!shouldRestorePosition(positionTraits(), windowPositionsSaved(),
-                               opciones().get(opt::fPosicionVentanas)))
+                               optionsRecord().get(opt::fPosicionVentanas)))
         return;
     const std::optional<SavedPosition> saved = restorePosition(m_window.objectName());
     if (!saved)

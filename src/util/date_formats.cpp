@@ -50,20 +50,20 @@ void Normalizar_Formato_Fecha() {
                                          locale.timeFormat(QLocale::ShortFormat));
 }
 
-const DateFormats& formatosFecha() {
+const DateFormats& processDateFormats() {
     return processFormats();
 }
 
-void setFormatosFecha(const DateFormats& formats) {
+void setProcessDateFormats(const DateFormats& formats) {
     processFormats() = formats;
 }
 
-QString Texto_Fecha_Corta(const QDate& date) {
-    return date.toString(formatosFecha().shortDate);
+QString shortDateText(const QDate& date) {
+    return date.toString(processDateFormats().shortDate);
 }
 
-QString Texto_Hora_Larga(const QTime& time) {
-    return time.toString(formatosFecha().longTime);
+QString longTimeText(const QTime& time) {
+    return time.toString(processDateFormats().longTime);
 }
 
 } // namespace tovik

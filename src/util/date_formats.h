@@ -20,10 +20,10 @@ DateFormats normalisedFormats(const QString& systemShortDate, const QString& sys
 
 // Normalises from the system locale and keeps the result for the process.
 void Normalizar_Formato_Fecha();
-const DateFormats& formatosFecha();
-void setFormatosFecha(const DateFormats& formats); // tests
+const DateFormats& processDateFormats();
+void setProcessDateFormats(const DateFormats& formats); // tests
 
-QString Texto_Fecha_Corta(const QDate& date); // in the short date format
-QString Texto_Hora_Larga(const QTime& time);  // in the long time format
+QString shortDateText(const QDate& date); // in the short date format
+QString longTimeText(const QTime& time);  // in the long time format
 
 } // namespace tovik

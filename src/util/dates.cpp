@@ -41,7 +41,7 @@ QString Fecha_Larga(const QDate& date) {
     if (!date.isValid())
         return {};
     const QString month = Nombre_Mes(date.month(), true);
-    if (formatosFecha().monthFirst)
+    if (processDateFormats().monthFirst)
         return QStringLiteral("%1 %2, %3").arg(month).arg(date.day()).arg(date.year());
     return QStringLiteral("%1 %2 %3").arg(date.day()).arg(month).arg(date.year());
 }
@@ -49,7 +49,7 @@ QString Fecha_Larga(const QDate& date) {
 QString Fecha_Corta(const QDate& date) {
     if (!date.isValid())
         return {};
-    if (formatosFecha().monthFirst)
+    if (processDateFormats().monthFirst)
         return QStringLiteral("%1-%2-%3").arg(shortMonth(date)).arg(date.day()).arg(date.year());
     return QStringLiteral("%1-%2-%3").arg(date.day()).arg(shortMonth(date)).arg(date.year());
 }
@@ -70,7 +70,7 @@ QString Fecha_Hora_Larga(const QDateTime& moment) {
     if (!moment.isValid())
         return {};
     return Fecha_Larga_Dia(moment.date()) + QLatin1Char(' ') +
-           QStringLiteral("at %1").arg(Texto_Hora_Larga(moment.time()));
+           QStringLiteral("at %1").arg(longTimeText(moment.time()));
 }
 
 int Anio_Fecha(const QDate& date) {

@@ -1,7 +1,7 @@
 #include "util/file_copy.h"
 
-#include "util/message_dialogs.h"
 #include "util/busy_cursor.h"
+#include "util/message_dialogs.h"
 #include "util/paths.h"
 #include "util/text_lists.h"
 

@@ -62,8 +62,8 @@ int numericTag(bool decimals, bool sign) {
     return (decimals ? 1 : 0) + (sign ? 10 : 0);
 }
 
-KeyFilterResult Filtrar_Tecla_Numerica(const QString& text, int caret, int tag,
-                                       QChar decimalSeparator, QChar key) {
+KeyFilterResult filterNumericKey(const QString& text, int caret, int tag, QChar decimalSeparator,
+                                 QChar key) {
     if (key.unicode() < 32)
         return accept();
     if (key == decimalSeparator || key == QLatin1Char('.'))

@@ -20,8 +20,8 @@ struct KeyFilterResult {
 // position (0 = before the first character). Control characters pass; "." or the decimal
 // separator becomes the decimal separator where a decimal point may go; a sign only at the
 // start, once; a digit never before a sign; anything else is refused.
-KeyFilterResult Filtrar_Tecla_Numerica(const QString& text, int caret, int tag,
-                                       QChar decimalSeparator, QChar key);
+KeyFilterResult filterNumericKey(const QString& text, int caret, int tag, QChar decimalSeparator,
+                                 QChar key);
 
 // The outcome of the validating set-text of a numeric field.
 struct NumericCheck {

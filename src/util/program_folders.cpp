@@ -43,7 +43,7 @@ QString firstExistingFolder(const QStringList& candidates, const QString& otherw
 // The temporary folders lie on the data drive unless the program runs from a removable one.
 QString temporaryBase() {
     if (Tipo_Unidad(Directorio_Programa()) == DriveType::Removable)
-        return Directorio_Aplicacion_Usuario();
+        return userApplicationDataFolder();
     return Directorio_Datos_Programa();
 }
 
@@ -54,7 +54,7 @@ QString Nombre_Ejecutable(bool withExtension) {
     return QString::fromLatin1(kExecutableBaseName);
 }
 
-QString Nombre_Fichero_Programa(const QString& suffix) {
+QString programFileName(const QString& suffix) {
     return Capitalizar(Minusculas(Nombre_Ejecutable(false) + suffix));
 }
 
@@ -68,7 +68,7 @@ void setDirectorioPrograma(const QString& folder) {
     programFolder() = clean(folder);
 }
 
-QString Directorio_Aplicacion_Usuario() {
+QString userApplicationDataFolder() {
     QString name = programIdentity().name();
     name.remove(QLatin1Char(' '));
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -86,7 +86,7 @@ QString Elegir_Directorio_Datos(const QStringList& arguments) {
         return program;
     if (!arguments.isEmpty() && arguments.first().toLower() == QStringLiteral("local"))
         return program;
-    return Directorio_Aplicacion_Usuario();
+    return userApplicationDataFolder();
 }
 
 QString Directorio_Datos_Programa() {

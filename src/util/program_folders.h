@@ -15,7 +15,7 @@ QString Nombre_Ejecutable(bool withExtension);
 
 // The executable's name with its extension replaced by the suffix, lower-cased (accented
 // capitals included) and its first letter made a capital: "Tovik-passwords.opc".
-QString Nombre_Fichero_Programa(const QString& suffix);
+QString programFileName(const QString& suffix);
 
 QString Directorio_Programa();
 void setDirectorioPrograma(const QString& folder); // tests and installed layouts
@@ -23,7 +23,7 @@ void setDirectorioPrograma(const QString& folder); // tests and installed layout
 // Chooses the data folder: beside the executable with the ".pt" marker, on a removable drive or
 // with the first argument "local"; otherwise the per-user application-data folder.
 QString Elegir_Directorio_Datos(const QStringList& arguments);
-QString Directorio_Aplicacion_Usuario();
+QString userApplicationDataFolder();
 
 QString Directorio_Datos_Programa();
 void setDirectorioDatosPrograma(const QString& folder);

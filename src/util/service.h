@@ -11,16 +11,14 @@ public:
     static T& get() { return slot() ? *slot() : T::fallback(); }
 
     // Returns the previously installed service so that the caller can put it back.
-    static T* install(T* service)
-    {
+    static T* install(T* service) {
         T* previous = slot();
         slot() = service;
         return previous;
     }
 
 private:
-    static T*& slot()
-    {
+    static T*& slot() {
         static T* installed = nullptr;
         return installed;
     }
@@ -29,7 +27,8 @@ private:
 template <class T>
 class [[nodiscard]] ScopedService {
 public:
-    explicit ScopedService(T& service) : m_previous(Service<T>::install(&service)) {}
+    explicit ScopedService(T& service)
+        : m_previous(Service<T>::install(&service)) {}
     ~ScopedService() { Service<T>::install(m_previous); }
     ScopedService(const ScopedService&) = delete;
     ScopedService& operator=(const ScopedService&) = delete;

@@ -42,8 +42,8 @@ private:
 private Q_SLOTS:
     void seeds_data() {
         QTest::addColumn<QString>("seed");
-        for (const QString& folder : {QStringLiteral(TOVIK_FUZZ_CORPUS),
-                                      QStringLiteral(TOVIK_FUZZ_CORPUS "_valid")}) {
+        for (const QString& folder :
+             {QStringLiteral(TOVIK_FUZZ_CORPUS), QStringLiteral(TOVIK_FUZZ_CORPUS "_valid")}) {
             const QDir corpus(folder);
             const QStringList seeds = corpus.entryList(QDir::Files, QDir::Name);
             QVERIFY(!seeds.isEmpty());
@@ -89,7 +89,7 @@ private Q_SLOTS:
                      "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d +50000  /.*/bdppal.dat"))),
                  qPrintable(run.out));
 
-        QVERIFY(QFile::remove(Nombre_Volumen(archive, 2)));
+        QVERIFY(QFile::remove(volumeFilePath(archive, 2)));
         run = archiveCommand(m_root.path(), archive);
         QCOMPARE(run.status, QProcess::NormalExit);
         QCOMPARE(run.code, 1);

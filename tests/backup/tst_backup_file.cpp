@@ -1,8 +1,8 @@
 #include "archive_bytes.h"
 #include "backup/backup_file.h"
 #include "backup/dos_date_time.h"
-#include "util/message_dialogs.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 #include "util/paths.h"
 
 #include <QBuffer>
@@ -238,11 +238,11 @@ private Q_SLOTS:
         // The volumes: the first with the header, each later one from a new section on, every
         // one but the last closed by the record that names the next.
         int volumes = 1;
-        while (QFileInfo::exists(Nombre_Volumen(archivePath(), volumes + 1)))
+        while (QFileInfo::exists(volumeFilePath(archivePath(), volumes + 1)))
             ++volumes;
         QVERIFY2(volumes >= minVolumes, qPrintable(QString::number(volumes)));
         for (int v = 1; v <= volumes; ++v) {
-            const QString name = v == 1 ? archivePath() : Nombre_Volumen(archivePath(), v);
+            const QString name = v == 1 ? archivePath() : volumeFilePath(archivePath(), v);
             const ParsedVolume volume = VolumeParser(archiveBytes(name)).parse(v == 1);
             QVERIFY2(volume.ok, qPrintable(name));
             QCOMPARE(volume.endsArchive, v == volumes);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(chainedIn.open(QIODevice::ReadOnly));
         recordErrors(reader);
         QVERIFY(!reader.Restore(chainedIn, path(QStringLiteral("other"))));
-        QCOMPARE(reader.errorCode(), int(kBackupNoLeeArchivo));
+        QCOMPARE(reader.errorCode(), int(kBackupCannotReadArchive));
     }
 
     // --- Restore decisions -------------------------------------------------------------------
@@ -451,7 +451,7 @@ private Q_SLOTS:
             }
             QCOMPARE(readFile(QDir(target()).filePath(restoredAs)), QByteArray("hostile"));
         } else {
-            QCOMPARE(archive.errorCode(), int(kBackupNoLeeArchivo));
+            QCOMPARE(archive.errorCode(), int(kBackupCannotReadArchive));
             QCOMPARE(m_errors.size(), 1);
         }
         expected.sort();
@@ -473,7 +473,7 @@ private Q_SLOTS:
         archive.RestoreFullPath = true;
         recordErrors(archive);
         QVERIFY(!archive.Restore(archivePath(), target()));
-        QCOMPARE(archive.errorCode(), int(kBackupNoLeeArchivo));
+        QCOMPARE(archive.errorCode(), int(kBackupCannotReadArchive));
         QVERIFY(treeOf(path(QStringLiteral("outside"))).isEmpty());
     }
 
@@ -482,7 +482,7 @@ private Q_SLOTS:
         TBackupFile archive;
         recordErrors(archive);
         QVERIFY(!archive.Restore(archivePath(), QString()));
-        QCOMPARE(archive.errorCode(), int(kBackupNoLeeFichero));
+        QCOMPARE(archive.errorCode(), int(kBackupCannotReadFile));
         QCOMPARE(m_errors.size(), 1);
         QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/x.dat")) ||
                 readFile(QStringLiteral("/tmp/x.dat")) != "data");
@@ -577,7 +577,7 @@ private Q_SLOTS:
         QVERIFY(!archive.Restore(archivePath(), target()));
         QCOMPARE(archive.errorCode(), code);
         QCOMPARE(m_errors.size(), 1);
-        QCOMPARE(m_errors[0].second, Texto_Error_Backup(code));
+        QCOMPARE(m_errors[0].second, backupErrorText(code));
         // Nothing half-written is left: no target, no temporary file.
         QVERIFY(treeOf(target()).isEmpty());
         QCOMPARE(m_dialogs.count(), 0);
@@ -604,7 +604,7 @@ private Q_SLOTS:
                       kind == QLatin1String("short") ? QByteArray("\x02\x00", 2) : le32(1) + "T");
         TBackupFile archive;
         QVERIFY(!archive.Restore(archivePath(), target()));
-        QCOMPARE(archive.errorCode(), int(kBackupNoLeeArchivo));
+        QCOMPARE(archive.errorCode(), int(kBackupCannotReadArchive));
         QCOMPARE(m_dialogs.count(), 1);
         QCOMPARE(m_dialogs.last().kind, MessageKind::Error);
         QCOMPARE(m_dialogs.last().text, QStringLiteral("Cannot read archive"));
@@ -698,7 +698,7 @@ private Q_SLOTS:
         writer.MaxSize = 16484 + 16500;
         writer.OnNeedDisk = [](quint16, bool&) {};
         QVERIFY(writer.Backup({path(QStringLiteral("src/data.bin"))}, archivePath()));
-        const QString second = Nombre_Volumen(archivePath(), 2);
+        const QString second = volumeFilePath(archivePath(), 2);
         QVERIFY(second.endsWith(QLatin1String("Backup.002")));
         VolumeDialogs dialogs;
         dialogs.volume = second;
@@ -725,7 +725,7 @@ private Q_SLOTS:
         writer.MaxSize = 16484 + 16500;
         writer.OnNeedDisk = [](quint16, bool&) {};
         QVERIFY(writer.Backup({path(QStringLiteral("src/data.bin"))}, archivePath()));
-        QVERIFY(QFile::remove(Nombre_Volumen(archivePath(), 2)));
+        QVERIFY(QFile::remove(volumeFilePath(archivePath(), 2)));
         VolumeDialogs dialogs;
         dialogs.cancelOnRequest = 2;
         ScopedService<DialogService> installed(dialogs);
@@ -786,9 +786,9 @@ private Q_SLOTS:
     void failedBackupKeepsTheExistingArchive_data() {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("code");
-        QTest::newRow("source replaced by a folder") << "folder" << int(kBackupNoLeeFichero);
-        QTest::newRow("negative volume size") << "maxsize" << int(kBackupNoEscribeArchivo);
-        QTest::newRow("title outside the code page") << "title" << int(kBackupNoEscribeArchivo);
+        QTest::newRow("source replaced by a folder") << "folder" << int(kBackupCannotReadFile);
+        QTest::newRow("negative volume size") << "maxsize" << int(kBackupCannotWriteArchive);
+        QTest::newRow("title outside the code page") << "title" << int(kBackupCannotWriteArchive);
         QTest::newRow("cancelled at the next volume") << "disk" << 0;
     }
 
@@ -803,7 +803,7 @@ private Q_SLOTS:
         earlier.OnNeedDisk = [](quint16, bool&) {};
         QVERIFY(earlier.Backup({path(QStringLiteral("src/a.bin"))}, archivePath()));
         const QByteArray first = archiveBytes();
-        const QByteArray second = archiveBytes(Nombre_Volumen(archivePath(), 2));
+        const QByteArray second = archiveBytes(volumeFilePath(archivePath(), 2));
         QVERIFY(!second.isEmpty());
         const QStringList before = treeOf(m_root->path());
 
@@ -828,7 +828,7 @@ private Q_SLOTS:
         QCOMPARE(archive.errorCode(), code);
         QCOMPARE(m_errors.size(), code ? 1 : 0);
         QCOMPARE(archiveBytes(), first);
-        QCOMPARE(archiveBytes(Nombre_Volumen(archivePath(), 2)), second);
+        QCOMPARE(archiveBytes(volumeFilePath(archivePath(), 2)), second);
         QCOMPARE(treeOf(m_root->path()), before);
     }
 
@@ -840,7 +840,7 @@ private Q_SLOTS:
         earlier.MaxSize = 40000;
         earlier.OnNeedDisk = [](quint16, bool&) {};
         QVERIFY(earlier.Backup({path(QStringLiteral("src/a.bin"))}, archivePath()));
-        const QByteArray second = archiveBytes(Nombre_Volumen(archivePath(), 2));
+        const QByteArray second = archiveBytes(volumeFilePath(archivePath(), 2));
         QVERIFY(!second.isEmpty());
         // A folder now holds the archive's own name, so the first volume cannot be renamed.
         QVERIFY(QFile::remove(archivePath()));
@@ -852,7 +852,7 @@ private Q_SLOTS:
         archive.OnNeedDisk = [](quint16, bool&) {};
         recordErrors(archive);
         QVERIFY(!archive.Backup({path(QStringLiteral("src/a.bin"))}, archivePath()));
-        QCOMPARE(archiveBytes(Nombre_Volumen(archivePath(), 2)), second);
+        QCOMPARE(archiveBytes(volumeFilePath(archivePath(), 2)), second);
         QVERIFY(treeOf(m_root->path()).filter(QStringLiteral(".tovik")).isEmpty());
     }
 
@@ -898,7 +898,7 @@ private Q_SLOTS:
         TBackupFile archive;
         recordErrors(archive);
         QVERIFY(!archive.Restore(archivePath(), target()));
-        QCOMPARE(archive.errorCode(), int(kBackupErrorCompresion));
+        QCOMPARE(archive.errorCode(), int(kBackupCompressionError));
         QCOMPARE(treeOf(target()), QStringList{"data.bin"});
         QCOMPARE(readFile(QDir(target()).filePath(QStringLiteral("data.bin"))), "previous");
     }
@@ -1007,7 +1007,7 @@ private Q_SLOTS:
         QFETCH(QString, archive);
         QFETCH(int, disk);
         QFETCH(QString, volume);
-        QCOMPARE(Nombre_Volumen(archive, disk), volume);
+        QCOMPARE(volumeFilePath(archive, disk), volume);
     }
 };
 

@@ -8,13 +8,13 @@
 #include "data_folder_fixture.h"
 #include "engine/table.h"
 #include "engine/table_maintenance.h"
-#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "test_support.h"
 #include "util/day_number.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
 #include <QDir>
@@ -28,7 +28,7 @@ using test::folderSnapshot;
 namespace {
 
 QByteArray tableForm(const QString& password) {
-    return Forma_Tabla_Password(password)->view().toByteArray();
+    return passwordTableForm(password)->view().toByteArray();
 }
 
 bool opensWith(const QString& table, const QByteArray& key) {
@@ -83,8 +83,8 @@ void TestBackupProcedures::cleanup() {
 }
 
 QString TestBackupProcedures::makeBackup(TFormModuloDatos& module) {
-    const QString path = Ruta_Fichero_Backup(m_data->path(), true, QDate(2024, 3, 5));
-    if (!Realizar_Backup(&module, path, {}))
+    const QString path = backupArchivePath(m_data->path(), true, QDate(2024, 3, 5));
+    if (!performBackup(&module, path, {}))
         return {};
     return path;
 }
@@ -109,12 +109,12 @@ void TestBackupProcedures::fileNames() {
 }
 
 void TestBackupProcedures::titleTellsOurBackupsFromOthers() {
-    const QString title = Titulo_Backup(QStringLiteral("/x/Backup Tovik Passwords 1.60.bck"));
+    const QString title = archiveTitle(QStringLiteral("/x/Backup Tovik Passwords 1.60.bck"));
     QCOMPARE(title.size(), QStringLiteral("Backup Tovik Passwords 1.60.bck").size());
     QVERIFY(!title.contains(QStringLiteral("Backup")));
-    QVERIFY(Es_Titulo_Programa(Descifrar_Titulo_Backup(title)));
-    QVERIFY(!Es_Titulo_Programa(Descifrar_Titulo_Backup(QStringLiteral("Backup Tovik Passwords"))));
-    QVERIFY(!Es_Titulo_Programa(Descifrar_Titulo_Backup(QString())));
+    QVERIFY(isProgramArchiveTitle(decipherArchiveTitle(title)));
+    QVERIFY(!isProgramArchiveTitle(decipherArchiveTitle(QStringLiteral("Backup Tovik Passwords"))));
+    QVERIFY(!isProgramArchiveTitle(decipherArchiveTitle(QString())));
 }
 
 void TestBackupProcedures::roundTripBringsBackADeletedRecord() {
@@ -123,7 +123,7 @@ void TestBackupProcedures::roundTripBringsBackADeletedRecord() {
     const QString archive = makeBackup(*m_module);
     QVERIFY(!archive.isEmpty());
     QVERIFY(m_data->dialogs.texts().contains("The backup operation has finished successfully"));
-    QVERIFY(opciones().get(opt::dFechaUltimoBackup) != 0);
+    QVERIFY(optionsRecord().get(opt::dFechaUltimoBackup) != 0);
     const auto atBackup = folderSnapshot(Directorio_Bases_Datos());
 
     // A renamed archive is still ours: the title inside it counts, not the file name.
@@ -144,11 +144,11 @@ void TestBackupProcedures::roundTripBringsBackADeletedRecord() {
              qPrintable(m_data->dialogs.texts().join('|')));
     QCOMPARE(mainRows(), rows);
     const auto restored = folderSnapshot(Directorio_Bases_Datos());
-    for (const QString& table : Tablas_Programa()) {
+    for (const QString& table : programTables()) {
         const QString name = table + QStringLiteral(".dat");
         QVERIFY2(restored.value(name) == atBackup.value(name), qPrintable(name));
     }
-    QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(Directorio_Bases_Datos())));
+    QVERIFY(!QFileInfo::exists(restoreWorkFolder(Directorio_Bases_Datos())));
     QVERIFY(m_data->entry.captions.isEmpty()); // nothing asked for a backup without a password
 }
 
@@ -188,8 +188,8 @@ void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas() {
         QVERIFY(QDir().mkpath(other));
         QVERIFY(QFile::copy(Directorio_Bases_Datos() + "/BdPpal.dat", other + "/bdppal.dat"));
         TBackupFile twice;
-        twice.BackupTitle = Titulo_Backup(Nombre_Fichero_Backup(true, QDate(2024, 3, 5)));
-        QVERIFY(twice.Backup(Ficheros_Backup(Directorio_Bases_Datos()) << other + "/bdppal.dat",
+        twice.BackupTitle = archiveTitle(Nombre_Fichero_Backup(true, QDate(2024, 3, 5)));
+        QVERIFY(twice.Backup(filesToBackUp(Directorio_Bases_Datos()) << other + "/bdppal.dat",
                              archive));
     } else if (kind == "garbage") {
         QVERIFY(test::writeFile(archive, QByteArray(5000, 'x')));
@@ -211,7 +211,7 @@ void TestBackupProcedures::refusedArchivesLeaveTheFolderAsItWas() {
     if (kind == "twice")
         QVERIFY(m_data->dialogs.texts().join('|').contains("holds the table BdPpal.dat twice"));
     QCOMPARE(folderSnapshot(Directorio_Bases_Datos()), before);
-    QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(Directorio_Bases_Datos())));
+    QVERIFY(!QFileInfo::exists(restoreWorkFolder(Directorio_Bases_Datos())));
     QVERIFY(m_module->QryPpal.open().ok()); // the tables are open again
 }
 
@@ -299,7 +299,7 @@ void TestBackupProcedures::aTableBeingWrittenIsNotCopied() {
 
     m_data->dialogs.clear();
     m_data->dialogs.answer(false); // not again
-    QVERIFY(!Realizar_Backup(m_module, archive, {}));
+    QVERIFY(!performBackup(m_module, archive, {}));
     QVERIFY(m_data->dialogs.texts().join('|').contains("being written by another program"));
     QVERIFY(m_data->dialogs.texts().contains(
         "The backup has not been completed.\r\rDo you want to make the backup again?"));
@@ -328,7 +328,8 @@ void TestBackupProcedures::olderArchiveAsksTwice() {
     QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(12, 0)),
                              QFileDevice::FileModificationTime));
     file.close();
-    opciones().set(opt::dFechaUltimoBackup, toDayNumber(QDateTime(QDate(2021, 6, 1), QTime())));
+    optionsRecord().set(opt::dFechaUltimoBackup,
+                        toDayNumber(QDateTime(QDate(2021, 6, 1), QTime())));
     const auto before = folderSnapshot(Directorio_Bases_Datos());
 
     m_data->dialogs.clear();

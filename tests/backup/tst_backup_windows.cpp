@@ -8,7 +8,6 @@
 #include "engine/session.h"
 #include "engine/table.h"
 #include "engine/table_maintenance.h"
-#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
@@ -16,6 +15,7 @@
 #include "util/colours.h"
 #include "util/dates.h"
 #include "util/day_number.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ int checkedNamingItem(const QWidget& form) {
 // While the action runs both buttons are off, and neither the close box, Esc nor reject() closes
 // the dialog.
 void checkRefusesToClose(BusyDialog& form) {
-    QVERIFY(form.ocupado());
+    QVERIFY(form.isBusy());
     QVERIFY(!part<QPushButton>(form, "BtnAceptar")->isEnabled());
     QVERIFY(!part<QPushButton>(form, "BtnCancelar")->isEnabled());
     QVERIFY(!form.close());
@@ -162,12 +162,13 @@ void TestBackupWindows::backupDialogShowsTheOptions() {
     QFETCH(QString, lastText);
     QFETCH(QString, picture);
 
-    opciones().set(opt::sDirBackup, folder);
-    opciones().set(opt::fHayClave, password);
-    opciones().set(opt::dFechaUltimoBackup,
-                   lastBackup.isValid() ? toDayNumber(QDateTime(lastBackup, QTime(9, 0))) : 0.0);
-    opciones().set(opt::fParamVentanas, remember);
-    opciones().set(opt::iNombreFichBackup, quint8(stored));
+    optionsRecord().set(opt::sDirBackup, folder);
+    optionsRecord().set(opt::fHayClave, password);
+    optionsRecord().set(opt::dFechaUltimoBackup,
+                        lastBackup.isValid() ? toDayNumber(QDateTime(lastBackup, QTime(9, 0)))
+                                             : 0.0);
+    optionsRecord().set(opt::fParamVentanas, remember);
+    optionsRecord().set(opt::iNombreFichBackup, quint8(stored));
 
     TFormHacerBackup form;
     form.show();
@@ -190,7 +191,7 @@ void TestBackupWindows::backupDialogShowsTheOptions() {
     QCOMPARE(part<QToolButton>(form, "BtnDirBackup")->toolTip(),
              QStringLiteral("Select a directory"));
     QCOMPARE(part<QSpinBox>(form, "spVolumen")->value(), 0);
-    QCOMPARE(form.Tamano_Volumen(), 0);
+    QCOMPARE(form.chosenVolumeSize(), 0);
     QCOMPARE(form.ProgressBar(), part<QProgressBar>(form, "ProgressBar"));
     QVERIFY(part<QPushButton>(form, "BtnCancelar"));
 
@@ -203,15 +204,15 @@ void TestBackupWindows::backupDialogShowsTheOptions() {
 }
 
 void TestBackupWindows::backupNameFollowsTheChoice() {
-    opciones().set(opt::sDirBackup, m_data->path());
+    optionsRecord().set(opt::sDirBackup, m_data->path());
     TFormHacerBackup form;
     auto* label = part<QLabel>(form, "LblNombreFich");
     QCOMPARE(label->text(), kDatedName);
-    QCOMPARE(form.Fichero_Backup(), QDir(m_data->path()).filePath(kDatedName));
+    QCOMPARE(form.chosenArchivePath(), QDir(m_data->path()).filePath(kDatedName));
 
     namingItem(form, 1)->click();
     QCOMPARE(label->text(), kUndatedName);
-    QCOMPARE(form.Fichero_Backup(), QDir(m_data->path()).filePath(kUndatedName));
+    QCOMPARE(form.chosenArchivePath(), QDir(m_data->path()).filePath(kUndatedName));
     namingItem(form, 0)->click();
     QCOMPARE(label->text(), kDatedName);
 
@@ -222,13 +223,13 @@ void TestBackupWindows::backupNameFollowsTheChoice() {
     QCOMPARE(label->text(), QStringLiteral("Backup Tovik Passwords 1.60 2024-03-06.bck"));
 
     // The naming choice is stored only when a backup is made.
-    QCOMPARE(opciones().get(opt::iNombreFichBackup), quint8(0));
+    QCOMPARE(optionsRecord().get(opt::iNombreFichBackup), quint8(0));
 
     auto* volume = part<QSpinBox>(form, "spVolumen");
     volume->setValue(5);
-    QCOMPARE(form.Tamano_Volumen(), 5000000);
+    QCOMPARE(form.chosenVolumeSize(), 5000000);
     volume->setValue(volume->maximum());
-    QVERIFY(form.Tamano_Volumen() > 0); // the largest choice still fits the archive's 32 bits
+    QVERIFY(form.chosenVolumeSize() > 0); // the largest choice still fits the archive's 32 bits
 }
 
 void TestBackupWindows::acceptNeedsAText_data() {
@@ -265,7 +266,7 @@ void TestBackupWindows::acceptNeedsAText() {
 
 void TestBackupWindows::backupFolderBrowser() {
     QVERIFY(QDir().mkpath(backupFolder()));
-    opciones().set(opt::sDirBackup, backupFolder());
+    optionsRecord().set(opt::sDirBackup, backupFolder());
     TFormHacerBackup form;
     QStringList titles;
     QStringList starts;
@@ -330,11 +331,12 @@ void TestBackupWindows::restoreDialogShowsTheOptions() {
     const QString archive = QDir(backupFolder()).filePath(existing);
     if (!existing.isEmpty())
         QVERIFY(test::writeFile(archive, "archive"));
-    opciones().set(opt::sDirBackup, backupFolder());
-    opciones().set(opt::iNombreFichBackup, quint8(naming));
-    opciones().set(opt::dFechaUltimoBackup,
-                   lastBackup.isValid() ? toDayNumber(QDateTime(lastBackup, QTime(22, 15))) : 0.0);
-    opciones().set(opt::cTextoResaltado, colourOf(200, 20, 40));
+    optionsRecord().set(opt::sDirBackup, backupFolder());
+    optionsRecord().set(opt::iNombreFichBackup, quint8(naming));
+    optionsRecord().set(opt::dFechaUltimoBackup,
+                        lastBackup.isValid() ? toDayNumber(QDateTime(lastBackup, QTime(22, 15)))
+                                             : 0.0);
+    optionsRecord().set(opt::cTextoResaltado, colourOf(200, 20, 40));
 
     TFormRestaurarBackup form;
     form.show();
@@ -363,17 +365,17 @@ void TestBackupWindows::restoreDialogShowsTheOptions() {
              QStringLiteral("Buscar copia de seguridad"));
     if (!picture.isEmpty())
         QVERIFY(form.grab().save(test::outputPath(picture), "PNG"));
-    QVERIFY(!form.resultado());
+    QVERIFY(!form.lastOutcome());
     QCOMPARE(m_data->dialogs.count(), 0);
 }
 
 void TestBackupWindows::restoreFileChooser() {
     QVERIFY(QDir().mkpath(backupFolder()));
-    opciones().set(opt::sDirBackup, backupFolder());
+    optionsRecord().set(opt::sDirBackup, backupFolder());
     TFormRestaurarBackup form;
     QList<TFormRestaurarBackup::FileRequest> requests;
     QString answer = m_data->path(QStringLiteral("elsewhere/old.bck"));
-    form.Elegir_Fichero = [&](QWidget*, const TFormRestaurarBackup::FileRequest& request) {
+    form.chooseFile = [&](QWidget*, const TFormRestaurarBackup::FileRequest& request) {
         requests.append(request);
         return answer;
     };
@@ -421,7 +423,7 @@ void TestBackupWindows::entryPointsShowModally() {
     cancelWhenShown();
     QVERIFY(!Hacer_Backup());
     cancelWhenShown();
-    QVERIFY(!Restaurar_Backup_Dialogo(nullptr, nullptr));
+    QVERIFY(!runRestoreDialog(nullptr, nullptr));
     QCOMPARE(shown, (QStringList{QStringLiteral("FormHacerBackup"),
                                  QStringLiteral("FormRestaurarBackup")}));
     QCOMPARE(m_data->dialogs.count(), 0);
@@ -430,9 +432,9 @@ void TestBackupWindows::entryPointsShowModally() {
 void TestBackupWindows::backupThroughTheDialog() {
     openModule();
     optionsStore().markLoaded(); // so that the options file is written
-    opciones().set(opt::sDirBackup, backupFolder());
-    opciones().set(opt::fParamVentanas, true);
-    opciones().set(opt::iNombreFichBackup, quint8(0));
+    optionsRecord().set(opt::sDirBackup, backupFolder());
+    optionsRecord().set(opt::fParamVentanas, true);
+    optionsRecord().set(opt::iNombreFichBackup, quint8(0));
 
     TFormHacerBackup* running = nullptr;
     int modulesClosed = 0;
@@ -450,8 +452,8 @@ void TestBackupWindows::backupThroughTheDialog() {
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
 
     QCOMPARE(modulesClosed, 1);
-    QVERIFY(!form.ocupado());
-    QVERIFY(form.realizado());
+    QVERIFY(!form.isBusy());
+    QVERIFY(form.workDone());
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(m_data->dialogs.texts(),
@@ -462,8 +464,8 @@ void TestBackupWindows::backupThroughTheDialog() {
     const QString archive = QDir(backupFolder()).filePath(kUndatedName);
     QVERIFY(QFileInfo(archive).isFile());
     QCOMPARE(form.ProgressBar()->value(), 100);
-    QCOMPARE(opciones().get(opt::iNombreFichBackup), quint8(1));
-    QCOMPARE(fromDayNumber(opciones().get(opt::dFechaUltimoBackup)).date(), kToday);
+    QCOMPARE(optionsRecord().get(opt::iNombreFichBackup), quint8(1));
+    QCOMPARE(fromDayNumber(optionsRecord().get(opt::dFechaUltimoBackup)).date(), kToday);
     QVERIFY(QFileInfo::exists(Ruta_Opciones()));
     QVERIFY(m_module->TblBlobs.isOpen()); // the tables are open again
 
@@ -471,11 +473,11 @@ void TestBackupWindows::backupThroughTheDialog() {
     TBackupFile reader;
     QString title;
     QVERIFY(reader.GetArchiveInfo(archive, nullptr, title));
-    QVERIFY(Es_Titulo_Programa(Descifrar_Titulo_Backup(title)));
+    QVERIFY(isProgramArchiveTitle(decipherArchiveTitle(title)));
 }
 
 void TestBackupWindows::declinedFolderKeepsTheBackupDialogOpen() {
-    opciones().set(opt::sDirBackup, backupFolder());
+    optionsRecord().set(opt::sDirBackup, backupFolder());
     bool modulesClosed = false;
     const test::ClosingModuleWindows modules([&] { modulesClosed = true; });
     TFormHacerBackup form(nullptr);
@@ -487,7 +489,7 @@ void TestBackupWindows::declinedFolderKeepsTheBackupDialogOpen() {
     QCOMPARE(m_data->dialogs.count(), 1);
     QVERIFY(m_data->dialogs.last().defaultIsOther);
     QVERIFY(form.isVisible());
-    QVERIFY(!form.realizado());
+    QVERIFY(!form.workDone());
     QVERIFY(!modulesClosed);
     QVERIFY(!QFileInfo::exists(backupFolder()));
     QVERIFY(part<QPushButton>(form, "BtnAceptar")->isEnabled());
@@ -498,8 +500,8 @@ void TestBackupWindows::declinedFolderKeepsTheBackupDialogOpen() {
 void TestBackupWindows::restoreThroughTheDialog() {
     openModule();
     // The title inside an archive is its file name, which must name it a backup of ours.
-    const QString archive = Ruta_Fichero_Backup(m_data->path(), true, kToday);
-    QVERIFY(Realizar_Backup(m_module, archive, {}));
+    const QString archive = backupArchivePath(m_data->path(), true, kToday);
+    QVERIFY(performBackup(m_module, archive, {}));
     const int rows = mainRows();
     QVERIFY(rows > 0);
     {
@@ -526,8 +528,8 @@ void TestBackupWindows::restoreThroughTheDialog() {
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
 
     QCOMPARE(modulesClosed, 1);
-    QCOMPARE(form.resultado(), std::optional(RestoreOutcome::Restored));
-    QVERIFY(!form.ocupado());
+    QCOMPARE(form.lastOutcome(), std::optional(RestoreOutcome::Restored));
+    QVERIFY(!form.isBusy());
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(m_data->dialogs.texts(),
@@ -552,12 +554,12 @@ void TestBackupWindows::refusedArchiveKeepsTheRestoreDialogOpen() {
     edit->setText(notOurs);
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
 
-    QCOMPARE(form.resultado(), std::optional(RestoreOutcome::NotABackup));
+    QCOMPARE(form.lastOutcome(), std::optional(RestoreOutcome::NotABackup));
     QVERIFY(m_data->dialogs.texts().contains(
         QStringLiteral("The selected file is not a backup of this program")));
     QVERIFY(!modulesClosed);
     QVERIFY(form.isVisible());
-    QVERIFY(!form.ocupado());
+    QVERIFY(!form.isBusy());
     QVERIFY(part<QPushButton>(form, "BtnAceptar")->isEnabled());
     QVERIFY(part<QPushButton>(form, "BtnCancelar")->isEnabled());
     QCOMPARE(edit->text(), notOurs);
@@ -566,7 +568,7 @@ void TestBackupWindows::refusedArchiveKeepsTheRestoreDialogOpen() {
     m_data->dialogs.clear();
     edit->setText(m_data->path(QStringLiteral("missing.bck")));
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
-    QCOMPARE(form.resultado(), std::optional(RestoreOutcome::NotFound));
+    QCOMPARE(form.lastOutcome(), std::optional(RestoreOutcome::NotFound));
     QCOMPARE(m_data->dialogs.texts(), QStringList{QStringLiteral("The backup file does no exist")});
     QVERIFY(form.isVisible());
     QVERIFY(form.close());

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <cstdio>
 
 using namespace tovik;
@@ -34,7 +33,7 @@ private:
         auto lock = RestoreLock::acquire(m_folder);
         QVERIFY2(lock, qPrintable(lock.message()));
         m_lock = std::move(*lock);
-        auto staging = Preparar_Carpeta_Restauracion(*m_lock);
+        auto staging = prepareStagingFolder(*m_lock);
         QVERIFY2(staging, qPrintable(staging.message()));
         QVERIFY(writeFile(*staging + "/BdPpal.dat", "new main"));
         QVERIFY(writeFile(*staging + "/BdGrupos.dat", "new groups"));
@@ -49,15 +48,15 @@ private Q_SLOTS:
 
     void swapPutsTheStagedTablesInPlace() {
         makeFolders();
-        QVERIFY(writeFile(Carpeta_Preparacion_Restauracion(m_folder) + "/stray.txt", "stray"));
-        const auto swapped = Intercambiar_Tablas_Restauradas(*m_lock);
+        QVERIFY(writeFile(restoreStagingFolder(m_folder) + "/stray.txt", "stray"));
+        const auto swapped = swapRestoredTables(*m_lock);
         QVERIFY2(swapped, qPrintable(swapped.message()));
         QVERIFY(!QFileInfo::exists(m_folder + "/stray.txt")); // only tables are swapped
         QCOMPARE(readFile(m_folder + "/BdPpal.dat"), QByteArray("new main"));
         QCOMPARE(readFile(m_folder + "/BdGrupos.dat"), QByteArray("new groups"));
         QCOMPARE(readFile(m_folder + "/BdBlobs.dat"), QByteArray("new blobs"));
         QCOMPARE(readFile(m_folder + "/notes.txt"), QByteArray("not a table"));
-        QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(m_folder)));
+        QVERIFY(!QFileInfo::exists(restoreWorkFolder(m_folder)));
     }
 
     // A process that ends after any number of moves leaves a journal; the recovery must bring
@@ -72,13 +71,13 @@ private Q_SLOTS:
         QFETCH(int, moves);
         makeFolders();
         const auto before = folderSnapshot(m_folder);
-        const QList<TableSwap> plan = Plan_Intercambio(m_folder);
+        const QList<TableSwap> plan = swapPlan(m_folder);
         QCOMPARE(plan.size(), 3);
-        QVERIFY(QDir().mkpath(Carpeta_Seguridad_Restauracion(m_folder)));
-        QVERIFY(Escribir_Diario_Restauracion(m_folder, plan));
+        QVERIFY(QDir().mkpath(restoreSafetyFolder(m_folder)));
+        QVERIFY(writeRestoreJournal(m_folder, plan));
 
-        const QString staging = Carpeta_Preparacion_Restauracion(m_folder);
-        const QString safety = Carpeta_Seguridad_Restauracion(m_folder);
+        const QString staging = restoreStagingFolder(m_folder);
+        const QString safety = restoreSafetyFolder(m_folder);
         int done = 0;
         auto move = [&](const QString& from, const QString& to) {
             if (done++ < moves)
@@ -92,38 +91,38 @@ private Q_SLOTS:
 
         // While the restoring process lives, nobody else touches its work.
         const auto midway = folderSnapshot(m_folder);
-        QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
+        QVERIFY(recoverInterruptedRestore(m_folder));
         QCOMPARE(folderSnapshot(m_folder), midway);
-        QVERIFY(QFileInfo::exists(Diario_Restauracion(m_folder)));
+        QVERIFY(QFileInfo::exists(restoreJournalPath(m_folder)));
 
         m_lock.reset(); // the restoring process ends
-        const auto recovered = Recuperar_Restauracion_Interrumpida(m_folder);
+        const auto recovered = recoverInterruptedRestore(m_folder);
         QVERIFY2(recovered, qPrintable(recovered.message()));
         QCOMPARE(folderSnapshot(m_folder), before);
-        QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(m_folder)));
+        QVERIFY(!QFileInfo::exists(restoreWorkFolder(m_folder)));
         // A second run finds nothing to do.
-        QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
+        QVERIFY(recoverInterruptedRestore(m_folder));
     }
 
     void recoveryRemovesAnUnpackThatNeverSwapped() {
         makeFolders();
         const auto before = folderSnapshot(m_folder);
-        QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
-        QVERIFY(QFileInfo::exists(Carpeta_Preparacion_Restauracion(m_folder) + "/BdPpal.dat"));
+        QVERIFY(recoverInterruptedRestore(m_folder));
+        QVERIFY(QFileInfo::exists(restoreStagingFolder(m_folder) + "/BdPpal.dat"));
         m_lock.reset();
-        QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
+        QVERIFY(recoverInterruptedRestore(m_folder));
         QCOMPARE(folderSnapshot(m_folder), before);
-        QVERIFY(!QFileInfo::exists(Carpeta_Trabajo_Restauracion(m_folder)));
+        QVERIFY(!QFileInfo::exists(restoreWorkFolder(m_folder)));
     }
 
     void aDamagedJournalIsRefusedAndNothingIsTouched() {
         makeFolders();
-        QVERIFY(writeFile(Diario_Restauracion(m_folder), "../../etc/passwd\t1\n"));
+        QVERIFY(writeFile(restoreJournalPath(m_folder), "../../etc/passwd\t1\n"));
         const auto before = folderSnapshot(m_folder);
         m_lock.reset();
-        QVERIFY(!Recuperar_Restauracion_Interrumpida(m_folder));
+        QVERIFY(!recoverInterruptedRestore(m_folder));
         QCOMPARE(folderSnapshot(m_folder), before);
-        QVERIFY(QFileInfo::exists(Carpeta_Preparacion_Restauracion(m_folder) + "/BdPpal.dat"));
+        QVERIFY(QFileInfo::exists(restoreStagingFolder(m_folder) + "/BdPpal.dat"));
     }
 
     void aTableInUseElsewhereStopsTheSwapBeforeAnyMove() {
@@ -133,19 +132,19 @@ private Q_SLOTS:
                                                  engine::LockSettings{0, {}});
         QVERIFY(other);
         QVERIFY((*other)->acquireOpen(false));
-        const auto swapped = Intercambiar_Tablas_Restauradas(*m_lock);
+        const auto swapped = swapRestoredTables(*m_lock);
         QVERIFY(!swapped);
         QCOMPARE(swapped.failure().code, engine::kTableInUseExclusive);
         QCOMPARE(folderSnapshot(m_folder), before);
-        QVERIFY(!QFileInfo::exists(Diario_Restauracion(m_folder)));
+        QVERIFY(!QFileInfo::exists(restoreJournalPath(m_folder)));
     }
 
     void anEmptyStagingFolderIsNotARestore() {
         makeFolders();
-        QDir(Carpeta_Preparacion_Restauracion(m_folder)).removeRecursively();
-        QVERIFY(QDir().mkpath(Carpeta_Preparacion_Restauracion(m_folder)));
+        QDir(restoreStagingFolder(m_folder)).removeRecursively();
+        QVERIFY(QDir().mkpath(restoreStagingFolder(m_folder)));
         const auto before = folderSnapshot(m_folder);
-        QVERIFY(!Intercambiar_Tablas_Restauradas(*m_lock));
+        QVERIFY(!swapRestoredTables(*m_lock));
         QCOMPARE(folderSnapshot(m_folder), before);
     }
 
@@ -165,18 +164,18 @@ private Q_SLOTS:
         const QString outside = QDir(m_dir.path()).filePath("outside");
         QVERIFY(QDir().mkpath(outside));
         QVERIFY(writeFile(outside + "/keep.txt", "keep"));
-        QDir(Carpeta_Trabajo_Restauracion(m_folder)).removeRecursively();
-        QVERIFY(QFile::link(outside, Carpeta_Trabajo_Restauracion(m_folder)));
-        QVERIFY(Recuperar_Restauracion_Interrumpida(m_folder));
+        QDir(restoreWorkFolder(m_folder)).removeRecursively();
+        QVERIFY(QFile::link(outside, restoreWorkFolder(m_folder)));
+        QVERIFY(recoverInterruptedRestore(m_folder));
         QCOMPARE(readFile(outside + "/keep.txt"), QByteArray("keep"));
-        QVERIFY(!QFileInfo(Carpeta_Trabajo_Restauracion(m_folder)).isSymLink());
+        QVERIFY(!QFileInfo(restoreWorkFolder(m_folder)).isSymLink());
 
-        QVERIFY(QFile::link(outside, Carpeta_Trabajo_Restauracion(m_folder)));
+        QVERIFY(QFile::link(outside, restoreWorkFolder(m_folder)));
         auto lock = RestoreLock::acquire(m_folder);
         QVERIFY(lock);
-        auto staging = Preparar_Carpeta_Restauracion(**lock);
+        auto staging = prepareStagingFolder(**lock);
         QVERIFY(staging);
-        QVERIFY(!QFileInfo(Carpeta_Trabajo_Restauracion(m_folder)).isSymLink());
+        QVERIFY(!QFileInfo(restoreWorkFolder(m_folder)).isSymLink());
         QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"keep.txt"});
     }

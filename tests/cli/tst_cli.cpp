@@ -233,7 +233,7 @@ void TestCli::wrongTablePasswordIsExitCodeThree() {
     const QString path = dir.path() + "/Datos/BdPpal.dat";
     QVERIFY(QFile::remove(path));
     QVERIFY(engine::Session::createTableFile(dir.path() + "/Datos", "BdPpal",
-                                             Definicion_Tabla("BdPpal"), "someone else's")
+                                             programTableSchema("BdPpal"), "someone else's")
                 .ok());
     const Run list = cliProcess({"--data", dir.path(), "list"});
     QCOMPARE(list.code, 3);

@@ -2,12 +2,12 @@
 #include "data/catalogue.h"
 #include "data/modulo_datos.h"
 #include "data/progress.h"
+#include "data_fixture.h"
 #include "data_folder_fixture.h"
 #include "engine/query.h"
-#include "data_fixture.h"
-#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
 #include <QTest>
@@ -98,7 +98,7 @@ private Q_SLOTS:
         int afterDeleteCalls = 0;
         m_module->QryPpal.afterDelete = [&](engine::DataSet&) { ++afterDeleteCalls; };
 
-        QCOMPARE(Borrar_Registros_Disponibles(*m_module, FuncionPpal, {shown, viewWhere}),
+        QCOMPARE(Borrar_Registros_Disponibles(*m_module, FunctionMain, {shown, viewWhere}),
                  confirmed);
         QCOMPARE(m_data->dialogs.requests().first().caption,
                  QStringLiteral("Delete available records"));

@@ -29,7 +29,7 @@ private Q_SLOTS:
 };
 
 void TestCatalogue::tableOfFunction_data() {
-    QTest::addColumn<int>("funcion");
+    QTest::addColumn<int>("functionNumber");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("byIndex");
     QTest::newRow("0") << 0 << ""
@@ -53,16 +53,16 @@ void TestCatalogue::tableOfFunction_data() {
 }
 
 void TestCatalogue::tableOfFunction() {
-    QFETCH(int, funcion);
+    QFETCH(int, functionNumber);
     QFETCH(QString, table);
     QFETCH(QString, byIndex);
-    QCOMPARE(Nombre_Tabla_Funcion(funcion), table);
+    QCOMPARE(Nombre_Tabla_Funcion(functionNumber), table);
     // The index is the function number minus one: index n names the table of function n + 1.
-    QCOMPARE(Nombre_Tabla_Indice(funcion), byIndex);
+    QCOMPARE(Nombre_Tabla_Indice(functionNumber), byIndex);
 }
 
 void TestCatalogue::functionNames_data() {
-    QTest::addColumn<int>("funcion");
+    QTest::addColumn<int>("functionNumber");
     QTest::addColumn<QString>("plural");
     QTest::addColumn<QString>("singular");
     QTest::newRow("0") << 0 << "None"
@@ -80,12 +80,12 @@ void TestCatalogue::functionNames_data() {
 }
 
 void TestCatalogue::functionNames() {
-    QFETCH(int, funcion);
+    QFETCH(int, functionNumber);
     QFETCH(QString, plural);
     QFETCH(QString, singular);
-    QCOMPARE(Nombre_Funcion(funcion, true), plural);
-    QCOMPARE(Nombre_Funcion(funcion, false), singular);
-    QCOMPARE(Nombres_Funciones_Plural().count(QLatin1Char(';')), 13);
+    QCOMPARE(functionName(functionNumber, true), plural);
+    QCOMPARE(functionName(functionNumber, false), singular);
+    QCOMPARE(functionNamesPlural().count(QLatin1Char(';')), 13);
 }
 
 void TestCatalogue::everyTableHasAKeyAndBookkeeping_data() {
@@ -103,12 +103,12 @@ void TestCatalogue::everyTableHasAKeyAndBookkeeping_data() {
 void TestCatalogue::everyTableHasAKeyAndBookkeeping() {
     QFETCH(QString, table);
     QFETCH(QStringList, stamps);
-    const engine::TableSchema schema = Definicion_Tabla(table);
-    QVERIFY(Tablas_Programa().contains(table));
+    const engine::TableSchema schema = programTableSchema(table);
+    QVERIFY(programTables().contains(table));
     QCOMPARE(schema.autoIncField(), QStringLiteral("Id"));
     for (const QString& stamp : stamps)
         QVERIFY2(schema.field(stamp), qPrintable(stamp));
-    QVERIFY(Definicion_Tabla("BdNada").fields.isEmpty());
+    QVERIFY(programTableSchema("BdNada").fields.isEmpty());
 }
 
 void TestCatalogue::fieldSizes_data() {
@@ -144,7 +144,7 @@ void TestCatalogue::fieldSizes() {
     QFETCH(QString, field);
     QFETCH(int, type);
     QFETCH(int, size);
-    const engine::TableSchema schema = Definicion_Tabla(table);
+    const engine::TableSchema schema = programTableSchema(table);
     const engine::FieldDef* def = schema.field(field);
     QVERIFY(def);
     QCOMPARE(def->name, field); // exact letter case
@@ -168,11 +168,11 @@ void TestCatalogue::countriesRefuseTheSameNameInAnyCase() {
     QFETCH(QString, second);
     QTemporaryDir dir;
     QVERIFY(
-        engine::Session::createTableFile(dir.path(), kBdPaises, Definicion_Tabla(kBdPaises), "k")
+        engine::Session::createTableFile(dir.path(), kBdPaises, programTableSchema(kBdPaises), "k")
             .ok());
     engine::Session session;
     session.addPassword("k");
-    engine::Database db(session, kNombreBaseDatos, dir.path());
+    engine::Database db(session, kDatabaseName, dir.path());
     engine::Table countries(db, kBdPaises);
     QVERIFY(countries.open().ok());
     QVERIFY(countries.append().ok());
@@ -203,17 +203,17 @@ void TestCatalogue::englishLabels_data() {
 void TestCatalogue::englishLabels() {
     QFETCH(QString, field);
     QFETCH(QString, label);
-    QCOMPARE(Etiqueta_Campo(field), label);
+    QCOMPARE(fieldLabel(field), label);
 }
 
 void TestCatalogue::modelShowsTheDataSet() {
     QTemporaryDir dir;
     QVERIFY(
-        engine::Session::createTableFile(dir.path(), kBdGrupos, Definicion_Tabla(kBdGrupos), "k")
+        engine::Session::createTableFile(dir.path(), kBdGrupos, programTableSchema(kBdGrupos), "k")
             .ok());
     engine::Session session;
     session.addPassword("k");
-    engine::Database db(session, kNombreBaseDatos, dir.path());
+    engine::Database db(session, kDatabaseName, dir.path());
     engine::Table groups(db, kBdGrupos);
     engine::DataSetModel model(groups);
     QCOMPARE(model.rowCount(), 0);

@@ -6,10 +6,10 @@
 #include "engine/session.h"
 #include "engine/sqlite_handle.h"
 #include "engine/table_maintenance.h"
-#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
 #include <QDir>
@@ -175,8 +175,8 @@ void TestFormEstructuraBd::upgradesShowTheWindow() {
     QCOMPARE(watched.shown.size(), 1);
     const WatchedUpgradeProgress::Shown& shown = watched.shown.first();
     const int steps = structure ? 1 : static_cast<int>(tables.size());
-    QCOMPARE(shown.caption, Titulo_Actualizacion(structure ? UpgradeKind::DataStructure
-                                                           : UpgradeKind::DataVersion));
+    QCOMPARE(shown.caption,
+             upgradeCaption(structure ? UpgradeKind::DataStructure : UpgradeKind::DataVersion));
     QCOMPARE(shown.maximum, steps);
     QCOMPARE(shown.steps, steps);
     QCOMPARE(shown.lastValue, steps);
@@ -187,9 +187,9 @@ void TestFormEstructuraBd::upgradesShowTheWindow() {
     for (const QString& table : tables) {
         const QString name = QFileInfo(table).completeBaseName();
         const Result<engine::TableFacts> facts =
-            engine::readTableFacts(folder(), name, Claves_Tabla(name));
+            engine::readTableFacts(folder(), name, keysForTable(name));
         QVERIFY(facts.ok());
-        QCOMPARE(facts->locale, Idioma_Sistema());
+        QCOMPARE(facts->locale, defaultTableLocale());
         QCOMPARE(facts->userMajor, 1);
     }
 }

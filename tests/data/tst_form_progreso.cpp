@@ -1,7 +1,7 @@
 #include "data/form_progreso.h"
 #include "data/progress.h"
-#include "util/message_dialogs.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -7,10 +7,10 @@
 #include "engine/session.h"
 #include "engine/sql_dialect.h"
 #include "engine/sqlite_handle.h"
-#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
 #include <QApplication>
@@ -84,7 +84,7 @@ void TestFormReindexarBD::cleanup() {
 }
 
 void TestFormReindexarBD::textsOfEachMode_data() {
-    QTest::addColumn<ModoMantenimiento>("modo");
+    QTest::addColumn<MaintenanceMode>("maintenanceMode");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("action");
@@ -95,13 +95,13 @@ void TestFormReindexarBD::textsOfEachMode_data() {
         "\n\nThis process may last several seconds and should not be interrupted to avoid data "
         "corruption.\n\nBefore performing this operation you should make a backup of your data.");
     QTest::newRow("compress")
-        << ModoMantenimiento::Comprimir << "Compress databases"
+        << MaintenanceMode::Compress << "Compress databases"
         << QStringLiteral("Warning: the databases are going to be compressed by releasing the "
                           "unused space left by deleted records.") +
                rest
         << "Co&mpress"
         << "Compress the databases" << 530 << "form_reindexar_bd_compress.png";
-    QTest::newRow("repair") << ModoMantenimiento::Reparar << "Repair databases"
+    QTest::newRow("repair") << MaintenanceMode::Repair << "Repair databases"
                             << QStringLiteral("Warning: the program is going to analyze the "
                                               "databases and will repair those found corrupted.") +
                                    rest
@@ -111,7 +111,7 @@ void TestFormReindexarBD::textsOfEachMode_data() {
 }
 
 void TestFormReindexarBD::textsOfEachMode() {
-    QFETCH(ModoMantenimiento, modo);
+    QFETCH(MaintenanceMode, maintenanceMode);
     QFETCH(QString, caption);
     QFETCH(QString, info);
     QFETCH(QString, action);
@@ -120,7 +120,7 @@ void TestFormReindexarBD::textsOfEachMode() {
     QFETCH(QString, picture);
 
     TFormModuloDatos module;
-    TFormReindexarBD form(module, modo);
+    TFormReindexarBD form(module, maintenanceMode);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(form.windowTitle(), caption);
@@ -164,7 +164,7 @@ void TestFormReindexarBD::noClosesWithoutTouchingTheTables() {
     m_data->dialogs.answer(false);
 
     const test::ClosingModuleWindows modules([&] { modulesClosed = true; });
-    QVERIFY(!Reindexar_Bases_Datos(nullptr, module, ModoMantenimiento::Comprimir));
+    QVERIFY(!runMaintenanceDialog(nullptr, module, MaintenanceMode::Compress));
 
     QVERIFY(shown);
     QCOMPARE(m_data->dialogs.texts(),
@@ -201,7 +201,7 @@ void TestFormReindexarBD::yesCompressesOnTheDialogsOwnBar() {
     TFormReindexarBD* running = nullptr;
     const auto whileBusy = [&] {
         TFormReindexarBD& form = *running;
-        QVERIFY(form.ocupado());
+        QVERIFY(form.isBusy());
         QVERIFY(!part<QPushButton>(form, "BtnAceptar")->isEnabled());
         QVERIFY(!part<QPushButton>(form, "BtnCancelar")->isEnabled());
         QCOMPARE(m_data->cursor.current(), CursorShape::Busy);
@@ -211,7 +211,7 @@ void TestFormReindexarBD::yesCompressesOnTheDialogsOwnBar() {
         checkedWhileBusy = true;
     };
     const test::ClosingModuleWindows modules(whileBusy);
-    TFormReindexarBD form(module, ModoMantenimiento::Comprimir);
+    TFormReindexarBD form(module, MaintenanceMode::Compress);
     running = &form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -219,8 +219,8 @@ void TestFormReindexarBD::yesCompressesOnTheDialogsOwnBar() {
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
 
     QVERIFY(checkedWhileBusy);
-    QVERIFY(form.realizado());
-    QVERIFY(!form.ocupado());
+    QVERIFY(form.workDone());
+    QVERIFY(!form.isBusy());
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(m_data->cursor.current(), CursorShape::Default);

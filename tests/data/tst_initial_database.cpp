@@ -52,7 +52,7 @@ private Q_SLOTS:
 
 void TestInitialDatabase::everyTableIsThere() {
     const QDir folder(QStringLiteral(TOVIK_INITIAL_DATA));
-    for (const QString& table : Tablas_Programa())
+    for (const QString& table : programTables())
         QVERIFY2(folder.exists(table + ".dat"), qPrintable(table));
     QVERIFY(!folder.exists(".locks"));
 }
@@ -76,7 +76,7 @@ void TestInitialDatabase::noRecordTextInTheFiles() {
 void TestInitialDatabase::sampleRecordsOpenWithTheBuiltInPassword() {
     engine::Session session;
     session.addPassword(Password_Tablas());
-    engine::Database db(session, kNombreBaseDatos, QStringLiteral(TOVIK_INITIAL_DATA));
+    engine::Database db(session, kDatabaseName, QStringLiteral(TOVIK_INITIAL_DATA));
     engine::Query records(db);
     records.setSql("select * from BdPpal where fPrueba = True");
     QVERIFY(records.open().ok());
@@ -84,13 +84,13 @@ void TestInitialDatabase::sampleRecordsOpenWithTheBuiltInPassword() {
     QVERIFY(records.locate("sNombre", {"Example Bank"}));
     QVERIFY(records.value(u"mPasswords").toString().contains(QStringLiteral("\r")));
     // Built at the current structure, so that the first start has nothing to upgrade.
-    for (const QString& table : Tablas_Programa()) {
+    for (const QString& table : programTables()) {
         QVERIFY(db.attach(table).ok());
-        QCOMPARE(session.tableInfo(table)->userMajor, kVersionEstructuraTablas);
+        QCOMPARE(session.tableInfo(table)->userMajor, kTableStructureVersion);
     }
 
     engine::Session stranger; // without the password nothing opens
-    engine::Database other(stranger, kNombreBaseDatos, QStringLiteral(TOVIK_INITIAL_DATA));
+    engine::Database other(stranger, kDatabaseName, QStringLiteral(TOVIK_INITIAL_DATA));
     engine::Query refused(other);
     refused.setSql("select * from BdPpal");
     QVERIFY(!refused.open().ok());

@@ -10,10 +10,10 @@
 #include "engine/sqlite_handle.h"
 #include "engine/table.h"
 #include "engine/table_maintenance.h"
-#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
 #include <QDir>
@@ -62,7 +62,7 @@ private:
     QString mainFile() const { return folder() + QStringLiteral("/BdPpal.dat"); }
     engine::TableFacts facts() const {
         const Result<engine::TableFacts> read =
-            engine::readTableFacts(folder(), kBdPpal, Claves_Tablas());
+            engine::readTableFacts(folder(), kBdPpal, allTableKeys());
         return read ? *read : engine::TableFacts{};
     }
     // Rows with long notes, so that they fill many pages of the main table.
@@ -122,7 +122,7 @@ void TestMaintenance::compressReleasesSpaceAndKeepsRows() {
 
     TFormModuloDatos module;
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
-    QVERIFY(Mantener_Bases_Datos(module, ModoMantenimiento::Comprimir));
+    QVERIFY(maintainDatabases(module, MaintenanceMode::Compress));
 
     QVERIFY(QFileInfo(mainFile()).size() < before / 4);
     QCOMPARE(facts().rows, initialRows + 1);
@@ -139,7 +139,7 @@ void TestMaintenance::repairSalvagesADamagedMainTable() {
     damageMainTable();
 
     TFormModuloDatos module;
-    QVERIFY(Mantener_Bases_Datos(module, ModoMantenimiento::Reparar));
+    QVERIFY(maintainDatabases(module, MaintenanceMode::Repair));
 
     QCOMPARE(m_data->dialogs.texts(),
              QStringList{QStringLiteral("The data repairing has finished successfully")});
@@ -153,7 +153,7 @@ void TestMaintenance::repairSalvagesADamagedMainTable() {
     // A second repair finds the table sound.
     const QByteArray repaired = test::readFile(mainFile());
     records.close();
-    QVERIFY(Mantener_Bases_Datos(module, ModoMantenimiento::Reparar));
+    QVERIFY(maintainDatabases(module, MaintenanceMode::Repair));
     QCOMPARE(test::readFile(mainFile()), repaired);
 }
 
@@ -161,7 +161,7 @@ void TestMaintenance::repairWithoutTables() {
     TFormModuloDatos module;
     for (const QFileInfo& file : QDir(folder()).entryInfoList({QStringLiteral("*.dat")}))
         QVERIFY(QFile::remove(file.absoluteFilePath()));
-    QVERIFY(!Mantener_Bases_Datos(module, ModoMantenimiento::Reparar));
+    QVERIFY(!maintainDatabases(module, MaintenanceMode::Repair));
     QVERIFY(m_data->dialogs.count() >= 1);
     QVERIFY(m_data->dialogs.requests().first().text.startsWith(
         QStringLiteral("There are no files associated with the following mask:\r\"")));
@@ -186,12 +186,12 @@ void TestMaintenance::upgradeBringsTablesUpToDate() {
         QVERIFY(test::runOnTable(mainFile(), makeOlder).ok());
     const engine::TableFacts before = facts();
     QCOMPARE(before.userMajor, 0);
-    QCOMPARE(before.formatVersion == kVersionFormatoActual, !formatUpgraded);
+    QCOMPARE(before.formatVersion == kCurrentFormatVersion, !formatUpgraded);
 
     QVERIFY(Actualizar_Estructura_Bases_Datos(folder(), false, true));
 
     const engine::TableFacts after = facts();
-    QCOMPARE(after.formatVersion, kVersionFormatoActual);
+    QCOMPARE(after.formatVersion, kCurrentFormatVersion);
     QCOMPARE(after.userMajor, 1);
     QCOMPARE(after.userMinor, 0);
     QCOMPARE(after.rows, before.rows);

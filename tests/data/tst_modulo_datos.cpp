@@ -6,13 +6,13 @@
 #include "data_folder_fixture.h"
 #include "engine/engine_codes.h"
 #include "engine/table_maintenance.h"
-#include "util/message_dialogs.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
-#include "util/program_folders.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
+#include "util/program_folders.h"
 
 #include <QTest>
 
@@ -82,16 +82,16 @@ void TestModuloDatos::mainQueryLines() {
     QFETCH(bool, hasGrid);
     QFETCH(GridQuery, grid);
     QFETCH(QStringList, lines);
-    QCOMPARE(Lineas_Query_Ppal(external, hasGrid ? std::optional<GridQuery>(grid) : std::nullopt),
+    QCOMPARE(mainQuerySqlLines(external, hasGrid ? std::optional<GridQuery>(grid) : std::nullopt),
              lines);
 }
 
 void TestModuloDatos::opensWithTheBuiltInPassword() {
-    opciones().set(opt::fHayClave, true); // a stale flag from an options file
+    optionsRecord().set(opt::fHayClave, true); // a stale flag from an options file
     TFormModuloDatos module;
     QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
     QCOMPARE(m_data->entry.asked(), 0);
-    QVERIFY(!opciones().get(opt::fHayClave));
+    QVERIFY(!optionsRecord().get(opt::fHayClave));
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
     QVERIFY(module.QryPpal.open().ok());
     QVERIFY(module.QryPpal.recordCount() >= 3);
@@ -114,7 +114,7 @@ void TestModuloDatos::startupUnlock_data() {
 void TestModuloDatos::startupUnlock() {
     QFETCH(QList<std::optional<QString>>, typed);
     QFETCH(bool, opens);
-    const QByteArray tableForm = Forma_Tabla_Password(u"Abc123")->view().toByteArray();
+    const QByteArray tableForm = passwordTableForm(u"Abc123")->view().toByteArray();
     QVERIFY(engine::changeTableKey(Directorio_Bases_Datos(), kBdPpal, Password_Tablas(), tableForm)
                 .ok());
     m_data->entry.answers = typed;
@@ -122,7 +122,7 @@ void TestModuloDatos::startupUnlock() {
     const Result<void> checked = module.Comprobar_Acceso_Bases_Datos();
     QCOMPARE(checked.ok(), opens);
     QCOMPARE(Hay_Password_Programa(), opens);
-    QCOMPARE(opciones().get(opt::fHayClave), opens);
+    QCOMPARE(optionsRecord().get(opt::fHayClave), opens);
     if (opens) {
         QCOMPARE(Password_Tabla_Programa().view().toByteArray(), tableForm);
         QVERIFY(module.QryPpal.open().ok()); // no second prompt
@@ -220,9 +220,9 @@ void TestModuloDatos::queryOfAFunction() {
                                       "order by sNombre"});
     QVERIFY(module.QryPpal.open().ok());
     engine::Query target(module.DbBds);
-    module.Copiar_Query_Funcion(FuncionPpal, 1, target);
+    module.Copiar_Query_Funcion(FunctionMain, 1, target);
     QCOMPARE(target.sql(), (QStringList{"select * from BdPpal", "where pGrupo = 1"}));
-    module.Copiar_Query_Funcion(FuncionPpal, 3, target);
+    module.Copiar_Query_Funcion(FunctionMain, 3, target);
     QCOMPARE(target.sql(), QStringList{"select * from BdPpal"});
     QVERIFY(!target.filtered());
 }
@@ -276,8 +276,8 @@ void TestModuloDatos::copiedRecordGetsOneBlobRow() {
     // Record 1 has a spreadsheet.
     engine::Table& blobs = module.TblBlobs;
     QVERIFY(blobs.append().ok());
-    QVERIFY(blobs.setValue(u"TipoBlob", kBlobHojaCalculo).ok());
-    QVERIFY(blobs.setValue(u"pFuncion", FuncionPpal).ok());
+    QVERIFY(blobs.setValue(u"TipoBlob", kBlobSpreadsheet).ok());
+    QVERIFY(blobs.setValue(u"pFuncion", FunctionMain).ok());
     QVERIFY(blobs.setValue(u"pRegistro", 1).ok());
     QVERIFY(blobs.setValue(u"sNombre", "").ok());
     QVERIFY(blobs.setValue(u"Blob", QByteArray("sheet")).ok());
@@ -295,9 +295,9 @@ void TestModuloDatos::copiedRecordGetsOneBlobRow() {
     const qint64 newId = twin.lastInsertId();
     QVERIFY(newId > 1);
     QCOMPARE(twin.value(u"fPrueba").toBool(), false); // a copy is never a sample
-    QCOMPARE(Localizar_Registro_Grabado(module, FuncionPpal, name, saved), newId);
+    QCOMPARE(Localizar_Registro_Grabado(module, FunctionMain, name, saved), newId);
 
-    QVERIFY(Duplicar_Blobs(module, FuncionPpal, 1, newId).ok());
+    QVERIFY(Duplicar_Blobs(module, FunctionMain, 1, newId).ok());
     QVERIFY(blobs.refresh().ok());
     int copies = 0;
     int originals = 0;
@@ -308,19 +308,19 @@ void TestModuloDatos::copiedRecordGetsOneBlobRow() {
     }
     QCOMPARE(copies, 1);
     QCOMPARE(originals, 1);
-    QVERIFY(!blobs.filtered());                                      // its state is put back
-    QVERIFY(Duplicar_Blobs(module, FuncionPpal, 2, newId + 1).ok()); // no blobs: nothing
+    QVERIFY(!blobs.filtered());                                       // its state is put back
+    QVERIFY(Duplicar_Blobs(module, FunctionMain, 2, newId + 1).ok()); // no blobs: nothing
 }
 
 void TestModuloDatos::passwordChangeReencryptsFirst() {
     TFormModuloDatos module;
     QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
-    const QByteArray form = Forma_Tabla_Password(u"Abc123")->view().toByteArray();
-    const Result<void> changed = Cambiar_Password_Programa(module, form);
+    const QByteArray form = passwordTableForm(u"Abc123")->view().toByteArray();
+    const Result<void> changed = changeProgramPassword(module, form);
     QVERIFY2(changed.ok(), qPrintable(changed.message()));
     QVERIFY(Hay_Password_Programa());
-    QVERIFY(opciones().get(opt::fHayClave));
+    QVERIFY(optionsRecord().get(opt::fHayClave));
     for (const QString& table : {kBdPpal, kBdBlobs}) {
         QVERIFY(opensWith(table, form));
         QVERIFY(!opensWith(table, Password_Tablas()));
@@ -329,9 +329,9 @@ void TestModuloDatos::passwordChangeReencryptsFirst() {
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
     QVERIFY(module.QryPpal.open().ok());
 
-    QVERIFY(Cambiar_Password_Programa(module, {}).ok());
+    QVERIFY(changeProgramPassword(module, {}).ok());
     QVERIFY(!Hay_Password_Programa());
-    QVERIFY(!opciones().get(opt::fHayClave));
+    QVERIFY(!optionsRecord().get(opt::fHayClave));
     QVERIFY(opensWith(kBdPpal, Password_Tablas()));
     QVERIFY(opensWith(kBdBlobs, Password_Tablas()));
     QVERIFY(!opensWith(kBdPpal, form));
@@ -347,12 +347,11 @@ void TestModuloDatos::failedReencryptionChangesNothing() {
     engine::Table blobs(otherDb, kBdBlobs);
     QVERIFY(blobs.open().ok());
 
-    const Result<void> changed =
-        Cambiar_Password_Programa(module, *Forma_Tabla_Password(u"Abc123"));
+    const Result<void> changed = changeProgramPassword(module, *passwordTableForm(u"Abc123"));
     QVERIFY(!changed.ok());
     QVERIFY(changed.message().contains(QStringLiteral("old password is still in force")));
     QVERIFY(!Hay_Password_Programa());
-    QVERIFY(!opciones().get(opt::fHayClave));
+    QVERIFY(!optionsRecord().get(opt::fHayClave));
     blobs.close();
     QVERIFY(opensWith(kBdPpal, Password_Tablas()));
     QVERIFY(opensWith(kBdBlobs, Password_Tablas()));

@@ -5,13 +5,13 @@
 #include "engine/database.h"
 #include "engine/session.h"
 #include "engine/table.h"
-#include "util/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
 #include <QCoreApplication>
@@ -171,13 +171,13 @@ void TestPasswordOffer::notOffered() {
     QFETCH(bool, password);
     QFETCH(bool, warningOn);
     if (password)
-        Establecer_Password(*Forma_Tabla_Password(u"Known1"));
-    opciones().set(opt::fAvisoDatosInseguros, warningOn);
+        Establecer_Password(*passwordTableForm(u"Known1"));
+    optionsRecord().set(opt::fAvisoDatosInseguros, warningOn);
     m_warning.answer = {true, false};
     m_newPassword.answer = QStringLiteral("Nueva1");
     TFormModuloDatos module;
 
-    QVERIFY(!Ofrecer_Password_Inicio(module));
+    QVERIFY(!offerPasswordAtStart(module));
     QVERIFY(m_warning.shown.isEmpty());
     QCOMPARE(m_newPassword.asked, 0);
     QCOMPARE(m_dialogs.script.count(), 0);
@@ -195,7 +195,7 @@ void TestPasswordOffer::closingTheWarning() {
     m_warning.answer = {false, ticked};
     TFormModuloDatos module;
 
-    QVERIFY(!Ofrecer_Password_Inicio(module));
+    QVERIFY(!offerPasswordAtStart(module));
 
     QCOMPARE(m_warning.shown.size(), 1);
     const OptionalWarning& shown = m_warning.shown.first();
@@ -211,18 +211,18 @@ void TestPasswordOffer::closingTheWarning() {
     QVERIFY(!shown.cancelIsDefault);
     QVERIFY(shown.offerDontShow);
     QCOMPARE(shown.dontShowCaption, QStringLiteral("&No volver a mostrar este mensaje"));
-    QCOMPARE(opciones().get(opt::fAvisoDatosInseguros), !ticked);
+    QCOMPARE(optionsRecord().get(opt::fAvisoDatosInseguros), !ticked);
     QCOMPARE(m_newPassword.asked, 0);
     QCOMPARE(test::readFile(optionsPath()), optionsFile); // written at exit, as every option
 
     // Accepting, then cancelling the new password, changes nothing either.
     m_warning.answer = {true, false};
     m_newPassword.answer = std::nullopt;
-    opciones().set(opt::fAvisoDatosInseguros, true);
-    QVERIFY(!Ofrecer_Password_Inicio(module));
+    optionsRecord().set(opt::fAvisoDatosInseguros, true);
+    QVERIFY(!offerPasswordAtStart(module));
     QCOMPARE(m_newPassword.asked, 1);
     QVERIFY(!Hay_Password_Programa());
-    QVERIFY(!opciones().get(opt::fClaveGeneral));
+    QVERIFY(!optionsRecord().get(opt::fClaveGeneral));
     QCOMPARE(m_dialogs.script.count(), 0);
     QCOMPARE(test::readFile(optionsPath()), optionsFile);
 }
@@ -239,7 +239,7 @@ void TestPasswordOffer::enteringAPasswordReencryptsFirst() {
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
     m_warning.answer = {true, false};
     m_newPassword.answer = QStringLiteral("Nueva1");
-    const QByteArray newForm = Forma_Tabla_Password(u"Nueva1")->view().toByteArray();
+    const QByteArray newForm = passwordTableForm(u"Nueva1")->view().toByteArray();
     // By the time the question comes, the tables are under the new password already.
     bool tablesChangedFirst = false;
     m_dialogs.watch = [&](const MessageRequest& request) {
@@ -250,7 +250,7 @@ void TestPasswordOffer::enteringAPasswordReencryptsFirst() {
     bool modulesClosed = false;
 
     const test::ClosingModuleWindows modules([&] { modulesClosed = true; });
-    QVERIFY(Ofrecer_Password_Inicio(module));
+    QVERIFY(offerPasswordAtStart(module));
 
     QVERIFY(modulesClosed);
     QVERIFY(tablesChangedFirst);
@@ -307,14 +307,14 @@ void TestPasswordOffer::failedReencryptionChangesNothing() {
     TFormModuloDatos module;
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
     const QByteArray optionsFile = test::readFile(optionsPath());
-    const OptionsRecord before = opciones();
+    const OptionsRecord before = optionsRecord();
     m_warning.answer = {true, false};
     m_newPassword.answer = QStringLiteral("Nueva1");
-    const QByteArray newForm = Forma_Tabla_Password(u"Nueva1")->view().toByteArray();
+    const QByteArray newForm = passwordTableForm(u"Nueva1")->view().toByteArray();
     {
         Child other({role, Directorio_Bases_Datos(), table});
         QVERIFY(other.ready());
-        QVERIFY(!Ofrecer_Password_Inicio(module));
+        QVERIFY(!offerPasswordAtStart(module));
     }
 
     // Reported, and no security question after it.
@@ -324,7 +324,7 @@ void TestPasswordOffer::failedReencryptionChangesNothing() {
         m_dialogs.script.last().text.contains(QStringLiteral("old password is still in force")));
     QVERIFY(!Hay_Password_Programa());
     QCOMPARE(test::readFile(optionsPath()), optionsFile);
-    QVERIFY(opciones() == before);
+    QVERIFY(optionsRecord() == before);
     for (const QString& name : {kBdPpal, kBdBlobs}) {
         QVERIFY(opensWith(name, Password_Tablas()));
         QVERIFY(!opensWith(name, newForm));

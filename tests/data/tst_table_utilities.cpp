@@ -4,8 +4,8 @@
 #include "data/table_operations.h"
 #include "engine/engine_codes.h"
 #include "errors/error_reporter.h"
-#include "util/message_dialogs.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +46,7 @@ private:
     QString folder() const { return m_dir->path(); }
 
 private Q_SLOTS:
-    void initTestCase() { Excepcion().fGuardarFichero = false; }
+    void initTestCase() { errorReporter().fGuardarFichero = false; }
 
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -306,7 +306,7 @@ private Q_SLOTS:
         const QDir dir(folder());
         QVERIFY(writeFile(dir.filePath("BdGrupos.dat"), QByteArray(8192, 'z')));
         const QByteArray agenda = bytesOf(dir.filePath("BdAgenda.dat"));
-        const QByteArray ppal = bytesOf(dir.filePath("BdPpal.dat"));
+        const QByteArray mainTableBytes = bytesOf(dir.filePath("BdPpal.dat"));
 
         Session session;
         session.addPassword(kTestKey);
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(!done);
         QCOMPARE(positions, QList<int>({0, 1, 2, 3}));
         QVERIFY(bytesOf(dir.filePath("BdAgenda.dat")) != agenda);
-        QCOMPARE(bytesOf(dir.filePath("BdPpal.dat")), ppal);
+        QCOMPARE(bytesOf(dir.filePath("BdPpal.dat")), mainTableBytes);
         QCOMPARE(m_dialogs.count(), 1);
         QVERIFY2(m_dialogs.last().text.contains("Error compressing the file \"BdGrupos\""),
                  qPrintable(m_dialogs.last().text));

@@ -3,10 +3,10 @@
 #include "errors/error_messages.h"
 #include "errors/error_reporter.h"
 #include "errors/errors.h"
-#include "util/message_dialogs.h"
 #include "errors/secret_redactor.h"
 #include "test_support.h"
 #include "util/date_formats.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
 #include <QDir>
@@ -64,7 +64,7 @@ private Q_SLOTS:
         setDirectorioDatosPrograma(m_folder->path());
         DateFormats formats;
         formats.longTime = QStringLiteral("HH:mm:ss");
-        setFormatosFecha(formats);
+        setProcessDateFormats(formats);
         m_clock.set(QDateTime(QDate(2018, 9, 24), QTime(10, 30, 15)));
         m_host = test::FakeHostInfo();
         m_dialogs.clear();
@@ -72,7 +72,7 @@ private Q_SLOTS:
         m_hostScope = std::make_unique<ScopedService<HostInfo>>(m_host);
         m_dialogScope = std::make_unique<ScopedService<DialogService>>(m_dialogs);
         Configurar_Excepciones(true);
-        Excepcion().forgetAllSecrets();
+        errorReporter().forgetAllSecrets();
     }
 
     void cleanup() {
@@ -82,11 +82,11 @@ private Q_SLOTS:
         m_folder.reset();
     }
 
-    void logFileNameDerivesFromTheExecutable() { QCOMPARE(Fichero_Errores(), logPath()); }
+    void logFileNameDerivesFromTheExecutable() { QCOMPARE(errorLogPath(), logPath()); }
 
     void messageText_data() {
-        QTest::addColumn<int>("tipo");
-        QTest::addColumn<int>("codigo");
+        QTest::addColumn<int>("errorKind");
+        QTest::addColumn<int>("errorNumber");
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QString>("expected");
 
@@ -125,15 +125,16 @@ private Q_SLOTS:
     }
 
     void messageText() {
-        QFETCH(int, tipo);
-        QFETCH(int, codigo);
+        QFETCH(int, errorKind);
+        QFETCH(int, errorNumber);
         QFETCH(QString, sentence);
         QFETCH(QString, expected);
-        QCOMPARE(Texto_Mensaje_Excepcion(tipo, codigo, sentence, QStringLiteral("Msg")), expected);
+        QCOMPARE(errorMessageText(errorKind, errorNumber, sentence, QStringLiteral("Msg")),
+                 expected);
     }
 
     void messageTextKeepsPercentSignsOfTheMessage() {
-        QCOMPARE(Texto_Mensaje_Excepcion(1, 7, QString(), QStringLiteral("100%1 done %2")),
+        QCOMPARE(errorMessageText(1, 7, QString(), QStringLiteral("100%1 done %2")),
                  QStringLiteral("The following error has occurred:\r\r100%1 done %2\r\r with the "
                                 "error code 7"));
     }
@@ -141,8 +142,8 @@ private Q_SLOTS:
     void classification_data() {
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("code");
-        QTest::addColumn<int>("tipo");
-        QTest::addColumn<int>("codigo");
+        QTest::addColumn<int>("errorKind");
+        QTest::addColumn<int>("errorNumber");
 
         QTest::newRow("engine error") << "engine" << 9729 << 3 << 9729;
         QTest::newRow("data access, first engine code counts") << "data" << 8709 << 2 << 8709;
@@ -157,8 +158,8 @@ private Q_SLOTS:
     void classification() {
         QFETCH(QString, error);
         QFETCH(int, code);
-        QFETCH(int, tipo);
-        QFETCH(int, codigo);
+        QFETCH(int, errorKind);
+        QFETCH(int, errorNumber);
 
         std::unique_ptr<std::exception> thrown;
         if (error == QLatin1String("engine"))
@@ -174,10 +175,10 @@ private Q_SLOTS:
         else
             thrown = std::make_unique<std::runtime_error>("Msg");
 
-        tExcepcion& reporter = Excepcion();
+        tExcepcion& reporter = errorReporter();
         reporter.Clasificar_Excepcion(thrown.get(), QStringLiteral("Doing."));
-        QCOMPARE(reporter.iTipo, tipo);
-        QCOMPARE(reporter.iCodigo, codigo);
+        QCOMPARE(reporter.iTipo, errorKind);
+        QCOMPARE(reporter.iCodigo, errorNumber);
         QCOMPARE(reporter.sMensajeUsuario, QStringLiteral("Doing."));
         QVERIFY(reporter.sMensajeError.startsWith(QLatin1String("Msg")));
         reporter.Reiniciar_Excepcion();
@@ -201,7 +202,7 @@ private Q_SLOTS:
                                            "Access denied\r\n"
                                            "C\xf3"
                                            "digo de Error: 5\r\n");
-        QCOMPARE(Excepcion().iTipo, 0);
+        QCOMPARE(errorReporter().iTipo, 0);
     }
 
     void uncaughtErrorHasGenericHeadAndNoSentenceLine() {
@@ -258,7 +259,7 @@ private Q_SLOTS:
             QCOMPARE(asked.buttons, ButtonSet::YesNo);
             QCOMPARE(asked.kind, MessageKind::Confirmation);
         }
-        QCOMPARE(Excepcion().iTipo, 0);
+        QCOMPARE(errorReporter().iTipo, 0);
     }
 
     void retryWritesOnceTheLogCanBeWritten() {
@@ -301,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(seenCode, 10258);
         QCOMPARE(m_dialogs.count(), claims ? 0 : 1);
         QCOMPARE(QFile::exists(logPath()), !claims);
-        QCOMPARE(Excepcion().iTipo, 0);
+        QCOMPARE(errorReporter().iTipo, 0);
     }
 
     void loggingSwitchedOffStillShows() {
@@ -319,7 +320,7 @@ private Q_SLOTS:
         Tratar_Excepcion(std::runtime_error("boom"), QStringLiteral("Doing."));
 
         QCOMPARE(logBytes(), entryHead() + "Mensaje de usuario: Doing.\r\r\nboom\r\n");
-        QCOMPARE(Excepcion().iTipo, 0);
+        QCOMPARE(errorReporter().iTipo, 0);
     }
 
     void failuresOfRoutines_data() {
@@ -338,7 +339,7 @@ private Q_SLOTS:
     void failuresOfRoutines() {
         QFETCH(int, code);
         QFETCH(QString, shown);
-        Tratar_Fallo(Failure{QStringLiteral("locked"), code}, QStringLiteral("Saving"));
+        reportFailure(Failure{QStringLiteral("locked"), code}, QStringLiteral("Saving"));
         if (shown.isEmpty()) {
             QCOMPARE(m_dialogs.count(), 0);
             QVERIFY(logBytes().isEmpty());
@@ -349,7 +350,7 @@ private Q_SLOTS:
     }
 
     void registeredSecretsNeverReachTheScreenOrTheLog() {
-        tExcepcion& reporter = Excepcion();
+        tExcepcion& reporter = errorReporter();
         reporter.registerSecret(QStringLiteral("Pa55-w0rd"));
         reporter.registerSecret(QByteArray("\xf1"
                                            "ame\x01",

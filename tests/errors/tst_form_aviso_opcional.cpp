@@ -116,8 +116,8 @@ private Q_SLOTS:
         TFormAvisoOpcional form(warning);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(form.botonPorDefecto()->objectName(), button);
-        QVERIFY(form.botonPorDefecto()->hasFocus());
+        QCOMPARE(form.defaultChoiceButton()->objectName(), button);
+        QVERIFY(form.defaultChoiceButton()->hasFocus());
 
         whenShown([](TFormAvisoOpcional& shown) { QTest::keyClick(&shown, Qt::Key_Return); });
         bool keepShowing = true;
@@ -155,7 +155,7 @@ private Q_SLOTS:
     }
 
     void unprotectedDataWarning() {
-        const OptionalWarning warning = Aviso_Datos_Inseguros();
+        const OptionalWarning warning = unprotectedDataNotice();
         TFormAvisoOpcional form(warning);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));

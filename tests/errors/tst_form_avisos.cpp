@@ -1,7 +1,7 @@
 #include "errors/form_avisos.h"
-#include "util/message_dialogs.h"
 #include "errors/widget_dialogs.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -60,7 +60,7 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         Service<DialogService>::install(&m_dialogs);
-        Ajustes_Avisos().pitar = [this] { ++m_beeps; };
+        messageDialogSettings().beepAction = [this] { ++m_beeps; };
     }
 
     void cleanupTestCase() { Service<DialogService>::install(nullptr); }
@@ -130,14 +130,14 @@ private Q_SLOTS:
         QCOMPARE(other->isVisible(), otherVisible);
         QCOMPARE(accept->size(), QSize(100, 30));
         QTest::mouseClick(accept, Qt::LeftButton);
-        QVERIFY(form.aceptado());
+        QVERIFY(form.wasAccepted());
 
         if (!otherVisible)
             return;
         TFormAvisos again(request(QStringLiteral("Text"), buttons));
         again.show();
         QTest::mouseClick(part<QPushButton>(again, "BtnCancelar"), Qt::LeftButton);
-        QVERIFY(!again.aceptado());
+        QVERIFY(!again.wasAccepted());
     }
 
     void beepsPerKind_data() {
@@ -159,7 +159,7 @@ private Q_SLOTS:
         TFormAvisos form(request(QStringLiteral("Text"), ButtonSet::AcceptOnly, kind));
         QCOMPARE(form.windowTitle(), caption);
         pressWhenShown(Qt::Key_Escape);
-        QVERIFY(form.Mostrar());
+        QVERIFY(form.runModal());
         QCOMPARE(m_beeps, beeps);
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
             "space on the drive or choose another folder, then run the backup again.");
         TFormAvisos form(request(longText, ButtonSet::YesNo, MessageKind::Warning));
         form.show();
-        const MessageLayout& layout = form.disposicion();
+        const MessageLayout& layout = form.messageLayout();
         auto* label = part<QLabel>(form, "LblMensaje");
         auto* icon = part<QLabel>(form, "ImgIcono");
         QVERIFY(label && icon);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(part<QWidget>(form, "Shader"));
         QVERIFY(label->font().bold());
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-        QCOMPARE(form.botonPorDefecto()->objectName(), QStringLiteral("BtnAceptar"));
+        QCOMPARE(form.defaultChoiceButton()->objectName(), QStringLiteral("BtnAceptar"));
     }
 
     void shortTextsFollowTheirAlignment() {
@@ -274,10 +274,10 @@ private Q_SLOTS:
         for (const QPushButton* button : shown)
             shownCaptions.append(button->text());
         QCOMPARE(shownCaptions, captions);
-        QCOMPARE(form.botonPorDefecto()->text(), focused);
-        QVERIFY(form.botonPorDefecto()->isDefault());
+        QCOMPARE(form.defaultChoiceButton()->text(), focused);
+        QVERIFY(form.defaultChoiceButton()->isDefault());
         QVERIFY(form.focusWidget());
-        QCOMPARE(form.focusWidget(), form.botonPorDefecto());
+        QCOMPARE(form.focusWidget(), form.defaultChoiceButton());
 
         const QImage seen = part<QLabel>(form, "ImgIcono")->pixmap().toImage();
         QVERIFY(!seen.isNull());

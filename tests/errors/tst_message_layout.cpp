@@ -73,8 +73,7 @@ private Q_SLOTS:
         QFETCH(QSize, window);
         QFETCH(QRect, icon);
 
-        const MessageLayout layout =
-            Calcular_Disposicion_Aviso(input(text, wrappedHeight, lineBreak));
+        const MessageLayout layout = computeMessageLayout(input(text, wrappedHeight, lineBreak));
         QCOMPARE(layout.alignment, alignment);
         QCOMPARE(layout.wordWrap, wordWrap);
         QCOMPARE(layout.label, label);
@@ -108,7 +107,7 @@ private Q_SLOTS:
         QFETCH(int, otherLeft);
 
         const MessageLayout layout =
-            Calcular_Disposicion_Aviso(input(QSize(textWidth, kLine), 3 * kLine, false, buttons));
+            computeMessageLayout(input(QSize(textWidth, kLine), 3 * kLine, false, buttons));
         QCOMPARE(layout.otherVisible, otherVisible);
         QCOMPARE(layout.acceptButton, QRect(acceptLeft, 9, 100, 30));
         if (otherVisible)

@@ -1,12 +1,12 @@
-#include "util/message_dialogs.h"
 #include "options/appearance_settings.h"
 #include "options/options_defaults.h"
 #include "options/options_file.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "test_support.h"
-#include "write_failures.h"
+#include "util/message_dialogs.h"
 #include "util/program_folders.h"
+#include "write_failures.h"
 
 #include <QtEndian>
 #include <QtTest>
@@ -415,12 +415,12 @@ void TestOptionsStore::processWideStoreUsesDataFolder() {
     bool upgraded = false;
     bool obsolete = false;
     QVERIFY(Leer_Opciones(upgraded, obsolete).ok());
-    opciones().set(opt::fShowHint, false);
+    optionsRecord().set(opt::fShowHint, false);
     QVERIFY(Grabar_Opciones().ok());
     QCOMPARE(test::readFile(optionsPath()).at(opt::fShowHint.offset), '\0');
     optionsStore().reset();
     QVERIFY(!optionsStore().loaded());
-    QVERIFY(opciones().get(opt::fShowHint));
+    QVERIFY(optionsRecord().get(opt::fShowHint));
 }
 
 QTEST_GUILESS_MAIN(TestOptionsStore)

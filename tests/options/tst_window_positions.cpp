@@ -42,7 +42,7 @@ void TestWindowPositions::cleanup() {
 }
 
 void TestWindowPositions::fileIsBesideTheOptions() {
-    QCOMPARE(Ruta_Posiciones_Ventanas(), iniPath());
+    QCOMPARE(windowPositionsPath(), iniPath());
 }
 
 void TestWindowPositions::roundTrip_data() {

@@ -1,7 +1,7 @@
-#include "util/message_dialogs.h"
 #include "security/builtin_values.h"
 #include "security/field_cipher.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 
 #include <QCryptographicHash>
 #include <QTest>
@@ -136,10 +136,10 @@ void TestFieldCipher::builtinValuesArePinned() {
 
 void TestFieldCipher::builtinTexts() {
     QCOMPARE(Nombre_Programa(), QStringLiteral("Tovik Passwords"));
-    QCOMPARE(Nombre_Fabricante(), QStringLiteral("Tovik"));
+    QCOMPARE(vendorName(), QStringLiteral("Tovik"));
     QCOMPARE(Version_Programa(), QStringLiteral("1.60"));
     QCOMPARE(Titulo_Programa(), QStringLiteral("Tovik Passwords 1.60"));
-    QVERIFY(Direccion_Web().startsWith(QStringLiteral("https://")));
+    QVERIFY(webAddress().startsWith(QStringLiteral("https://")));
     QCOMPARE(Password_Tablas().size(), 25);
     QCOMPARE(Password_Tablas_Aux().size(), 9);
     QVERIFY(Password_Tablas() != Password_Tablas_Aux());

@@ -83,7 +83,7 @@ private Q_SLOTS:
         const QString tables = data + QStringLiteral("/Datos");
         QCOMPARE(cliProcess({"--data", data, "init"}).code, 0);
         QCOMPARE(cliProcess({"--data", data, "passwd"}, "Secret1\nSecret1\n").code, 0);
-        const QByteArray newKey = Forma_Tabla_Password(u"Secret1")->view().toByteArray();
+        const QByteArray newKey = passwordTableForm(u"Secret1")->view().toByteArray();
         for (const QString& table : {QStringLiteral("BdPpal"), QStringLiteral("BdBlobs")}) {
             QVERIFY2(opensInAFreshProcess(tables, table, newKey), qPrintable(table));
             QVERIFY2(!opensInAFreshProcess(tables, table, Password_Tablas()), qPrintable(table));

@@ -2,13 +2,13 @@
 #include "engine/database.h"
 #include "engine/engine_codes.h"
 #include "engine/table.h"
-#include "util/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
 #include "security/field_cipher.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,7 +66,7 @@ void TestPasswordPrompts::init() {
 
 void TestPasswordPrompts::cleanup() {
     Quitar_Password();
-    Reiniciar_Acceso_Campos({});
+    resetFieldAccess({});
     m_entryScope.reset();
     m_delayScope.reset();
     m_dialogScope.reset();
@@ -94,7 +94,7 @@ void TestPasswordPrompts::prompt() {
     QFETCH(QList<std::optional<QString>>, typed);
     QFETCH(bool, accepted);
     QFETCH(int, warnings);
-    Establecer_Password(*Forma_Tabla_Password(u"Open sesame"));
+    Establecer_Password(*passwordTableForm(u"Open sesame"));
     m_entry.answers = typed;
     QCOMPARE(Comprobar_Password(QStringLiteral("Access to program options")), accepted);
     QCOMPARE(m_dialogs.count(), warnings);
@@ -144,12 +144,12 @@ void TestPasswordPrompts::runtimePromptsNeedAPassword() {
     QFETCH(RuntimePrompt, prompt);
     QFETCH(bool, password);
     if (password)
-        Establecer_Password(*Forma_Tabla_Password(u"Open sesame"));
+        Establecer_Password(*passwordTableForm(u"Open sesame"));
     for (const opt::BoolField field :
          {opt::fHayClave, opt::fClaveGeneral, opt::fClaveRestaurar, opt::fClaveOpciones,
           opt::fClavePasswords, opt::fClaveCampos})
-        opciones().set(field, true);
-    opciones().set(opt::iMinutosClaveCampos, quint8(0));
+        optionsRecord().set(field, true);
+    optionsRecord().set(opt::iMinutosClaveCampos, quint8(0));
     m_entry.answers = {std::nullopt}; // the person cancels whatever is asked
 
     // Without a password nothing is asked and nothing is shown; with one the cancelled
@@ -171,9 +171,9 @@ void TestPasswordPrompts::confidentialMinutes_data() {
 void TestPasswordPrompts::confidentialMinutes() {
     QFETCH(int, minutesLater);
     QFETCH(bool, asks);
-    Establecer_Password(*Forma_Tabla_Password(u"Open sesame"));
-    opciones().set(opt::fClaveCampos, true);
-    opciones().set(opt::iMinutosClaveCampos, quint8(10));
+    Establecer_Password(*passwordTableForm(u"Open sesame"));
+    optionsRecord().set(opt::fClaveCampos, true);
+    optionsRecord().set(opt::iMinutosClaveCampos, quint8(10));
 
     // Never accepted before: the first action asks.
     m_entry.answers = {QStringLiteral("Open sesame")};
@@ -188,14 +188,14 @@ void TestPasswordPrompts::confidentialMinutes() {
 }
 
 void TestPasswordPrompts::confidentialWithoutPassword() {
-    QVERIFY(opciones().get(opt::fAvisoCamposSinClave));
+    QVERIFY(optionsRecord().get(opt::fAvisoCamposSinClave));
     m_warning.answer = {true, true}; // accepted, and "do not show again" ticked
     QVERIFY(Acceso_Campos_Confidenciales());
     QCOMPARE(m_warning.shown.size(), 1);
     QCOMPARE(m_warning.shown.first().groupTitle,
              QStringLiteral("Confidential fields not protected"));
     QVERIFY(m_warning.shown.first().offerDontShow);
-    QVERIFY(!opciones().get(opt::fAvisoCamposSinClave));
+    QVERIFY(!optionsRecord().get(opt::fAvisoCamposSinClave));
 
     QVERIFY(Acceso_Campos_Confidenciales()); // the warning is off for good
     QCOMPARE(m_warning.shown.size(), 1);
@@ -230,9 +230,9 @@ void TestPasswordPrompts::navigatorRule() {
     QFETCH(bool, asks);
     QFETCH(bool, warns);
     if (password)
-        Establecer_Password(*Forma_Tabla_Password(u"Open sesame"));
-    opciones().set(opt::fClavePasswords, clavePasswords);
-    opciones().set(opt::fClaveGeneral, claveGeneral);
+        Establecer_Password(*passwordTableForm(u"Open sesame"));
+    optionsRecord().set(opt::fClavePasswords, clavePasswords);
+    optionsRecord().set(opt::fClaveGeneral, claveGeneral);
     m_entry.answers = {QStringLiteral("Open sesame")};
     m_warning.answer = {false, false};
     NavigatorOpening opening;
@@ -268,15 +268,15 @@ void TestPasswordPrompts::startupUnlock() {
     QFETCH(int, asked);
     QFETCH(int, warnings);
     QTemporaryDir dir;
-    const QByteArray tableForm = Forma_Tabla_Password(u"Open sesame")->view().toByteArray();
-    QVERIFY(
-        engine::Session::createTableFile(dir.path(), kBdPpal, Definicion_Tabla(kBdPpal), tableForm)
-            .ok());
+    const QByteArray tableForm = passwordTableForm(u"Open sesame")->view().toByteArray();
+    QVERIFY(engine::Session::createTableFile(dir.path(), kBdPpal, programTableSchema(kBdPpal),
+                                             tableForm)
+                .ok());
     m_entry.answers = typed;
     StartupUnlock unlock(kBdPpal);
     engine::Session session;
     session.setPasswordHandler([&](const engine::PasswordRequest& r) { return unlock(r); });
-    engine::Database db(session, kNombreBaseDatos, dir.path());
+    engine::Database db(session, kDatabaseName, dir.path());
     engine::Table records(db, kBdPpal);
     const Result<void> opened = records.open();
     QCOMPARE(opened.ok(), opens);

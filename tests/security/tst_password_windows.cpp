@@ -1,8 +1,8 @@
-#include "util/message_dialogs.h"
 #include "security/form_palabra_acceso.h"
 #include "security/form_password.h"
 #include "security/program_password.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -142,7 +142,7 @@ private Q_SLOTS:
     }
 
     // The window only asks; the attempts and the warning come from Pedir_Password.
-    void wrongThenRightThroughPedirPassword() {
+    void wrongThenRightThroughPasswordRequest() {
         QStringList typedTexts{QStringLiteral("wrong"), QStringLiteral("Right1")};
         ModalDriver<TFormPassword> driver([&](TFormPassword& form) {
             auto* edit = part<QLineEdit>(form, "EditPassword");
@@ -270,13 +270,13 @@ private Q_SLOTS:
         QCOMPARE(edit->selectedText(), edit->text());
     }
 
-    void pedirNuevoPassword_data() {
+    void newPasswordDialog_data() {
         QTest::addColumn<bool>("accept");
         QTest::newRow("accepted") << true;
         QTest::newRow("cancelled") << false;
     }
 
-    void pedirNuevoPassword() {
+    void newPasswordDialog() {
         QFETCH(bool, accept);
 
         ModalDriver<TFormPalabraAcceso> driver([&](TFormPalabraAcceso& form) {
@@ -285,7 +285,7 @@ private Q_SLOTS:
             const char* button = accept ? "BtnAceptar" : "BtnCancelar";
             QTest::mouseClick(part<QPushButton>(form, button), Qt::LeftButton);
         });
-        const std::optional<SecretBytes> chosen = TFormPalabraAcceso::Pedir_Nuevo_Password(nullptr);
+        const std::optional<SecretBytes> chosen = TFormPalabraAcceso::askNewPassword(nullptr);
         QCOMPARE(chosen.has_value(), accept);
         if (accept)
             QCOMPARE(chosen->view().toByteArray(), QByteArray("Nueva1"));

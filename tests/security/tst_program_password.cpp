@@ -27,44 +27,44 @@ void TestProgramPassword::cleanup() {
 }
 
 void TestProgramPassword::tableFormIsTheDataKeyCipher() {
-    const Result<SecretBytes> form = Forma_Tabla_Password(u"Secreto1ñ");
+    const Result<SecretBytes> form = passwordTableForm(u"Secreto1ñ");
     QVERIFY(form.ok());
     QCOMPARE(form->size(), 9);
     QCOMPARE(form->view().toByteArray(), Encripta(QByteArray("Secreto1\xF1"), Clave_Datos()));
-    QVERIFY(!Forma_Tabla_Password(u"日本語").ok());
+    QVERIFY(!passwordTableForm(u"日本語").ok());
     // Typed as UTF-8, as the password prompts give it: the same form, the same refusal.
-    QCOMPARE(Forma_Tabla_Password(QByteArrayView("Secreto1\xC3\xB1"))->view().toByteArray(),
+    QCOMPARE(passwordTableForm(QByteArrayView("Secreto1\xC3\xB1"))->view().toByteArray(),
              form->view().toByteArray());
-    QCOMPARE(Forma_Tabla_Password(QByteArrayView("\xE6\x97\xA5")).message(),
-             Forma_Tabla_Password(u"日").message());
+    QCOMPARE(passwordTableForm(QByteArrayView("\xE6\x97\xA5")).message(),
+             passwordTableForm(u"日").message());
 }
 
 void TestProgramPassword::setKeepsOnlyTheMemoryForm() {
     QVERIFY(!Hay_Password_Programa());
     QVERIFY(Password_Tabla_Programa().isEmpty());
-    const QByteArray form = Forma_Tabla_Password(u"abcd1234")->view().toByteArray();
+    const QByteArray form = passwordTableForm(u"abcd1234")->view().toByteArray();
     Establecer_Password(form);
     QVERIFY(Hay_Password_Programa());
-    QVERIFY(opciones().get(opt::fHayClave));
+    QVERIFY(optionsRecord().get(opt::fHayClave));
     QCOMPARE(Password_Tabla_Programa().view().toByteArray(), form);
     QVERIFY(ProgramPassword::instance().matches(form));
-    QVERIFY(!ProgramPassword::instance().matches(*Forma_Tabla_Password(u"abcd1235")));
+    QVERIFY(!ProgramPassword::instance().matches(*passwordTableForm(u"abcd1235")));
     QVERIFY(!ProgramPassword::instance().matches(QByteArray()));
 
     Establecer_Password({});
     QVERIFY(!Hay_Password_Programa());
-    QVERIFY(!opciones().get(opt::fHayClave));
+    QVERIFY(!optionsRecord().get(opt::fHayClave));
     QVERIFY(!ProgramPassword::instance().matches(QByteArray()));
 }
 
 void TestProgramPassword::passwordsDifferingInCaseDiffer() {
-    Establecer_Password(*Forma_Tabla_Password(u"Password"));
-    QVERIFY(!ProgramPassword::instance().matches(*Forma_Tabla_Password(u"password")));
+    Establecer_Password(*passwordTableForm(u"Password"));
+    QVERIFY(!ProgramPassword::instance().matches(*passwordTableForm(u"password")));
 }
 
 void TestProgramPassword::removingSwitchesThePromptsOff() {
-    OptionsRecord& o = opciones();
-    Establecer_Password(*Forma_Tabla_Password(u"abcd"));
+    OptionsRecord& o = optionsRecord();
+    Establecer_Password(*passwordTableForm(u"abcd"));
     for (const opt::BoolField field :
          {opt::fEmpaquetarDatos, opt::fClaveGeneral, opt::fClaveRestaurar, opt::fClaveOpciones,
           opt::fClaveSeguridad, opt::fClavePasswords, opt::fClaveCampos})
@@ -84,13 +84,13 @@ void TestProgramPassword::removingSwitchesThePromptsOff() {
 }
 
 void TestProgramPassword::formsNeverReachTheLog() {
-    const QByteArray form = Forma_Tabla_Password(u"zq9!")->view().toByteArray();
+    const QByteArray form = passwordTableForm(u"zq9!")->view().toByteArray();
     Establecer_Password(form);
-    QVERIFY(!Excepcion()
+    QVERIFY(!errorReporter()
                  .redact(QString::fromLatin1(form.toHex()))
                  .contains(QString::fromLatin1(form.toHex())));
     Establecer_Password({});
-    QCOMPARE(Excepcion().redact(QString::fromLatin1(form.toHex())),
+    QCOMPARE(errorReporter().redact(QString::fromLatin1(form.toHex())),
              QString::fromLatin1(form.toHex()));
 }
 
@@ -137,8 +137,8 @@ void TestProgramPassword::newPasswordRules() {
     // The window checks the typed text, the command line its UTF-8 secret form: one verdict.
     const SecretBytes typed = secretUtf8(password);
     const SecretBytes typedAgain = secretUtf8(confirmation);
-    for (const PasswordChoice& choice : {Validar_Nuevo_Password(password, confirmation),
-                                         Validar_Nuevo_Password(typed.view(), typedAgain.view())}) {
+    for (const PasswordChoice& choice : {validateNewPassword(password, confirmation),
+                                         validateNewPassword(typed.view(), typedAgain.view())}) {
         QCOMPARE(choice.accepted, accepted);
         QCOMPARE(choice.warning, warning);
         QCOMPARE(choice.focusConfirmation, focusConfirmation);

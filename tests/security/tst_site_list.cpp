@@ -52,7 +52,7 @@ void TestSiteList::entries_data() {
 void TestSiteList::entries() {
     QFETCH(QString, stored);
     QFETCH(QList<QStringList>, expected);
-    QCOMPARE(Entradas_Sitios(stored), expected);
+    QCOMPARE(siteEntries(stored), expected);
 }
 
 void TestSiteList::storedText_data() {
@@ -70,9 +70,9 @@ void TestSiteList::storedText_data() {
 void TestSiteList::storedText() {
     QFETCH(QList<QStringList>, entries);
     QFETCH(QString, stored);
-    QCOMPARE(Texto_Sitios(entries), stored);
+    QCOMPARE(siteListText(entries), stored);
     // Read back, the entries are what was stored.
-    QCOMPARE(Texto_Sitios(Entradas_Sitios(stored)), stored);
+    QCOMPARE(siteListText(siteEntries(stored)), stored);
 }
 
 void TestSiteList::readOneSite_data() {
@@ -87,7 +87,7 @@ void TestSiteList::readOneSite_data() {
 void TestSiteList::readOneSite() {
     QFETCH(int, entry);
     QFETCH(QStringList, values);
-    QCOMPARE(Leer_Sitio("n1\ra1\ru1\rp1\rq1\rn2\ra2\r", kValoresPorSitio, entry), values);
+    QCOMPARE(Leer_Sitio("n1\ra1\ru1\rp1\rq1\rn2\ra2\r", kValuesPerSite, entry), values);
 }
 
 QTEST_GUILESS_MAIN(TestSiteList)

@@ -127,9 +127,10 @@ private Q_SLOTS:
     }
 
     void editsTakeTheEditFont() {
-        opciones().set(opt::rFontForms, FontRecord{QStringLiteral("DejaVu Sans"), 11, 0, 0, 1});
-        opciones().set(opt::rFontEdicion,
-                       FontRecord{QStringLiteral("DejaVu Serif"), 13, FontRecord::Bold, 0, 1});
+        optionsRecord().set(opt::rFontForms,
+                            FontRecord{QStringLiteral("DejaVu Sans"), 11, 0, 0, 1});
+        optionsRecord().set(opt::rFontEdicion,
+                            FontRecord{QStringLiteral("DejaVu Serif"), 13, FontRecord::Bold, 0, 1});
         SampleWindow window(QStringLiteral("FormSample"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -157,7 +158,7 @@ private Q_SLOTS:
         QFETCH(bool, excluded);
         QFETCH(bool, saved);
         QFETCH(bool, restored);
-        opciones().set(opt::fPosicionVentanas, optionOn);
+        optionsRecord().set(opt::fPosicionVentanas, optionOn);
         const QRect moved(140, 120, 360, 240);
         {
             SampleWindow window(QStringLiteral("FormSample"));

@@ -36,7 +36,7 @@ QString DataFolderFixture::optionsPath() const {
 }
 
 Result<void> DataFolderFixture::createInitialTables() const {
-    return Crear_Base_Datos_Inicial(QStringLiteral(TOVIK_INITIAL_SOURCES), folder());
+    return createInitialDatabase(QStringLiteral(TOVIK_INITIAL_SOURCES), folder());
 }
 
 bool DataFolderFixture::openModule() {
@@ -51,11 +51,11 @@ Result<void> DataFolderFixture::setProgramPassword(const QString& password) {
     if (!m_module)
         return fail(QStringLiteral("The data module is not open."));
     if (password.isEmpty())
-        return Cambiar_Password_Programa(*m_module, {});
-    Result<QByteArray> form = Forma_Tabla_Password(password);
+        return changeProgramPassword(*m_module, {});
+    Result<SecretBytes> form = passwordTableForm(password);
     if (!form)
         return form.failure();
-    return Cambiar_Password_Programa(*m_module, *form);
+    return changeProgramPassword(*m_module, *form);
 }
 
 } // namespace tovik::test

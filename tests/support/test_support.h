@@ -1,8 +1,8 @@
 #pragma once
 
-#include "util/message_dialogs.h"
 #include "errors/optional_warning.h"
 #include "security/password_prompts.h"
+#include "util/message_dialogs.h"
 #include "util/module_windows.h"
 #include "util/system_services.h"
 

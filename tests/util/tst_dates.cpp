@@ -14,8 +14,8 @@ private:
     DateFormats m_saved;
 
 private Q_SLOTS:
-    void init() { m_saved = formatosFecha(); }
-    void cleanup() { setFormatosFecha(m_saved); }
+    void init() { m_saved = processDateFormats(); }
+    void cleanup() { setProcessDateFormats(m_saved); }
 
     void normalisedDateOrder_data() {
         QTest::addColumn<QString>("systemDate");
@@ -82,7 +82,7 @@ private Q_SLOTS:
     void dateTexts() {
         QFETCH(QString, systemDate);
         QFETCH(QDate, date);
-        setFormatosFecha(normalisedFormats(systemDate, QStringLiteral("HH:mm")));
+        setProcessDateFormats(normalisedFormats(systemDate, QStringLiteral("HH:mm")));
         QTEST(Fecha_Larga(date), "longText");
         QTEST(Fecha_Corta(date), "shortText");
         QTEST(Fecha_Larga_Dia(date), "longWithDay");
@@ -90,7 +90,7 @@ private Q_SLOTS:
     }
 
     void dateAndTimeUsesLongTimeFormat() {
-        setFormatosFecha(
+        setProcessDateFormats(
             normalisedFormats(QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")));
         const QDateTime moment(QDate(2018, 9, 24), QTime(15, 5, 9));
         QCOMPARE(Fecha_Hora_Larga(moment),

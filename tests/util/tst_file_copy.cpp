@@ -1,7 +1,7 @@
-#include "util/message_dialogs.h"
 #include "test_support.h"
 #include "util/busy_cursor.h"
 #include "util/file_copy.h"
+#include "util/message_dialogs.h"
 #include "write_failures.h"
 
 #include <QDir>

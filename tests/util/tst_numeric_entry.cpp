@@ -52,7 +52,7 @@ private Q_SLOTS:
         QFETCH(KeyDecision, decision);
         QFETCH(QChar, inserted);
         const KeyFilterResult result =
-            Filtrar_Tecla_Numerica(text, caret, numericTag(decimals, sign), QChar(','), key);
+            filterNumericKey(text, caret, numericTag(decimals, sign), QChar(','), key);
         QCOMPARE(result.decision, decision);
         QCOMPARE(result.replacement, inserted);
     }

@@ -1,5 +1,5 @@
-#include "util/message_dialogs.h"
 #include "test_support.h"
+#include "util/message_dialogs.h"
 #include "util/shell_open.h"
 
 #include <QTemporaryDir>
