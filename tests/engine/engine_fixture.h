@@ -49,6 +49,18 @@ inline engine::TableSchema groupsSchema() {
 
 inline const QByteArray kTestKey = QByteArray("test key \0 with a zero", 22);
 
+// A session that knows the test key, its database on the folder and one table of it, not open.
+struct SampleTable {
+    explicit SampleTable(const QString& folder, const QString& table = QStringLiteral("BdPpal"))
+        : database(session, "Db", folder)
+        , records(database, table) {
+        session.addPassword(kTestKey);
+    }
+    engine::Session session;
+    engine::Database database;
+    engine::Table records;
+};
+
 // BdPpal rows: 1 Alpha (group 1), 2 bravo (group 2), 3 Charlie (no group), 4 Ñandú (group 1,
 // sample). BdGrupos: 1 Banks, 2 Mail.
 inline void fillSampleTables(const QString& folder) {

@@ -137,10 +137,8 @@ void TestDataSetEvents::listenersSeeEachChange() {
     QFETCH(QString, action);
     QFETCH(bool, groupOneOnly);
     QFETCH(QStringList, heard);
-    Session session;
-    session.addPassword(kTestKey);
-    Database db(session, "Db", m_folder);
-    Table records(db, "BdPpal");
+    test::SampleTable sample(m_folder);
+    Table& records = sample.records;
     records.setFilter("pGrupo = 1");
     records.setFiltered(groupOneOnly);
     QVERIFY(records.open().ok());
@@ -200,10 +198,8 @@ void TestDataSetEvents::holdEnds() {
     QFETCH(int, scrolls);
     QFETCH(OnRelease, how);
     QFETCH(int, fired);
-    Session session;
-    session.addPassword(kTestKey);
-    Database db(session, "Db", m_folder);
-    Table records(db, "BdPpal");
+    test::SampleTable sample(m_folder);
+    Table& records = sample.records;
     QVERIFY(records.open().ok());
     int scrolled = 0;
     records.afterScroll = [&](DataSet&) { ++scrolled; };
@@ -223,10 +219,8 @@ void TestDataSetEvents::holdEnds() {
 }
 
 void TestDataSetEvents::holdEndsOnEveryPath() {
-    Session session;
-    session.addPassword(kTestKey);
-    Database db(session, "Db", m_folder);
-    Table records(db, "BdPpal");
+    test::SampleTable sample(m_folder);
+    Table& records = sample.records;
     QVERIFY(records.open().ok());
     int posts = 0;
     records.afterPost = [&](DataSet&) { ++posts; };
@@ -289,10 +283,8 @@ void TestDataSetEvents::nestedHolds() {
     QFETCH(OnRelease, outer);
     QFETCH(int, afterInner);
     QFETCH(int, afterOuter);
-    Session session;
-    session.addPassword(kTestKey);
-    Database db(session, "Db", m_folder);
-    Table records(db, "BdPpal");
+    test::SampleTable sample(m_folder);
+    Table& records = sample.records;
     QVERIFY(records.open().ok());
     int scrolled = 0;
     int posted = 0;
@@ -316,10 +308,8 @@ void TestDataSetEvents::nestedHolds() {
 }
 
 void TestDataSetEvents::heldNotifications() {
-    Session session;
-    session.addPassword(kTestKey);
-    Database db(session, "Db", m_folder);
-    Table records(db, "BdPpal");
+    test::SampleTable sample(m_folder);
+    Table& records = sample.records;
     QVERIFY(records.open().ok());
     Listener listener(records);
     {
@@ -337,10 +327,8 @@ void TestDataSetEvents::heldNotifications() {
 }
 
 void TestDataSetEvents::handlerInstalledDuringHoldIsKept() {
-    Session session;
-    session.addPassword(kTestKey);
-    Database db(session, "Db", m_folder);
-    Table records(db, "BdPpal");
+    test::SampleTable sample(m_folder);
+    Table& records = sample.records;
     QVERIFY(records.open().ok());
     QStringList fired;
     records.afterScroll = [&](DataSet&) { fired << "old"; };

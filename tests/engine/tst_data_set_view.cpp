@@ -95,10 +95,8 @@ void TestDataSetView::viewKeepsItsPlace() {
     QFETCH(int, changedRow);
     QFETCH(int, currentAfter);
     QFETCH(int, rowsAfter);
-    Session session;
-    session.addPassword(kTestKey);
-    Database db(session, "Db", m_folder);
-    Table records(db, "BdPpal");
+    test::SampleTable sample(m_folder);
+    Table& records = sample.records;
     QVERIFY(records.open().ok());
     Grid grid(records);
     grid.view.setCurrentIndex(grid.model.index(20, 1));
@@ -138,10 +136,8 @@ void TestDataSetView::viewKeepsItsPlace() {
 }
 
 void TestDataSetView::refreshResets() {
-    Session session;
-    session.addPassword(kTestKey);
-    Database db(session, "Db", m_folder);
-    Table records(db, "BdPpal");
+    test::SampleTable sample(m_folder);
+    Table& records = sample.records;
     QVERIFY(records.open().ok());
     Grid grid(records);
     grid.view.setCurrentIndex(grid.model.index(20, 1));
