@@ -17,6 +17,8 @@ struct Streams {
     QTextStream& out;
     QTextStream& err;
     bool passwordFromStdin = false; // passwords are read from standard input, one a line
+    // The arguments whose bytes were not valid UTF-8, as decoded (see undecodableArguments).
+    QStringList undecodable = {};
 };
 
 // The names of the commands, in the order of the help.

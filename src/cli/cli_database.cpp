@@ -2,15 +2,79 @@
 
 #include "backup/restore_swap.h"
 #include "cli/collected_dialogs.h"
+#include "data/catalogue.h"
 #include "engine/engine_codes.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/program_password.h"
 #include "util/program_folders.h"
 #include "util/system_services.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 namespace tovik::cli {
+
+namespace {
+
+constexpr qint64 kFirstPageSize = 4096;
+
+// Passes every question on and keeps a copy of each answer, so that a main table that does not
+// open can afterwards be told damaged or locked. The copies are wiped with it.
+class RecordedEntry final : public PasswordEntry {
+public:
+    explicit RecordedEntry(PasswordEntry& inner)
+        : m_inner(inner) {}
+    std::optional<SecretBytes> ask(const QString& caption) override {
+        std::optional<SecretBytes> typed = m_inner.ask(caption);
+        if (typed && !typed->isEmpty())
+            m_answers.push_back(typed->clone());
+        return typed;
+    }
+    const std::vector<SecretBytes>& answers() const { return m_answers; }
+
+private:
+    PasswordEntry& m_inner;
+    std::vector<SecretBytes> m_answers;
+};
+
+// A first page of one repeated byte (a file of zeros) holds no table under any key.
+bool firstPageBlank(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray page = file.read(kFirstPageSize);
+    return !page.isEmpty() && page.count(page.front()) == page.size();
+}
+
+// The engine reports a wrong key and a damaged first page alike. The main table is damaged, not
+// locked, when the table kept under the same key (the blobs) opens with a key the main table
+// refused: the built-in one, or the table form of a password typed at the prompt.
+bool mainTableDamaged(const QString& folder, const std::vector<SecretBytes>& typed) {
+    std::vector<SecretBytes> keys;
+    keys.push_back(SecretBytes::copyOf(Password_Tablas()));
+    for (const SecretBytes& answer : typed) {
+        if (Result<SecretBytes> form = passwordTableForm(answer.view()))
+            keys.push_back(std::move(form.value()));
+    }
+    for (const SecretBytes& key : keys) {
+        engine::Session probe(QStringLiteral("DamageProbe"));
+        probe.addPassword(key.view());
+        if (probe.attach(folder, kBdBlobs))
+            return true;
+    }
+    return false;
+}
+
+Failure damagedMainTable() {
+    return Failure{QStringLiteral("The table %1 in %2 is damaged; run tovik-cli repair.")
+                       .arg(kBdPpal, Directorio_Bases_Datos()),
+                   engine::kDamagedTable};
+}
+
+} // namespace
 
 CliDatabase::CliDatabase(const Streams& streams)
     : m_entry(streams.passwordFromStdin)
@@ -36,8 +100,21 @@ Result<void> CliDatabase::open() {
                     engine::kFolderError);
     if (auto recovered = recoverInterruptedRestore(Directorio_Bases_Datos()); !recovered)
         return recovered;
-    if (auto opened = m_module->Comprobar_Acceso_Bases_Datos(); !opened)
-        return opened;
+    const QString mainTable =
+        QDir(Directorio_Bases_Datos()).filePath(kBdPpal + QStringLiteral(".dat"));
+    if (firstPageBlank(mainTable))
+        return damagedMainTable();
+    RecordedEntry recorded(m_entry);
+    const Result<void> unlocked = [&] {
+        const ScopedService<PasswordEntry> scope(recorded);
+        return m_module->Comprobar_Acceso_Bases_Datos();
+    }();
+    if (!unlocked) {
+        if (unlocked.failure().code == engine::kWrongPassword &&
+            mainTableDamaged(Directorio_Bases_Datos(), recorded.answers()))
+            return damagedMainTable();
+        return unlocked;
+    }
     // The program password given to open the data is an accepted access to the confidential
     // fields: a command asks again only once the minutes of that rule have passed.
     if (!m_module->startupUnlock().typedTableForm().isEmpty())
@@ -59,6 +136,8 @@ bool CliDatabase::openPermanentTables() {
 }
 
 int exitCodeFor(const Failure& failure) {
+    if (failure.code == kRefusedInput)
+        return ExitUsage;
     return failure.code == engine::kWrongPassword ? ExitWrongPassword : ExitFailure;
 }
 

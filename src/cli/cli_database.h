@@ -32,7 +32,11 @@ private:
     std::unique_ptr<TFormModuloDatos> m_module;
 };
 
-// The exit code for a failure: 3 for a wrong password, 1 for anything else.
+// The code of a failure that refuses what the command was given (a value that cannot be kept as
+// it is): bad usage, reported without an error number.
+inline constexpr int kRefusedInput = -2;
+
+// The exit code for a failure: 3 for a wrong password, 2 for refused input, 1 for anything else.
 int exitCodeFor(const Failure& failure);
 
 // Reports a failure on standard error as one line and gives its exit code.

@@ -62,11 +62,8 @@ private:
 
 } // namespace
 
-std::optional<QString> readInputLine(int fd) {
-    const std::optional<SecretBytes> line = readLine(fd);
-    if (!line)
-        return std::nullopt;
-    return QString::fromUtf8(line->data(), line->size());
+std::optional<SecretBytes> readInputLine(int fd) {
+    return readLine(fd);
 }
 
 std::optional<SecretBytes> TerminalPasswordEntry::ask(const QString& caption) {

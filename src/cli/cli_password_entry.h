@@ -20,7 +20,7 @@ private:
 
 // One line of the descriptor without its line end, read byte by byte so that nothing past the
 // line is consumed (the next reader of standard input finds the next line); nothing at the end
-// of input.
-std::optional<QString> readInputLine(int fd);
+// of input. The bytes as they came: the reader checks that they are UTF-8.
+std::optional<SecretBytes> readInputLine(int fd);
 
 } // namespace tovik::cli

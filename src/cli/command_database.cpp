@@ -2,6 +2,7 @@
 
 #include "cli/cli_database.h"
 #include "cli/command_line.h"
+#include "cli/input_checks.h"
 #include "data/catalogue.h"
 #include "engine/query.h"
 #include "security/site_list.h"
@@ -160,12 +161,13 @@ int runList(const QStringList& arguments, Streams streams) {
             streams.out << r.id << ',' << csvField(r.name) << ',' << csvField(r.group) << ','
                         << csvField(r.sites.join(QStringLiteral(" | "))) << '\n';
     } else {
+        // Stored text reaches the terminal with its control characters escaped.
         for (const Listed& r : records)
             streams.out << QStringLiteral("%1  %2  [%3]  %4\n")
                                .arg(r.id, 6)
-                               .arg(r.name, -30)
-                               .arg(r.group)
-                               .arg(r.sites.join(QStringLiteral(" | ")));
+                               .arg(visibleText(r.name), -30)
+                               .arg(visibleText(r.group))
+                               .arg(visibleText(r.sites.join(QStringLiteral(" | "))));
     }
     streams.out.flush();
     return ExitOk;

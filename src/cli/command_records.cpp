@@ -2,6 +2,7 @@
 
 #include "cli/cli_database.h"
 #include "cli/command_line.h"
+#include "cli/input_checks.h"
 #include "data/catalogue.h"
 #include "data/record_lifecycle.h"
 #include "engine/engine_codes.h"
@@ -11,6 +12,7 @@
 #include "util/record_questions.h"
 #include "util/secure_memory.h"
 
+#include <array>
 #include <unistd.h>
 
 namespace tovik::cli {
@@ -54,6 +56,62 @@ void wipeAll(QList<QStringList>& entries) {
             wipe(value);
     }
     entries.clear();
+}
+
+// What each value of a site is called in a message, in the stored order.
+const std::array<const char*, kValuesPerSite> kSiteValueNames = {
+    "the name", "the address", "the user", "password 1", "password 2"};
+
+Failure refused(const QString& text) {
+    return Failure{text + QStringLiteral("; nothing changed."), kRefusedInput};
+}
+
+// The size of a field of the main table, as the catalogue defines it.
+int mainFieldSize(QStringView field) {
+    for (const engine::FieldDef& def : programTableSchema(kBdPpal).fields) {
+        if (def.name == field)
+            return def.size;
+    }
+    return 0;
+}
+
+// Text of an argument or of a line, as it would be stored: refused when it is not what was
+// typed (not UTF-8) or when the field cannot keep it whole.
+Result<void> checkText(const QString& value, bool undecodable, const QString& what, TextRule rule) {
+    if (undecodable)
+        return refused(QStringLiteral("%1 is not valid UTF-8").arg(what));
+    if (const std::optional<QString> problem = textProblem(value, rule))
+        return refused(QStringLiteral("%1 %2").arg(what, *problem));
+    return {};
+}
+
+// How a site is named in a message: its name when it has a printable one, else its number.
+QString siteLabel(const QStringList& values, qsizetype index) {
+    const QString name = values.value(0);
+    if (name.trimmed().isEmpty() || textProblem(name, {kMaxSiteValueLength, false}))
+        return QString::number(index + 1);
+    return visibleText(name);
+}
+
+// Checks the values of one site, from its name on (first value at index `from`).
+Result<void> checkSiteValues(const QStringList& values, qsizetype site, qsizetype from = 0) {
+    const QString label = siteLabel(values, site);
+    for (qsizetype i = from; i < values.size() && i < kValuesPerSite; ++i) {
+        const QString what = QStringLiteral("%1 of site %2")
+                                 .arg(QLatin1String(kSiteValueNames.at(std::size_t(i))), label);
+        if (auto checked = checkText(values.at(i), false, what, {kMaxSiteValueLength, false});
+            !checked)
+            return checked;
+    }
+    return {};
+}
+
+// A line read from standard input or typed at the terminal, as text; refused when its bytes are
+// not UTF-8.
+Result<QString> decodeLine(const SecretBytes& line, const QString& what) {
+    if (!isValidUtf8(line.view()))
+        return refused(QStringLiteral("%1 is not valid UTF-8").arg(what));
+    return QString::fromUtf8(line.data(), line.size());
 }
 
 // Moves the twin to the record named by the argument or by --id.
@@ -131,9 +189,41 @@ std::optional<int> checkSites(const CommandLine& command, Streams streams, Sites
                 streams, QStringLiteral("--site takes \"name|address|user\" only: a password is "
                                         "never taken from an argument; type it when asked, or "
                                         "give it with --password-stdin or --sites-stdin."));
+        const qsizetype index = sites.entries.size();
+        Result<void> checked =
+            fromUndecodableArgument(site, streams.undecodable)
+                ? Result<void>(refused(QStringLiteral("site %1 is not valid UTF-8").arg(index + 1)))
+                : checkSiteValues(values, index);
+        if (!checked)
+            return report(streams, command.command(), checked.failure());
         sites.entries.append(values);
     }
     sites.given = !arguments.isEmpty() || command.isSet(kSitesStdin);
+    return std::nullopt;
+}
+
+// Checks --name, --group and --notes before anything is opened. An exit code when the command
+// must stop here.
+std::optional<int> checkFields(const CommandLine& command, Streams streams) {
+    struct Checked {
+        const QCommandLineOption& option;
+        const char* what;
+        TextRule rule;
+    };
+    const Checked fields[] = {
+        {kName, "the name", {mainFieldSize(u"sNombre"), true}},
+        {kGroup, "the group", {}},
+        {kNotes, "the text of the notes", {0, true}}, // a memo: line breaks are its own
+    };
+    for (const Checked& field : fields) {
+        if (!command.isSet(field.option))
+            continue;
+        const QString value = command.value(field.option);
+        if (auto checked = checkText(value, fromUndecodableArgument(value, streams.undecodable),
+                                     QLatin1String(field.what), field.rule);
+            !checked)
+            return report(streams, command.command(), checked.failure());
+    }
     return std::nullopt;
 }
 
@@ -145,7 +235,7 @@ Result<void> askSitePasswords(QList<QStringList>& entries, bool fromStdin) {
         QStringList& values = entries[site];
         while (values.size() < kSiteArgumentParts)
             values.append(QString());
-        const QString label = values.first().isEmpty() ? QString::number(site + 1) : values.first();
+        const QString label = siteLabel(values, site);
         for (int which = 1; which <= 2; ++which) {
             const std::optional<SecretBytes> typed =
                 entry.ask(QStringLiteral("Password %1 of site %2").arg(which).arg(label));
@@ -160,8 +250,14 @@ Result<void> askSitePasswords(QList<QStringList>& entries, bool fromStdin) {
                                             .arg(which)
                                             .arg(label));
             // The site list keeps it as text in the record; only the typed copy is secret.
-            values.append(QString::fromUtf8(typed->data(), typed->size()));
+            Result<QString> text =
+                decodeLine(*typed, QStringLiteral("password %1 of site %2").arg(which).arg(label));
+            if (!text)
+                return text.failure();
+            values.append(std::move(text.value()));
         }
+        if (auto checked = checkSiteValues(values, site, kSiteArgumentParts); !checked)
+            return checked;
     }
     return {};
 }
@@ -169,8 +265,12 @@ Result<void> askSitePasswords(QList<QStringList>& entries, bool fromStdin) {
 // Whole sites from standard input, one a line, until the end of input; blank lines are skipped.
 Result<void> readSitesFromStdin(QList<QStringList>& entries) {
     int number = 0;
-    while (std::optional<QString> line = readInputLine(STDIN_FILENO)) {
+    while (const std::optional<SecretBytes> bytes = readInputLine(STDIN_FILENO)) {
         ++number;
+        Result<QString> line =
+            decodeLine(*bytes, QStringLiteral("line %1 of standard input").arg(number));
+        if (!line)
+            return line.failure();
         QStringList values = line->split(QLatin1Char('|'));
         const bool blank = line->trimmed().isEmpty();
         wipe(*line);
@@ -186,6 +286,8 @@ Result<void> readSitesFromStdin(QList<QStringList>& entries) {
         while (values.size() < kValuesPerSite)
             values.append(QString());
         entries.append(values);
+        if (auto checked = checkSiteValues(values, entries.size() - 1); !checked)
+            return checked;
     }
     return {};
 }
@@ -265,26 +367,33 @@ int runShow(const QStringList& arguments, Streams streams) {
                       Failure{QStringLiteral("The program password is needed to reveal the "
                                              "sites."),
                               engine::kWrongPassword});
+    // Stored text reaches the terminal with its control characters escaped.
+    const auto shown = [&records](QStringView field) {
+        return visibleText(records.value(field).toString());
+    };
     QTextStream& out = streams.out;
     out << "Id:         " << records.value(u"Id").toLongLong() << '\n'
-        << "Name:       " << records.value(u"sNombre").toString() << '\n'
-        << "Group:      " << groupName(program.module(), records.value(u"pGrupo")) << '\n'
+        << "Name:       " << shown(u"sNombre") << '\n'
+        << "Group:      " << visibleText(groupName(program.module(), records.value(u"pGrupo")))
+        << '\n'
         << "Created:    " << records.value(u"FechaCreacion").toDateTime().toString(Qt::ISODate)
-        << " by " << records.value(u"sCreadoPor").toString() << '\n'
+        << " by " << shown(u"sCreadoPor") << '\n'
         << "Updated:    " << records.value(u"FechaModif").toDateTime().toString(Qt::ISODate)
-        << " by " << records.value(u"sModificadoPor").toString() << '\n';
+        << " by " << shown(u"sModificadoPor") << '\n';
     const QString stored = records.value(u"mPasswords").toString();
     out << "Sites:\n";
     if (clear) {
         for (const QStringList& entry : siteEntries(stored))
-            out << "  " << entry.join(QStringLiteral(" | ")) << '\n';
+            out << "  " << visibleText(entry.join(QStringLiteral(" | "))) << '\n';
     } else {
         for (const QString& line :
              Texto_Passwords_Visible(stored).split(QLatin1Char('\r'), Qt::SkipEmptyParts))
-            out << "  " << line << '\n';
+            out << "  " << visibleText(line) << '\n';
     }
     QString notes = records.value(u"mNotas").toString();
     notes.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // A memo: its lines stay lines.
+    notes = visibleText(notes, true);
     out << "Notes:\n" << notes << Qt::endl;
     return ExitOk;
 }
@@ -297,6 +406,8 @@ int runAdd(const QStringList& arguments, Streams streams) {
         return *stop;
     SitesInput sites;
     if (auto stop = checkSites(command, streams, sites))
+        return *stop;
+    if (auto stop = checkFields(command, streams))
         return *stop;
     if (command.value(kName).trimmed().isEmpty())
         return command.usageError(streams, QStringLiteral("--name is required."));
@@ -330,6 +441,8 @@ int runEdit(const QStringList& arguments, Streams streams) {
         return *stop;
     SitesInput sites;
     if (auto stop = checkSites(command, streams, sites))
+        return *stop;
+    if (auto stop = checkFields(command, streams))
         return *stop;
     CliDatabase program(streams);
     if (auto opened = openRecords(program); !opened)

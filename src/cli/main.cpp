@@ -1,4 +1,5 @@
 #include "cli/cli_app.h"
+#include "cli/input_checks.h"
 #include "security/builtin_values.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
     const tovik::ScopedService<tovik::ProgramIdentity> identityScope(identity);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    int code = tovik::cli::run(QCoreApplication::arguments(), {out, err});
+    tovik::cli::Streams streams{out, err};
+    streams.undecodable = tovik::cli::undecodableArguments(argc, argv);
+    int code = tovik::cli::run(QCoreApplication::arguments(), streams);
     if (QString reason; !outputWritten(out, reason)) {
         err << "tovik-cli: standard output could not be written"
             << (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) << "." << Qt::endl;

@@ -8,7 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -71,6 +75,12 @@ private Q_SLOTS:
     void tablesThatDoNotOpenNameTheRepair();
     void failedWriteOfStandardOutputFails_data();
     void failedWriteOfStandardOutputFails();
+    void valuesThatCannotBeKeptAreRefused_data();
+    void valuesThatCannotBeKeptAreRefused();
+    void valuesAtTheLimitAreKeptWhole();
+    void controlCharactersAreEscapedInListings();
+    void damagedMainTableIsNotAWrongPassword_data();
+    void damagedMainTableIsNotAWrongPassword();
 };
 
 void TestCli::usageErrors_data() {
@@ -229,12 +239,14 @@ void TestCli::listFormats() {
 void TestCli::wrongTablePasswordIsExitCodeThree() {
     QTemporaryDir dir;
     QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
-    // A main table locked under a password the command line does not know.
-    const QString path = dir.path() + "/Datos/BdPpal.dat";
-    QVERIFY(QFile::remove(path));
-    QVERIFY(engine::Session::createTableFile(dir.path() + "/Datos", "BdPpal",
-                                             programTableSchema("BdPpal"), "someone else's")
-                .ok());
+    // The tables of a program password the command line does not know (the main table and the
+    // blobs share its key).
+    for (const QString& table : {kBdPpal, kBdBlobs}) {
+        QVERIFY(QFile::remove(dir.path() + "/Datos/" + table + ".dat"));
+        QVERIFY(engine::Session::createTableFile(dir.path() + "/Datos", table,
+                                                 programTableSchema(table), "someone else's")
+                    .ok());
+    }
     const Run list = cliProcess({"--data", dir.path(), "list"});
     QCOMPARE(list.code, 3);
     QVERIFY(list.out.isEmpty());
@@ -455,6 +467,11 @@ void TestCli::commandHelp() {
     QVERIFY2(help.out.contains(mentions), qPrintable(help.out));
     QVERIFY(!help.out.contains(QCoreApplication::applicationFilePath()));
     QCOMPARE(help.out.count(QStringLiteral("tovik-cli")), 1);
+    // The executable names itself the same way, never by its path.
+    const test::Run real = test::cliProcess({command, "--help"});
+    QCOMPARE(real.code, 0);
+    QCOMPARE(QString::fromUtf8(real.out), help.out);
+    QVERIFY(!real.out.contains(TOVIK_CLI_PATH));
 }
 
 void TestCli::passwordInASiteArgumentIsRefused_data() {
@@ -678,6 +695,231 @@ void TestCli::failedWriteOfStandardOutputFails() {
     QCOMPARE(process.exitCode(), 1);
     const QByteArray err = process.readAllStandardError();
     QVERIFY2(err.contains("standard output could not be written"), err.constData());
+}
+
+namespace {
+
+// Runs the executable with arguments given as raw bytes (which need not be UTF-8) through the
+// shell: every byte is written as an octal escape of printf.
+Run cliRawProcess(const QList<QByteArray>& arguments, const QByteArray& input) {
+    QString script = QStringLiteral("exec \"$0\" --password-stdin");
+    for (const QByteArray& argument : arguments) {
+        QString escaped;
+        for (const char byte : argument)
+            escaped += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+        script += QStringLiteral(" \"$(printf '%1')\"").arg(escaped);
+    }
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"), {"-c", script, QStringLiteral(TOVIK_CLI_PATH)});
+    process.write(input);
+    process.closeWriteChannel();
+    const bool ended = process.waitForFinished(120000);
+    const bool normal = ended && process.exitStatus() == QProcess::NormalExit;
+    return {normal ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+QMap<QString, QByteArray> tablesOf(const QString& dataFolder) {
+    return test::folderSnapshot(dataFolder + "/Datos");
+}
+
+} // namespace
+
+void TestCli::valuesThatCannotBeKeptAreRefused_data() {
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray tooLongName(101, 'n');
+    const QByteArray tooLongValue(251, 'v');
+    QTest::newRow("name over 100")
+        << QList<QByteArray>{"add", "--name", tooLongName} << QByteArray()
+        << QByteArray("the name is longer than 100 characters");
+    QTest::newRow("name over 100 in edit")
+        << QList<QByteArray>{"edit", "Example Bank", "--name=" + QByteArray(100, 'a') + "\xc3\xa9"}
+        << QByteArray() << QByteArray("the name is longer than 100 characters");
+    QTest::newRow("name not UTF-8")
+        << QList<QByteArray>{"edit", "Example Bank", "--name", "Caf\xe9"} << QByteArray()
+        << QByteArray("the name is not valid UTF-8");
+    QTest::newRow("name cut in a sequence")
+        << QList<QByteArray>{"add", "--name=Caf\xc3"} << QByteArray()
+        << QByteArray("the name is not valid UTF-8");
+    QTest::newRow("notes not UTF-8")
+        << QList<QByteArray>{"add", "--name", "Mail", "--notes", "a\xff\xfe"} << QByteArray()
+        << QByteArray("the text of the notes is not valid UTF-8");
+    QTest::newRow("group not UTF-8")
+        << QList<QByteArray>{"add", "--name", "Mail", "--group", "\x80"} << QByteArray()
+        << QByteArray("the group is not valid UTF-8");
+    QTest::newRow("site argument not UTF-8")
+        << QList<QByteArray>{"edit", "Example Bank", "--site", "Mail|\xff|ana"}
+        << QByteArray("p1\np2\n") << QByteArray("site 1 is not valid UTF-8");
+    QTest::newRow("line break in a site argument")
+        << QList<QByteArray>{"add", "--name", "Mail", "--site", "Mail|https://m.example|an\na"}
+        << QByteArray("p1\np2\n") << QByteArray("the user of site Mail holds a line break");
+    QTest::newRow("address over 250")
+        << QList<QByteArray>{"add", "--name", "Mail", "--site", "Mail|" + tooLongValue + "|ana"}
+        << QByteArray("p1\np2\n")
+        << QByteArray("the address of site Mail is longer than 250 characters");
+    QTest::newRow("typed password over 250")
+        << QList<QByteArray>{"add", "--name", "Mail", "--site", "Mail|m.example|ana"}
+        << QByteArray(300, 'p') + "\np2\n"
+        << QByteArray("password 1 of site Mail is longer than 250 characters");
+    QTest::newRow("typed password with a carriage return")
+        << QList<QByteArray>{"add", "--name", "Mail", "--site", "Mail|m.example|ana"}
+        << QByteArray("p1\npass\rword\n")
+        << QByteArray("password 2 of site Mail holds a line break");
+    QTest::newRow("typed password not UTF-8")
+        << QList<QByteArray>{"edit", "Example Bank", "--site", "Mail|m.example|ana"}
+        << QByteArray("\xff\xfe\np2\n") << QByteArray("password 1 of site Mail is not valid UTF-8");
+    QTest::newRow("sites line not UTF-8")
+        << QList<QByteArray>{"add", "--name", "Mail", "--sites-stdin"}
+        << QByteArray("Web|w|u|p1|p2\nMail|m|u|\xc3(|p2\n")
+        << QByteArray("line 2 of standard input is not valid UTF-8");
+    QTest::newRow("sites line with a carriage return")
+        << QList<QByteArray>{"edit", "Example Bank", "--sites-stdin"}
+        << QByteArray("Mail|m|u|p\rq|p2\n")
+        << QByteArray("password 1 of site Mail holds a line break");
+    QTest::newRow("sites line with a long password")
+        << QList<QByteArray>{"add", "--name", "Mail", "--sites-stdin"}
+        << QByteArray("Mail|m|u|p1|") + tooLongValue + "\n"
+        << QByteArray("password 2 of site Mail is longer than 250 characters");
+}
+
+// Nothing is cut, joined or mended: the command stops with one line and the tables stay as they
+// were.
+void TestCli::valuesThatCannotBeKeptAreRefused() {
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    const auto before = tablesOf(dir.path());
+    const Run run =
+        cliRawProcess(QList<QByteArray>{"--data", dir.path().toUtf8()} + arguments, input);
+    QVERIFY2(run.code == 2, run.err.constData());
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.contains(message), run.err.constData());
+    QCOMPARE(tablesOf(dir.path()), before);
+    QCOMPARE(cliProcess({"--data", dir.path(), "show", "Mail"}).code, 1);
+}
+
+void TestCli::valuesAtTheLimitAreKeptWhole() {
+    QTemporaryDir dir;
+    const QStringList data{"--data", dir.path()};
+    QCOMPARE(cliProcess(data + QStringList{"init"}).code, 0);
+    const QString name = QString(99, QChar(u'é')) + QLatin1Char('Z');
+    const QString address = QString(250, QLatin1Char('a'));
+    const QByteArray password1 = QString(250, QChar(u'ñ')).toUtf8();
+    const QByteArray password2 = QByteArray(249, 'q') + '|';
+    const Run added =
+        cliProcess(data + QStringList{"add", "--name", name, "--notes", "first line\nsecond line",
+                                      "--site", "Mail|" + address + "|ana"},
+                   password1 + '\n' + password2 + '\n');
+    QVERIFY2(added.code == 0, added.err.constData());
+    const Run shown = cliProcess(data + QStringList{"show", name, "--reveal"});
+    QVERIFY2(shown.code == 0, shown.err.constData());
+    const QString out = QString::fromUtf8(shown.out);
+    QVERIFY(out.contains("Name:       " + name + '\n'));
+    QVERIFY(out.contains("  Mail | " + address + " | ana | " + QString::fromUtf8(password1) +
+                         " | " + QString::fromUtf8(password2) + '\n'));
+    QVERIFY(out.contains("Notes:\nfirst line\nsecond line\n"));
+}
+
+void TestCli::controlCharactersAreEscapedInListings() {
+    QTemporaryDir dir;
+    const QStringList data{"--data", dir.path()};
+    QCOMPARE(cliProcess(data + QStringList{"init"}).code, 0);
+    const QString name = QStringLiteral("Evil \"\x1b[31mRed\", x");
+    const Run added =
+        cliProcess(data + QStringList{"add", "--name", name, "--notes",
+                                      "one\ntwo \x1b]0;title\x07 end", "--sites-stdin"},
+                   "Web\x1b[2J|w.example|ana|pw1|pw2\n");
+    QVERIFY2(added.code == 0, added.err.constData());
+
+    const Run shown = cliProcess(data + QStringList{"show", name, "--reveal"});
+    QVERIFY2(shown.code == 0, shown.err.constData());
+    QVERIFY2(!shown.out.contains('\x1b') && !shown.out.contains('\x07'), shown.out.constData());
+    QVERIFY(shown.out.contains("Name:       Evil \"\\x1B[31mRed\", x\n"));
+    QVERIFY(shown.out.contains("  Web\\x1B[2J | w.example | ana | pw1 | pw2\n"));
+    QVERIFY(shown.out.contains("Notes:\none\ntwo \\x1B]0;title\\x07 end\n"));
+    const Run masked = cliProcess(data + QStringList{"show", name});
+    QVERIFY(masked.out.contains("  Web\\x1B[2J - w.example - *** - *** - ***\n"));
+
+    const Run list = cliProcess(data + QStringList{"list"});
+    QCOMPARE(list.code, 0);
+    QVERIFY(!list.out.contains('\x1b'));
+    QVERIFY(list.out.contains("Evil \"\\x1B[31mRed\", x"));
+
+    // The other formats keep the text whole, quoted and escaped their own way.
+    const Run json = cliProcess(data + QStringList{"list", "--format", "json"});
+    QCOMPARE(json.code, 0);
+    QVERIFY(!json.out.contains('\x1b'));
+    bool found = false;
+    for (const QJsonValue record : QJsonDocument::fromJson(json.out).array())
+        found = found || record.toObject().value("name").toString() == name;
+    QVERIFY2(found, json.out.constData());
+    const Run csv = cliProcess(data + QStringList{"list", "--format", "csv"});
+    QCOMPARE(csv.code, 0);
+    QVERIFY2(csv.out.contains(",\"Evil \"\"\x1b[31mRed\"\", x\","), csv.out.constData());
+}
+
+void TestCli::damagedMainTableIsNotAWrongPassword_data() {
+    QTest::addColumn<bool>("zeros");
+    QTest::addColumn<QByteArray>("programPassword");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<int>("code");
+    QTest::newRow("first page, no password") << false << QByteArray() << QByteArray() << 1;
+    QTest::newRow("zeros, no password") << true << QByteArray() << QByteArray() << 1;
+    QTest::newRow("first page, right password")
+        << false << QByteArray("Secret1") << QByteArray("Secret1\n") << 1;
+    QTest::newRow("zeros, right password")
+        << true << QByteArray("Secret1") << QByteArray("Secret1\n") << 1;
+    QTest::newRow("zeros, wrong password")
+        << true << QByteArray("Secret1") << QByteArray("wrong\nagain\n") << 1;
+    // Nothing shows the table damaged: a wrong password is what it looks like.
+    QTest::newRow("first page, wrong password")
+        << false << QByteArray("Secret1") << QByteArray("wrong\nagain\n") << 3;
+}
+
+void TestCli::damagedMainTableIsNotAWrongPassword() {
+    QFETCH(bool, zeros);
+    QFETCH(QByteArray, programPassword);
+    QFETCH(QByteArray, typed);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
+    if (!programPassword.isEmpty())
+        QCOMPARE(cliProcess({"--data", dir.path(), "passwd"},
+                            programPassword + '\n' + programPassword + '\n')
+                     .code,
+                 0);
+    const QString path = dir.path() + "/Datos/BdPpal.dat";
+    QByteArray bytes = test::readFile(path);
+    QVERIFY(bytes.size() >= 4096);
+    if (zeros) {
+        bytes.fill('\0');
+    } else {
+        for (int i = 0; i < 4096; ++i)
+            bytes[i] = char(QRandomGenerator::global()->bounded(256));
+    }
+    QVERIFY(test::writeFile(path, bytes));
+
+    const Run list = cliProcess({"--data", dir.path(), "list"}, typed);
+    QCOMPARE(list.code, code);
+    QVERIFY(list.out.isEmpty());
+    // A wrong attempt is told as it happens; the last line is the verdict.
+    const QByteArray verdict = list.err.trimmed().split('\n').last();
+    if (code == 1) {
+        QVERIFY2(verdict.contains("BdPpal") && verdict.contains("is damaged; run tovik-cli repair"),
+                 list.err.constData());
+        QVERIFY2(!list.err.contains("not correct"), list.err.constData());
+    } else {
+        QVERIFY2(verdict.contains("password of the table BdPpal is not correct"),
+                 list.err.constData());
+    }
+    // A file of zeros is no table under any key: nothing is asked.
+    if (zeros)
+        QCOMPARE(list.err.count('\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
