@@ -23,7 +23,8 @@ void CommandLine::takeArguments(int minimum, int maximum, QString missing) {
 std::optional<int> CommandLine::parse(const QStringList& arguments, Streams streams) {
     if (!m_parser.parse(arguments))
         return usageError(streams, m_parser.errorText());
-    if (m_parser.isSet(QStringLiteral("help"))) {
+    // --help-all is offered by the parser's help option; there are no other options to add to it.
+    if (m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("help-all"))) {
         streams.out << helpText();
         return ExitOk;
     }

@@ -114,6 +114,16 @@ Result<QString> decodeLine(const SecretBytes& line, const QString& what) {
     return QString::fromUtf8(line.data(), line.size());
 }
 
+// The description of add and edit: what they do, how the passwords are given, what is refused.
+QString recordCommandHelp(const char* action) {
+    return QLatin1String(action) + QLatin1String(kSitePasswordsHelp) +
+           QStringLiteral("\n\nNothing is cut or mended: a name longer than %1 characters, a value "
+                          "of a\nsite longer than %2 or holding a line break, or text that is not "
+                          "UTF-8\nis refused, and nothing is changed.")
+               .arg(mainFieldSize(u"sNombre"))
+               .arg(kMaxSiteValueLength);
+}
+
 // Moves the twin to the record named by the argument or by --id.
 Result<void> findRecord(engine::DataSet& records, const QCommandLineParser& parser) {
     if (parser.isSet(kId)) {
@@ -399,8 +409,7 @@ int runShow(const QStringList& arguments, Streams streams) {
 }
 
 int runAdd(const QStringList& arguments, Streams streams) {
-    CommandLine command(QStringLiteral("add"),
-                        QStringLiteral("Adds a record.") + QLatin1String(kSitePasswordsHelp));
+    CommandLine command(QStringLiteral("add"), recordCommandHelp("Adds a record."));
     command.addOptions({kName, kGroup, kNotes, kSite, kSitesStdin});
     if (auto stop = command.parse(arguments, streams))
         return *stop;
@@ -432,8 +441,7 @@ int runAdd(const QStringList& arguments, Streams streams) {
 }
 
 int runEdit(const QStringList& arguments, Streams streams) {
-    CommandLine command(QStringLiteral("edit"),
-                        QStringLiteral("Changes a record.") + QLatin1String(kSitePasswordsHelp));
+    CommandLine command(QStringLiteral("edit"), recordCommandHelp("Changes a record."));
     command.addOptions({kId, kName, kGroup, kNotes, kSite, kSitesStdin});
     command.addArgument(QStringLiteral("NAME"), QStringLiteral("The record's name."));
     command.takeArguments(0, 1);
@@ -486,7 +494,7 @@ int runDelete(const QStringList& arguments, Streams streams) {
     if (auto found = findRecord(records, command.parser()); !found)
         return report(streams, "delete", found.failure());
     const QString name = records.value(u"sNombre").toString();
-    if (!command.isSet(yes) && !Confirmar_Borrar_Registro(name)) {
+    if (!command.isSet(yes) && !Confirmar_Borrar_Registro(visibleText(name))) {
         streams.err << "tovik-cli delete: nothing was deleted." << Qt::endl;
         return ExitFailure;
     }
@@ -494,7 +502,7 @@ int runDelete(const QStringList& arguments, Streams streams) {
     if (auto removed = records.remove(); !removed)
         return report(streams, "delete", removed.failure());
     Borrar_Blobs(program.module(), FunctionMain, id);
-    streams.out << "Deleted record " << id << " (" << name << ")." << Qt::endl;
+    streams.out << "Deleted record " << id << " (" << visibleText(name) << ")." << Qt::endl;
     return ExitOk;
 }
 

@@ -22,7 +22,8 @@ QStringList undecodableArguments(int argc, const char* const* argv) {
 }
 
 bool fromUndecodableArgument(const QString& value, const QStringList& undecodable) {
-    if (value.isEmpty())
+    // Decoding marks what it could not read; a value without the mark was read whole.
+    if (!value.contains(QChar::ReplacementCharacter))
         return false;
     for (const QString& argument : undecodable) {
         if (argument.endsWith(value))

@@ -472,6 +472,10 @@ void TestCli::commandHelp() {
     QCOMPARE(real.code, 0);
     QCOMPARE(QString::fromUtf8(real.out), help.out);
     QVERIFY(!real.out.contains(TOVIK_CLI_PATH));
+    // The fuller help the option list offers is the same help, and runs nothing.
+    const Outcome all = runCli({command, "--help-all"});
+    QCOMPARE(all.code, int(cli::ExitOk));
+    QCOMPARE(all.out, help.out);
 }
 
 void TestCli::passwordInASiteArgumentIsRefused_data() {
