@@ -1,5 +1,6 @@
 #include "backup/restore_procedure.h"
 
+#include "backup/backup_check.h"
 #include "backup/backup_names.h"
 #include "backup/restore_swap.h"
 #include "data/catalogue.h"
@@ -22,7 +23,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <algorithm>
 #include <future>
 #include <vector>
@@ -235,51 +235,24 @@ Result<void> RestoreProcedure::unpack(bool mainTableOnly) {
             return staging.failure();
         m_staging = *staging;
     }
-    const QDir staging(m_staging);
-    // Stored names are lower-cased, so two entries may name one table: neither is trusted.
-    QSet<QString> seen;
-    QString twice;
-    TBackupFile archive;
-    archive.restoreMode = RestoreMode::rmAll;
-    archive.RestoreFullPath = false;
-    // Only the program's tables are restored, under their real names; the main table may
-    // already be there from the access test.
-    archive.OnRestoreFile = [&](QString& target, quint32, bool& doRestore) {
-        const QString name = tableFileName(QFileInfo(target).fileName());
-        doRestore = false;
-        if (name.isEmpty())
-            return;
-        if (seen.contains(name)) {
-            twice = name;
-            return;
-        }
-        seen.insert(name);
-        const bool isMain = name == kBdPpal + QStringLiteral(".dat");
-        doRestore = mainTableOnly ? isMain : !staging.exists(name);
-        target = staging.filePath(name);
-    };
+    TableUnpacking how;
+    how.mainTableOnly = mainTableOnly;
     if (!mainTableOnly)
-        archive.OnProgress = m_run.progress;
+        how.progress = m_run.progress;
     // The volumes of a backup lie beside its first file; the user is asked only for one that
     // is not there.
-    archive.OnNeedDisk = [this](quint16 disk, bool& cont) {
+    how.needDisk = [this](quint16 disk, bool& cont) {
         cont = QFileInfo::exists(volumeFilePath(m_archive, disk)) ||
                Pedir_Confirmacion(QString(),
                                   QStringLiteral("Please insert disk %s and click OK to continue.")
                                       .replace(QLatin1String("%s"), QString::number(disk)),
                                   true, 0, ButtonSet::AcceptCancel, MessageKind::Information);
     };
-    // The archive reports its own errors; the failure here only says that it did.
-    archive.OnError = [](int code, const QString& text) {
+    // The archive reports its own errors; the failure then only says that it did.
+    how.onError = [](int code, const QString& text) {
         Mostrar_Aviso(QString(), text + QStringLiteral(" (%1)").arg(code), MessageKind::Error);
     };
-    if (!archive.Restore(m_archive, m_staging))
-        return fail(QString());
-    if (!twice.isEmpty())
-        return fail(QStringLiteral("The backup holds the table %1 twice.").arg(twice));
-    if (!staging.exists(kBdPpal + QStringLiteral(".dat")))
-        return fail(QStringLiteral("The backup holds no main table."));
-    return {};
+    return unpackProgramTables(m_archive, m_staging, how);
 }
 
 Result<void> RestoreProcedure::prepareStagedTables() {

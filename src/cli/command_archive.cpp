@@ -1,8 +1,12 @@
 #include "cli/command_archive.h"
 
+#include "backup/backup_check.h"
 #include "backup/backup_file.h"
 #include "backup/dos_date_time.h"
+#include "cli/cli_database.h"
+#include "cli/cli_password_entry.h"
 #include "cli/command_line.h"
+#include "engine/engine_codes.h"
 
 #include <QFileInfo>
 
@@ -34,8 +38,15 @@ int failure(Streams streams, const QString& message) {
 
 int runArchive(const QStringList& arguments, Streams streams) {
     CommandLine command(QStringLiteral("archive"),
-                        QStringLiteral("Lists the entries of a backup archive and checks every "
-                                       "block."));
+                        QStringLiteral("Lists the entries of a backup archive, checks every block "
+                                       "and checks every page of its tables."));
+    const QCommandLineOption blocksOnly(
+        QStringLiteral("blocks-only"),
+        QStringLiteral("Only walk the blocks: quick, but a stored (uncompressed) block carries no "
+                       "checksum, so its bytes are not verified. Without it the tables are "
+                       "unpacked into a private temporary folder and every page of each is read; "
+                       "a backup made under a program password asks for it."));
+    command.addOption(blocksOnly);
     command.addArgument(QStringLiteral("ARCHIVE"), QStringLiteral("The archive file."));
     command.takeArguments(1, 1, QStringLiteral("give one archive file."));
     command.sayOnExtraArgument(QStringLiteral("give one archive file."));
@@ -76,8 +87,33 @@ int runArchive(const QStringList& arguments, Streams streams) {
         return failure(streams, QStringLiteral("the volume \"%1\" is missing.").arg(missingVolume));
     if (!sound)
         return failure(streams, (error.isEmpty() ? archive.errorText() : error) + QLatin1Char('.'));
-    streams.out << entries.size() << " entries, " << total << " bytes; every block is sound."
-                << Qt::endl;
+    if (command.isSet(blocksOnly)) {
+        streams.out << entries.size() << " entries, " << total << " bytes; every block is sound."
+                    << Qt::endl
+                    << "Stored blocks carry no checksum and were not verified: their tables were "
+                       "not checked."
+                    << Qt::endl;
+        return ExitOk;
+    }
+
+    TerminalPasswordEntry entry(streams.passwordFromStdin);
+    const ScopedService<PasswordEntry> entryScope(entry);
+    const BackupCheck check = checkBackupTables(archiveName, archive.OnNeedDisk);
+    switch (check.outcome) {
+    case BackupCheckOutcome::Sound:
+        break;
+    case BackupCheckOutcome::AccessDenied:
+        return report(streams, QStringLiteral("archive"),
+                      fail(check.message, engine::kWrongPassword));
+    case BackupCheckOutcome::NotABackup:
+    case BackupCheckOutcome::Damaged:
+        return failure(streams, check.message.endsWith(QLatin1Char('.'))
+                                    ? printable(check.message)
+                                    : printable(check.message) + QLatin1Char('.'));
+    }
+    streams.out << entries.size() << " entries, " << total
+                << " bytes; every block is sound and every page of its tables ("
+                << check.tables.join(QStringLiteral(", ")) << ") passed its check." << Qt::endl;
     return ExitOk;
 }
 

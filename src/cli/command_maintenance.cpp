@@ -41,8 +41,10 @@ int runMaintenance(const QStringList& arguments, Streams streams, MaintenanceMod
         return report(streams, QString::fromLatin1(name),
                       fail(dialogs.lastWord(QStringLiteral("The data %1 has not finished.")
                                                 .arg(maintenanceWord(maintenanceMode)))));
-    streams.out << (dialogs.notices.isEmpty() ? QStringLiteral("Done.") : dialogs.notices.last())
-                << "." << Qt::endl;
+    // The notice of a repair may end with the copies of damaged files, each named in a sentence.
+    const QString notice =
+        dialogs.notices.isEmpty() ? QStringLiteral("Done") : dialogs.notices.last();
+    streams.out << notice << (notice.endsWith(QLatin1Char('.')) ? "" : ".") << Qt::endl;
     return finish(streams, QString::fromLatin1(name), dialogs);
 }
 

@@ -66,12 +66,12 @@ engine::ProgressCallback cancellable() {
 // One table at a time, each with its own order of passwords; stops at the first that fails,
 // which the table utilities have reported.
 bool maintainTables(engine::Database& database, MaintenanceMode maintenanceMode,
-                    ProgressScope& scope) {
+                    ProgressScope& scope, RepairLog& log) {
     const QString folder = Directorio_Bases_Datos();
     const auto run = [&](const QString& mask, const TableKeys& keys) {
         return maintenanceMode == MaintenanceMode::Compress
                    ? Optimizar_Tablas(database, mask, keys, false)
-                   : Reparar_Tablas(database, mask, keys);
+                   : Reparar_Tablas(database, mask, keys, {}, &log);
     };
     const QString mask = Combinar_Ruta(folder, kTableFilePattern);
     const QStringList tables = Listar_Ficheros(mask, false, false, false);
@@ -88,6 +88,44 @@ bool maintainTables(engine::Database& database, MaintenanceMode maintenanceMode,
     }
     scope.setPosition(count);
     return true;
+}
+
+// What keeps a repair from being a success: a main table that is not there to mend, and each
+// table that lost rows. The lines name the copies of the damaged files.
+QStringList repairFailures(const QString& folder, const RepairLog& log) {
+    QStringList lines;
+    const QFileInfo main(Combinar_Ruta(folder, kBdPpal + QStringLiteral(".dat")));
+    if (main.isDir())
+        lines.append(QStringLiteral("%1: a folder stands in place of the table file %2, so the "
+                                    "table could not be mended.")
+                         .arg(kBdPpal, QDir::toNativeSeparators(main.absoluteFilePath())));
+    else if (!main.exists())
+        lines.append(QStringLiteral("%1: the table file %2 is missing, so the table could not be "
+                                    "mended.")
+                         .arg(kBdPpal, QDir::toNativeSeparators(main.absoluteFilePath())));
+    for (const RepairedTable& table : log) {
+        if (table.report.rowsLost > 0)
+            lines.append(QStringLiteral("%1: %2 of %3 rows salvaged; the damaged file is kept as "
+                                        "%4.")
+                             .arg(table.name)
+                             .arg(table.report.rowsSalvaged)
+                             .arg(table.report.rowsBefore())
+                             .arg(QDir::toNativeSeparators(table.report.damagedCopy)));
+    }
+    return lines;
+}
+
+// Tables that were damaged but came back whole: a success, whose copies are named all the same.
+QStringList mendedWhole(const RepairLog& log) {
+    QStringList lines;
+    for (const RepairedTable& table : log) {
+        if (table.report.wasDamaged && table.report.rowsLost == 0)
+            lines.append(QStringLiteral("%1: all %2 rows salvaged; the damaged file is kept as %3.")
+                             .arg(table.name)
+                             .arg(table.report.rowsSalvaged)
+                             .arg(QDir::toNativeSeparators(table.report.damagedCopy)));
+    }
+    return lines;
 }
 
 // --- format upgrade ------------------------------------------------------------------------
@@ -343,19 +381,31 @@ bool maintainDatabases(TFormModuloDatos& dataModule, MaintenanceMode maintenance
     closeModuleWindows();
     dataModule.Cerrar_Bases_Datos_Permanentes();
     bool done = false;
+    RepairLog log;
     {
         ProgressRequest request;
         request.caption = maintenanceMode == MaintenanceMode::Compress
                               ? QStringLiteral("Compress databases")
                               : QStringLiteral("Repair databases");
         ProgressScope scope(request);
-        done = maintainTables(dataModule.DbBds, maintenanceMode, scope);
+        done = maintainTables(dataModule.DbBds, maintenanceMode, scope, log);
     }
-    if (done)
+    const QStringList failures = maintenanceMode == MaintenanceMode::Repair
+                                     ? repairFailures(Directorio_Bases_Datos(), log)
+                                     : QStringList();
+    if (!failures.isEmpty()) {
         Mostrar_Aviso(QString(),
-                      QStringLiteral("The data %1 has finished successfully")
-                          .arg(maintenanceWord(maintenanceMode)),
-                      MessageKind::Information);
+                      QStringLiteral("The data %1 could not mend everything:\r\r%2")
+                          .arg(maintenanceWord(maintenanceMode), failures.join(QLatin1Char('\r'))),
+                      MessageKind::Error);
+        done = false;
+    } else if (done) {
+        QString text = QStringLiteral("The data %1 has finished successfully")
+                           .arg(maintenanceWord(maintenanceMode));
+        if (const QStringList mended = mendedWhole(log); !mended.isEmpty())
+            text += QStringLiteral("\r\r") + mended.join(QLatin1Char('\r'));
+        Mostrar_Aviso(QString(), text, MessageKind::Information);
+    }
     const bool reopened = dataModule.Abrir_Bases_Datos_Permanentes(true);
     return done && reopened;
 }

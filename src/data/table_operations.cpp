@@ -191,7 +191,7 @@ Outcome deleteFromTable(engine::Database& database, const QString& table, const 
 } // namespace
 
 bool Reparar_Tablas(engine::Database& database, const QString& mask, const TableKeys& keys,
-                    const TableProgress& progress) {
+                    const TableProgress& progress, RepairLog* log) {
     return overTables(database, mask, progress, QStringLiteral("Error repairing the file "),
                       [&](const MaskedTable& table) -> Result<void> {
                           const auto repaired = withEachKey(keys, [&](const QByteArray& key) {
@@ -199,6 +199,8 @@ bool Reparar_Tablas(engine::Database& database, const QString& mask, const Table
                           });
                           if (!repaired)
                               return repaired.failure();
+                          if (log)
+                              log->append({table.name, *repaired});
                           return {};
                       });
 }

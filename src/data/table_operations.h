@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/table_maintenance.h"
 #include "util/result.h"
 
 #include <QByteArray>
@@ -24,11 +25,19 @@ using TableKeys = QList<QByteArray>;
 // pending events run.
 using TableProgress = std::function<void(int position, int maximum)>;
 
+// What the repair found in one table.
+struct RepairedTable {
+    QString name;
+    engine::RepairReport report;
+};
+using RepairLog = QList<RepairedTable>;
+
 // Repairs, or optimises, every table named by the mask (a path whose file part may hold
 // wildcards, such as ".../Bd*.dat"). The first table that fails is reported and stops the loop;
-// true when every table was processed.
+// true when every table was processed. A repair adds the report of each table it processed to
+// `log` when given: a table that lost rows still counts as processed here.
 bool Reparar_Tablas(engine::Database& database, const QString& mask, const TableKeys& keys,
-                    const TableProgress& progress = {});
+                    const TableProgress& progress = {}, RepairLog* log = nullptr);
 bool Optimizar_Tablas(engine::Database& database, const QString& mask, const TableKeys& keys,
                       bool keepBackups, const TableProgress& progress = {});
 

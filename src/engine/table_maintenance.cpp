@@ -7,6 +7,7 @@
 #include "engine/table_locks.h"
 #include "engine/text_functions.h"
 #include "util/disk_sync.h"
+#include "util/system_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovik::engine {
@@ -98,6 +100,68 @@ Result<void> keepBackupCopy(const QString& path, const QString& backup) {
                         .arg(QDir::toNativeSeparators(backup)),
                     kWriteError);
     return syncToDisk(backup, false);
+}
+
+// A copy of the damaged file, before a repair replaces it, in the `.damaged` folder: owner-only
+// like the table, under a new name (the date, then a number if that is taken), written whole and
+// synced before the repair goes on. A plain copy and not a hard link: the link would share the
+// table's own permissions.
+Result<QString> keepDamagedCopy(const QString& folder, const QString& table, const QString& path) {
+    const QString aside = QDir(folder).filePath(kDamagedFolder);
+    const QFileInfo asideInfo(aside);
+    if (asideInfo.exists() && (!asideInfo.isDir() || asideInfo.isSymLink()))
+        return fail(QStringLiteral("%1 is not a folder, so the damaged table cannot be kept there.")
+                        .arg(QDir::toNativeSeparators(aside)),
+                    kFolderError);
+    if (!asideInfo.exists() && ::mkdir(encoded(aside).constData(), 0700) != 0 && errno != EEXIST)
+        return fail(QStringLiteral("The folder %1 could not be created: %2.")
+                        .arg(QDir::toNativeSeparators(aside), qt_error_string(errno)),
+                    kFolderError);
+    ::chmod(encoded(aside).constData(), 0700);
+
+    const QString stem = table + QLatin1Char(' ') +
+                         currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("The damaged table %1 could not be read to keep a copy: %2")
+                        .arg(table, source.errorString()),
+                    kReadError);
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        const QString name = attempt == 1 ? stem : QStringLiteral("%1 (%2)").arg(stem).arg(attempt);
+        const QString copy = QDir(aside).filePath(name + QStringLiteral(".dat"));
+        const int fd =
+            ::open(encoded(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        const auto failed = [&](const QString& why) {
+            return fail(QStringLiteral("The damaged table %1 could not be copied to %2: %3")
+                            .arg(table, QDir::toNativeSeparators(copy), why),
+                        kWriteError);
+        };
+        if (fd < 0)
+            return failed(qt_error_string(errno));
+        QFile target;
+        if (!target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return failed(target.errorString());
+        }
+        bool written = true;
+        while (written && !source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 16);
+            written = source.error() == QFileDevice::NoError && target.write(chunk) == chunk.size();
+        }
+        written = written && target.flush() && ::fsync(target.handle()) == 0;
+        target.close();
+        if (!written) {
+            QFile::remove(copy);
+            return failed(QStringLiteral("the copy was not written whole"));
+        }
+        syncToDisk(aside, true).ok(); // the copy itself is on disk; the name only risks a power cut
+        return copy;
+    }
+    return fail(QStringLiteral("No free name is left for a copy of %1 in %2.")
+                    .arg(table, QDir::toNativeSeparators(aside)),
+                kWriteError);
 }
 
 // The new file, written beside the old one. Removed again unless it is put in place.
@@ -861,13 +925,24 @@ Result<RepairReport> repairTable(const QString& folder, const QString& table, QB
             setMeta(plan.meta, fact, value);
     }
 
+    // The damaged file is the only record of the rows that could not be read: it goes aside
+    // before anything replaces it.
+    Result<QString> kept = keepDamagedCopy(folder, table, path);
+    if (!kept)
+        return kept.failure();
     Progress steps(progress);
     Result<CopyCount> count = rewrite(*open, plan, keepBackup, steps);
-    if (!count)
+    if (!count) {
+        QFile::remove(*kept); // the table is still the damaged file itself
         return count.failure();
+    }
     RepairReport report;
     report.wasDamaged = true;
+    report.damagedCopy = *kept;
     report.rowsSalvaged = count->copied;
+    // SQLite tells of the rows a damaged table held in two ways: count(*) through an intact
+    // index (the rows the file claims), else the gaps between the rowids read in order, which
+    // count the Ids of the unreadable stretches. The first is used whenever it can be read.
     report.rowsLost = plan.expectedRows >= 0
                           ? std::max<qint64>(0, plan.expectedRows - count->copied)
                           : count->lost;

@@ -87,12 +87,23 @@ struct RepairReport {
     // intact index) this is exact; otherwise it counts the Ids of the unreadable stretches, so rows
     // deleted long ago inside such a stretch count as well.
     qint64 rowsLost = 0;
+    // The damaged file as it was before the repair replaced it (see repairTable); empty when the
+    // table was sound.
+    QString damagedCopy;
+
+    // How many rows the damaged table held: what was read plus what could not be.
+    qint64 rowsBefore() const { return rowsSalvaged + rowsLost; }
 };
+
+// The folder of the database folder where a repair keeps the damaged files it replaces.
+inline const QString kDamagedFolder = QStringLiteral(".damaged");
 
 // Checks the file's integrity. A sound table is left untouched (wasDamaged false). A damaged one
 // is rebuilt from its stored definition with every row that can still be read, keeping their Ids.
 // A table whose first page or stored definition cannot be read fails with kDamagedTable.
-// With `keepBackup` the old file stays beside the new one as `<Table>.DBK`.
+// Before a damaged file is replaced it is copied, owner-only, into the `.damaged` folder of its
+// folder (created owner-only) as `<Table> <yyyy-MM-dd hh.mm.ss>.dat`; without that copy nothing is
+// replaced. With `keepBackup` the old file stays beside the new one as `<Table>.DBK`.
 Result<RepairReport> repairTable(const QString& folder, const QString& table, QByteArrayView key,
                                  bool keepBackup, const ProgressCallback& progress = {});
 

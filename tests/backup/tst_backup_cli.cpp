@@ -19,10 +19,12 @@ struct Run {
     QString err;
 };
 
-Run archiveCommand(const QString& dataFolder, const QString& archive) {
+Run archiveCommand(const QString& dataFolder, const QString& archive,
+                   const QStringList& options = {}) {
     QProcess process;
-    process.start(QStringLiteral(TOVIK_CLI_PATH),
-                  {QStringLiteral("--data"), dataFolder, QStringLiteral("archive"), archive});
+    process.start(QStringLiteral(TOVIK_CLI_PATH), QStringList{QStringLiteral("--data"), dataFolder,
+                                                              QStringLiteral("archive"), archive} +
+                                                      options);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000))
         process.kill();
@@ -52,21 +54,30 @@ private Q_SLOTS:
         }
     }
 
-    // Sound seeds list and exit 0; every other one ends with exit 1 and one line, never a signal.
+    // Sound seeds pass the walk of their blocks and exit 0; every other one ends with exit 1 and
+    // one line, never a signal. No seed holds a sound table of the program, so the whole check
+    // refuses every one of them.
     void seeds() {
         QFETCH(QString, seed);
-        const Run run = archiveCommand(m_root.path(), seed);
-        QCOMPARE(run.status, QProcess::NormalExit);
         // The hostile seeds are all refused; the sound ones start the fuzzer from valid input.
         const bool sound = QFileInfo(seed).absolutePath().endsWith(QLatin1String("_valid"));
-        QCOMPARE(run.code, sound ? 0 : 1);
-        if (sound) {
-            QVERIFY2(run.out.startsWith(QLatin1String("Title: ")), qPrintable(run.out));
-            QVERIFY2(run.out.contains(QLatin1String("every block is sound")), qPrintable(run.out));
-            QVERIFY(run.err.isEmpty());
-        } else {
-            QVERIFY2(run.err.startsWith(QLatin1String("tovik-cli archive: ")), qPrintable(run.err));
-            QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        for (const bool blocksOnly : {true, false}) {
+            const Run run = archiveCommand(m_root.path(), seed,
+                                           blocksOnly ? QStringList{QStringLiteral("--blocks-only")}
+                                                      : QStringList());
+            QCOMPARE(run.status, QProcess::NormalExit);
+            QCOMPARE(run.code, sound && blocksOnly ? 0 : 1);
+            if (sound && blocksOnly) {
+                QVERIFY2(run.out.startsWith(QLatin1String("Title: ")), qPrintable(run.out));
+                QVERIFY2(run.out.contains(QLatin1String("every block is sound")),
+                         qPrintable(run.out));
+                QVERIFY2(run.out.contains(QLatin1String("not verified")), qPrintable(run.out));
+                QVERIFY(run.err.isEmpty());
+            } else {
+                QVERIFY2(run.err.startsWith(QLatin1String("tovik-cli archive: ")),
+                         qPrintable(run.err));
+                QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+            }
         }
     }
 
@@ -82,15 +93,19 @@ private Q_SLOTS:
         const QString archive = m_root.filePath(QStringLiteral("Backup.bck"));
         QVERIFY(writer.Backup({QDir(folder).filePath(QStringLiteral("*.dat"))}, archive));
 
-        Run run = archiveCommand(m_root.path(), archive);
+        // Noise is no table: only the walk of the blocks passes.
+        const QStringList blocksOnly{QStringLiteral("--blocks-only")};
+        Run run = archiveCommand(m_root.path(), archive, blocksOnly);
         QCOMPARE(run.code, 0);
         QVERIFY2(run.out.startsWith(QLatin1String("Title: 12 bytes\n")), qPrintable(run.out));
         QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral(
                      "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d +50000  /.*/bdppal.dat"))),
                  qPrintable(run.out));
 
+        QCOMPARE(archiveCommand(m_root.path(), archive).code, 1);
+
         QVERIFY(QFile::remove(volumeFilePath(archive, 2)));
-        run = archiveCommand(m_root.path(), archive);
+        run = archiveCommand(m_root.path(), archive, blocksOnly);
         QCOMPARE(run.status, QProcess::NormalExit);
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains(QLatin1String("Backup.002\" is missing")), qPrintable(run.err));

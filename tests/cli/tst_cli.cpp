@@ -433,7 +433,9 @@ void TestCli::commandHelp_data() {
           "--help"}},
         {"archive",
          {"Usage: tovik-cli archive [options] ARCHIVE",
-          "Lists the entries of a backup archive and checks every block.", "The archive file."}},
+          "Lists the entries of a backup archive, checks every block and checks every page of its "
+          "tables.",
+          "--blocks-only"}},
         {"backup",
          {"Usage: tovik-cli backup [options]",
           "Writes a backup archive of every table of the database folder.",

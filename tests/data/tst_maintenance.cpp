@@ -138,14 +138,28 @@ void TestMaintenance::repairSalvagesADamagedMainTable() {
     const qint64 initialRows = facts().rows;
     damageMainTable();
 
-    TFormModuloDatos module;
-    QVERIFY(maintainDatabases(module, MaintenanceMode::Repair));
+    const QByteArray damaged = test::readFile(mainFile());
 
-    QCOMPARE(m_data->dialogs.texts(),
-             QStringList{QStringLiteral("The data repairing has finished successfully")});
+    // Rows were lost: the repair says how many it salvaged and where the damaged file is, as an
+    // error, and is no success.
+    TFormModuloDatos module;
+    QVERIFY(!maintainDatabases(module, MaintenanceMode::Repair));
+
     const qint64 rows = facts().rows;
     QVERIFY2(rows >= (initialRows + 300) / 2 && rows < initialRows + 300,
              qPrintable(QString::number(rows)));
+    QCOMPARE(m_data->dialogs.count(), 1);
+    const MessageRequest shown = m_data->dialogs.requests().first();
+    QCOMPARE(shown.kind, MessageKind::Error);
+    QVERIFY2(shown.text.contains(QStringLiteral("BdPpal: %1 of %2 rows salvaged; the damaged file "
+                                                "is kept as ")
+                                     .arg(rows)
+                                     .arg(initialRows + 300)),
+             qPrintable(shown.text));
+    const QStringList kept = QDir(folder() + QStringLiteral("/.damaged")).entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(shown.text.contains(kept.first()), qPrintable(shown.text));
+    QCOMPARE(test::readFile(folder() + QStringLiteral("/.damaged/") + kept.first()), damaged);
     QVERIFY(module.TblBlobs.isOpen());
     engine::Table records(module.DbBds, kBdPpal);
     QVERIFY(records.open().ok());
@@ -153,7 +167,10 @@ void TestMaintenance::repairSalvagesADamagedMainTable() {
     // A second repair finds the table sound.
     const QByteArray repaired = test::readFile(mainFile());
     records.close();
+    m_data->dialogs.clear();
     QVERIFY(maintainDatabases(module, MaintenanceMode::Repair));
+    QCOMPARE(m_data->dialogs.texts(),
+             QStringList{QStringLiteral("The data repairing has finished successfully")});
     QCOMPARE(test::readFile(mainFile()), repaired);
 }
 

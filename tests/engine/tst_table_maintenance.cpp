@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -98,7 +99,7 @@ void overwrite(const QString& path, qint64 offset, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-enum class Damage { MiddleBytes, MiddlePages, Truncated };
+enum class Damage { MiddleBytes, MiddlePages, Truncated, HalfTruncated };
 enum class Obstacle { OpenInAnotherSession, CancelAtStart, CancelAfterCheck, WrongPassword };
 
 } // namespace
@@ -266,6 +267,7 @@ void TestTableMaintenance::repairSalvagesReadableRows_data() {
     QTest::newRow("bytes in a middle page") << Damage::MiddleBytes << true;
     QTest::newRow("several middle pages") << Damage::MiddlePages << true;
     QTest::newRow("truncated") << Damage::Truncated << true;
+    QTest::newRow("half its pages") << Damage::HalfTruncated << true;
     QTest::newRow("middle page, no index") << Damage::MiddleBytes << false;
 }
 
@@ -290,6 +292,9 @@ void TestTableMaintenance::repairSalvagesReadableRows() {
     case Damage::Truncated:
         QVERIFY(QFile::resize(path(), size * 6 / 10 + 123));
         break;
+    case Damage::HalfTruncated:
+        QVERIFY(QFile::resize(path(), pages / 2 * 4096));
+        break;
     }
     const QByteArray damagedFile = readFile(path());
 
@@ -297,14 +302,27 @@ void TestTableMaintenance::repairSalvagesReadableRows() {
     QVERIFY2(report.ok(), qPrintable(report.message()));
     QVERIFY(report->wasDamaged);
     QVERIFY(report->rowsLost > 0);
-    QVERIFY(report->rowsSalvaged >= kRows / 2);
-    QCOMPARE(report->rowsSalvaged + report->rowsLost, kRows); // the Ids were dense
+    QVERIFY(report->rowsSalvaged >= (damage == Damage::HalfTruncated ? kRows / 4 : kRows / 2));
+    QCOMPARE(report->rowsBefore(), kRows); // the Ids were dense
+
+    // The damaged file is kept, owner-only, in the owner-only folder beside the table.
+    const QFileInfo copy(report->damagedCopy);
+    QCOMPARE(copy.absolutePath(), QDir(m_folder).filePath(kDamagedFolder));
+    QVERIFY2(copy.fileName().startsWith(kTable + QLatin1Char(' ')), qPrintable(copy.fileName()));
+    QCOMPARE(readFile(copy.absoluteFilePath()), damagedFile);
+    const QFileDevice::Permissions modeBits(0x7077); // owner, group and others
+    QCOMPARE(copy.permissions() & modeBits,
+             QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(QFileInfo(copy.absolutePath()).permissions() & modeBits,
+             QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner));
 
     const Result<QList<qint64>> ids = idsThroughSession(m_folder, kTestKey);
     QVERIFY2(ids.ok(), qPrintable(ids.message()));
     QCOMPARE(ids->size(), report->rowsSalvaged);
     QCOMPARE(ids->first(), 1);
-    if (damage != Damage::Truncated) // reading goes on past the damage
+    // Reading goes on past damage in the middle; a cut-off file has nothing past it.
+    if (damage != Damage::Truncated && damage != Damage::HalfTruncated)
         QCOMPARE(ids->last(), kRows);
     QCOMPARE(readFile(backup()), damagedFile);
     QVERIFY(!leftovers());
@@ -312,6 +330,8 @@ void TestTableMaintenance::repairSalvagesReadableRows() {
     const Result<RepairReport> again = repairTable(m_folder, kTable, kTestKey, false);
     QVERIFY2(again.ok(), qPrintable(again.message()));
     QVERIFY(!again->wasDamaged);
+    QVERIFY(again->damagedCopy.isEmpty());
+    QCOMPARE(QDir(copy.absolutePath()).entryList(QDir::Files).size(), 1);
 }
 
 void TestTableMaintenance::soundFileIsNotRepaired() {
@@ -323,6 +343,7 @@ void TestTableMaintenance::soundFileIsNotRepaired() {
     QCOMPARE(report->rowsLost, 0);
     QCOMPARE(readFile(path()), before);
     QVERIFY(!QFileInfo::exists(backup()));
+    QVERIFY(!QFileInfo::exists(QDir(m_folder).filePath(kDamagedFolder)));
     QVERIFY(!leftovers());
 }
 
