@@ -1,5 +1,6 @@
 #include "cli/cli_app.h"
 #include "security/builtin_values.h"
+#include "util/process_hardening.h"
 
 #include <QCoreApplication>
 #include <QFileDevice>
@@ -23,12 +24,15 @@ bool outputWritten(QTextStream& out, QString& reason) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tovik::Result<void> hardened = tovik::preventCoreDumps();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tovik-cli"));
     tovik::BuiltinProgramIdentity identity;
     const tovik::ScopedService<tovik::ProgramIdentity> identityScope(identity);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (!hardened)
+        err << "tovik-cli: warning: " << hardened.message() << Qt::endl;
     int code = tovik::cli::run(QCoreApplication::arguments(), {out, err});
     if (QString reason; !outputWritten(out, reason)) {
         err << "tovik-cli: standard output could not be written"
