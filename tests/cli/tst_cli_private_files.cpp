@@ -68,27 +68,33 @@ private:
     mode_t m_umask = 022;
 };
 
+// Checked after each command: the next start would tighten what a command left wider.
 void TestCliPrivateFiles::everythingWrittenIsPrivate() {
     QTemporaryDir dir;
     const QString home = dir.filePath("home/TovikPasswords_Eng"); // made by init, parents too
     const QStringList data{"--data", home};
-    QVERIFY(ran(cliProcess(data + QStringList{"init"})));
-    QVERIFY(ran(cliProcess(
-        data + QStringList{"add", "--name", "Mail", "--site", "Web|https://x.example|ana"},
-        "pw-one-Zq8\npw-two-Xy5\n")));
-    const Run backup = cliProcess(data + QStringList{"backup", "--to", home + "/backups",
-                                                     "--no-date", "--volume-size", "65536"});
-    QVERIFY(ran(backup));
-    const QString archive = QString::fromUtf8(backup.out).trimmed();
-    QVERIFY(QFile::exists(archive.chopped(4) + ".002")); // volumes are covered too
-    QVERIFY(ran(cliProcess(data + QStringList{"passwd"}, "Secret1\nSecret1\n")));
-    QVERIFY(ran(cliProcess(data + QStringList{"list"}, "Secret1\n")));
+    const auto runAndCheck = [&](const QStringList& arguments, const QByteArray& input) {
+        const Run run = cliProcess(data + arguments, input);
+        if (!ran(run))
+            return false;
+        const QStringList wider = widerEntries(home);
+        if (!wider.isEmpty())
+            qWarning().noquote() << arguments.first() << "left:" << wider.join(' ');
+        return wider.isEmpty();
+    };
+    QVERIFY(runAndCheck({"init"}, {}));
+    QCOMPARE(modeOf(dir.filePath("home")), 0700);
+    QVERIFY(runAndCheck({"add", "--name", "Mail", "--site", "Web|https://x.example|ana"},
+                        "pw-one-Zq8\npw-two-Xy5\n"));
+    QVERIFY(runAndCheck(
+        {"backup", "--to", home + "/backups", "--no-date", "--volume-size", "65536"}, {}));
+    QVERIFY(QFile::exists(home + "/backups/Backup Tovik Passwords 1.60.002")); // volumes too
+    QVERIFY(runAndCheck({"passwd"}, "Secret1\nSecret1\n"));
+    QVERIFY(runAndCheck({"passwd"}, "Secret1\nOther22\nOther22\n"));
+    QVERIFY(runAndCheck({"list"}, "Other22\n"));
 
     QVERIFY(QFileInfo::exists(home + "/Datos/.locks"));
     QVERIFY(!QDir(home).entryList({"*.opc"}, QDir::Files).isEmpty());
-    QCOMPARE(modeOf(dir.filePath("home")), 0700);
-    const QStringList wider = widerEntries(home);
-    QVERIFY2(wider.isEmpty(), qPrintable(wider.join('\n')));
 }
 
 // A folder and files left readable by others (an older release, a copy) are tightened by the

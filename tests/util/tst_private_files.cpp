@@ -1,3 +1,5 @@
+#include "engine/session.h"
+#include "engine/table_locks.h"
 #include "test_support.h"
 #include "util/file_copy.h"
 #include "util/private_files.h"
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void filesAreMadePrivate_data();
     void filesAreMadePrivate();
     void treeIsTightenedWithoutFollowingLinks();
+    void tableAndLockFilesArePrivate();
     void processIsNotDumpable();
 
 private:
@@ -119,6 +122,21 @@ void TstPrivateFiles::treeIsTightenedWithoutFollowingLinks() {
     QCOMPARE(modeOf(tree + "/.locks/a.lck"), 0600);
     QCOMPARE(modeOf(tree + "/BdPpal.dat"), 0600);
     QCOMPARE(modeOf(outside), 0666);
+}
+
+// The table file SQLite fills and the lock file with its folder: made owner-only from the start.
+void TstPrivateFiles::tableAndLockFilesArePrivate() {
+    QTemporaryDir dir;
+    engine::TableSchema schema;
+    schema.fields = {{"Id", engine::FieldType::AutoInc, 0, {}, false},
+                     {"sNombre", engine::FieldType::String, 40, {}, false}};
+    QVERIFY(engine::Session::createTableFile(dir.path(), "BdPpal", schema, "a table key").ok());
+    QCOMPARE(modeOf(dir.filePath("BdPpal.dat")), 0600);
+
+    auto locks = engine::TableLockFile::open(dir.path(), "BdPpal", {});
+    QVERIFY2(locks.ok(), qPrintable(locks.message()));
+    QCOMPARE(modeOf(dir.filePath(".locks")), 0700);
+    QCOMPARE(modeOf(dir.filePath(".locks/bdppal.lck")), 0600);
 }
 
 void TstPrivateFiles::processIsNotDumpable() {
