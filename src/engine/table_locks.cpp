@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -61,6 +62,12 @@ bool isPlainName(const QString& name) {
 }
 
 Result<void> makeLockFolder(const QString& folder) {
+    // Only the lock folder is made: a missing database folder is a failure, not created here.
+    if (!QFileInfo(QFileInfo(folder).absolutePath()).isDir())
+        return fail(QStringLiteral("The lock folder \"%1\" could not be created: the database "
+                                   "folder does not exist.")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    kFolderError);
     if (auto made = makePrivateFolder(folder); !made)
         return fail(made.message(), kFolderError);
     return {};

@@ -40,6 +40,19 @@ Result<void> setMode(const QString& path, mode_t mode) {
     return {};
 }
 
+// Takes the group's and others' bits off, and nothing else: a file the user made read-only
+// stays read-only.
+Result<void> removeOthersAccess(const QString& path) {
+    struct stat info {};
+    if (::lstat(native(path).constData(), &info) != 0)
+        return modeFailure(path, errno);
+    if (S_ISLNK(info.st_mode) || (info.st_mode & 07077) == 0)
+        return {};
+    if (::chmod(native(path).constData(), info.st_mode & 0700) != 0)
+        return modeFailure(path, errno);
+    return {};
+}
+
 Result<void> makeOneFolder(const QString& path) {
     if (::mkdir(native(path).constData(), kFolderMode) != 0) {
         const int error = errno;
@@ -77,6 +90,9 @@ Result<void> makePrivateFolder(const QString& path) {
             break;
         at = parent;
     }
+    if (missing.isEmpty())
+        return fail(QStringLiteral("The folder %1 could not be created: a file is in its place.")
+                        .arg(QDir::toNativeSeparators(clean)));
     for (const QString& folder : missing) {
         if (auto made = makeOneFolder(folder); !made)
             return made;
@@ -85,11 +101,11 @@ Result<void> makePrivateFolder(const QString& path) {
 }
 
 Result<void> makeFolderPrivate(const QString& path) {
-    return setMode(path, kFolderMode);
+    return removeOthersAccess(path);
 }
 
 Result<void> makeFilePrivate(const QString& path) {
-    return setMode(path, kFileMode);
+    return removeOthersAccess(path);
 }
 
 Result<void> makeOpenFilePrivate(QFileDevice& file) {
@@ -127,7 +143,7 @@ Result<void> makeTreePrivate(const QString& folder) {
         const QFileInfo entry = entries.fileInfo();
         if (entry.isSymLink())
             continue;
-        keepFirst(result, setMode(entry.filePath(), entry.isDir() ? kFolderMode : kFileMode));
+        keepFirst(result, removeOthersAccess(entry.filePath()));
     }
     return result;
 }

@@ -15,10 +15,9 @@ namespace tovik {
 // exists is left as it is (it may be one the user chose, such as a backup destination).
 Result<void> makePrivateFolder(const QString& path);
 
-// Sets 0700 on an existing folder.
+// Takes every bit of the group and others (and set-id bits) off an existing folder or file; the
+// owner's bits stay, so a file the user made read-only stays so.
 Result<void> makeFolderPrivate(const QString& path);
-
-// Sets 0600 on an existing file.
 Result<void> makeFilePrivate(const QString& path);
 
 // Sets 0600 on an open file (a QFile, the temporary file behind a QSaveFile) before anything is
@@ -29,7 +28,7 @@ Result<void> makeOpenFilePrivate(QFileDevice& file);
 // keeps that mode; an existing file is left alone.
 Result<void> createPrivateFile(const QString& path);
 
-// Tightens a whole tree: the folder and every folder below it 0700, every file 0600. Links are
+// Tightens a whole tree the same way: nothing in it is left to the group or others. Links are
 // not followed, so nothing outside the tree changes.
 Result<void> makeTreePrivate(const QString& folder);
 

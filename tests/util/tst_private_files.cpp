@@ -111,6 +111,8 @@ void TstPrivateFiles::treeIsTightenedWithoutFollowingLinks() {
     const QString outside = dir.filePath("outside");
     QVERIFY(test::writeFile(outside, "y"));
     QVERIFY(QFile::link(outside, tree + "/link"));
+    QVERIFY(test::writeFile(tree + "/read-only", "z"));
+    QVERIFY(setMode(tree + "/read-only", 0444));
     for (const QString& path : {tree, tree + "/.locks"})
         QVERIFY(setMode(path, 0777));
     for (const QString& path : {tree + "/.locks/a.lck", tree + "/BdPpal.dat", outside})
@@ -121,6 +123,7 @@ void TstPrivateFiles::treeIsTightenedWithoutFollowingLinks() {
     QCOMPARE(modeOf(tree + "/.locks"), 0700);
     QCOMPARE(modeOf(tree + "/.locks/a.lck"), 0600);
     QCOMPARE(modeOf(tree + "/BdPpal.dat"), 0600);
+    QCOMPARE(modeOf(tree + "/read-only"), 0400); // the owner's choice stays
     QCOMPARE(modeOf(outside), 0666);
 }
 
