@@ -21,6 +21,8 @@
 #include "util/date_formats.h"
 #include "util/desktop_shell_opener.h"
 #include "util/message_dialogs.h"
+#include "util/private_files.h"
+#include "util/process_hardening.h"
 #include "util/program_folders.h"
 
 #include <QDir>
@@ -71,6 +73,7 @@ void addDatabaseMenu(PlaceholderWindow& window, TFormModuloDatos& module) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const Result<void> hardened = preventCoreDumps();
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("tovik-passwords"));
     Application::setApplicationDisplayName(Nombre_Programa());
@@ -92,10 +95,17 @@ int main(int argc, char** argv) {
     ScopedService<OptionalWarningService> warningScope(optionalWarnings);
     Configurar_Excepciones(true);
     Normalizar_Formato_Fecha();
+    if (!hardened)
+        reportFailure(hardened.failure(), QStringLiteral("Core files could not be turned off."));
 
     const QString dataFolder = Elegir_Directorio_Datos(Application::arguments().mid(1));
-    QDir().mkpath(dataFolder);
+    if (auto made = makePrivateFolder(dataFolder); !made)
+        reportFailure(made.failure(), QStringLiteral("The program data folder could not be made."));
     setDirectorioDatosPrograma(dataFolder);
+    // Folders and files left readable by others (by an older release, a copy, a wide umask).
+    if (auto tightened = makeDataFolderPrivate(); !tightened)
+        reportFailure(tightened.failure(),
+                      QStringLiteral("The data folder could not be made private."));
     QDir::setCurrent(dataFolder);
 
     if (!readOptions())

@@ -13,6 +13,7 @@
 #include "util/message_dialogs.h"
 #include "util/module_windows.h"
 #include "util/paths.h"
+#include "util/private_files.h"
 #include "util/program_folders.h"
 
 #include <QDir>
@@ -100,7 +101,7 @@ std::optional<QString> confirmBackupTarget(const QString& folder, bool withoutDa
                     .arg(shown),
                 true, 0, ButtonSet::YesNo, MessageKind::Warning))
             return std::nullopt;
-        if (!QDir().mkdir(folder)) {
+        if (!makePrivateFolder(folder)) {
             Mostrar_Aviso(
                 QStringLiteral("Error"),
                 QStringLiteral("The following directory can not be created:\r\r%1").arg(shown),

@@ -1,6 +1,7 @@
 #include "backup/pending_file.h"
 
 #include "util/disk_sync.h"
+#include "util/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ PendingFile::PendingFile(QString finalPath)
     , m_file(QFileInfo(m_finalPath).absoluteDir().filePath(QStringLiteral(".tovik-XXXXXX"))) {}
 
 bool PendingFile::open() {
-    return m_file.open();
+    return m_file.open() && makeOpenFilePrivate(m_file).ok();
 }
 
 bool PendingFile::sync() {
@@ -34,9 +35,8 @@ bool PendingFile::sync() {
 }
 
 bool PendingFile::putInPlace() {
+    // The file keeps the owner-only mode it was made with, whatever the replaced file had.
     const QFileInfo existing(m_finalPath);
-    if (existing.exists() && !existing.isSymLink())
-        m_file.setPermissions(existing.permissions());
     std::error_code error;
     std::filesystem::rename(nativePath(m_file.fileName()), nativePath(m_finalPath), error);
     if (error)

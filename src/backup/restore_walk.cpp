@@ -3,6 +3,7 @@
 #include "backup/archive_format.h"
 #include "backup/archive_names.h"
 #include "backup/dos_date_time.h"
+#include "util/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ int RestoreWalk::beginEntry(const QString& storedName, quint32 packedTime, bool&
         owner.OnRestoreFile(*target, packedTime, doRestore);
     if (!doRestore || target->isEmpty())
         return kBackupNoError;
-    if (!QDir().mkpath(QFileInfo(*target).absolutePath()))
+    if (!makePrivateFolder(QFileInfo(*target).absolutePath()))
         return kBackupCannotReadFile;
     auto pending = std::make_unique<PendingFile>(*target);
     if (!pending->open())

@@ -9,6 +9,7 @@
 #include "cli/command_passwd.h"
 #include "cli/command_records.h"
 #include "security/builtin_values.h"
+#include "util/private_files.h"
 #include "util/program_folders.h"
 
 #include <functional>
@@ -137,6 +138,8 @@ int run(const QStringList& arguments, Streams streams) {
         return ExitUsage;
     }
     setDirectorioDatosPrograma(dataFolder.isEmpty() ? Elegir_Directorio_Datos({}) : dataFolder);
+    if (auto tightened = makeDataFolderPrivate(); !tightened)
+        streams.err << "tovik-cli: warning: " << tightened.message() << Qt::endl;
     // An error shown while the command ran means it did not do its work whole.
     WatchedDialogs watched(Service<DialogService>::get());
     const ScopedService<DialogService> watching(watched);

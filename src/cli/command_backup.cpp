@@ -8,6 +8,7 @@
 #include "engine/engine_codes.h"
 #include "options/options_store.h"
 #include "util/dates.h"
+#include "util/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +66,7 @@ int runBackup(const QStringList& arguments, Streams streams) {
     if (folder.trimmed().isEmpty())
         return report(streams, QStringLiteral("backup"),
                       fail(QStringLiteral("No backup folder is set in the options; give --to.")));
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         return report(streams, QStringLiteral("backup"),
                       fail(QStringLiteral("The folder %1 could not be created.").arg(folder)));
     const QString path =

@@ -7,6 +7,7 @@
 #include "engine/query.h"
 #include "security/site_list.h"
 #include "shell/database_folder.h"
+#include "util/private_files.h"
 #include "util/program_folders.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ int runInit(const QStringList& arguments, Streams streams) {
     if (auto stop = command.parse(arguments, streams))
         return *stop;
     const QString folder = Directorio_Bases_Datos();
-    if (!QDir().mkpath(Directorio_Datos_Programa())) {
+    if (!makePrivateFolder(Directorio_Datos_Programa())) {
         streams.err << "tovik-cli init: the folder " << Directorio_Datos_Programa()
                     << " cannot be created." << Qt::endl;
         return ExitFailure;

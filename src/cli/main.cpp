@@ -1,6 +1,7 @@
 #include "cli/cli_app.h"
 #include "cli/input_checks.h"
 #include "security/builtin_values.h"
+#include "util/process_hardening.h"
 
 #include <QCoreApplication>
 #include <QFileDevice>
@@ -24,12 +25,15 @@ bool outputWritten(QTextStream& out, QString& reason) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tovik::Result<void> hardened = tovik::preventCoreDumps();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tovik-cli"));
     tovik::BuiltinProgramIdentity identity;
     const tovik::ScopedService<tovik::ProgramIdentity> identityScope(identity);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (!hardened)
+        err << "tovik-cli: warning: " << hardened.message() << Qt::endl;
     tovik::cli::Streams streams{out, err};
     streams.undecodable = tovik::cli::undecodableArguments(argc, argv);
     int code = tovik::cli::run(QCoreApplication::arguments(), streams);

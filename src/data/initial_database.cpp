@@ -4,6 +4,7 @@
 #include "engine/database.h"
 #include "engine/table.h"
 #include "security/builtin_values.h"
+#include "util/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ Result<void> createInitialDatabase(const QString& sourceFolder, const QString& t
     // Built aside and moved into place, so that a failed build never leaves half a folder.
     const QString aside = targetFolder + QStringLiteral(".new");
     QDir(aside).removeRecursively();
-    if (!QDir().mkpath(aside))
+    if (!makePrivateFolder(aside))
         return fail(QStringLiteral("The folder %1 cannot be created.").arg(aside));
 
     const QByteArray key = Password_Tablas();

@@ -2,6 +2,7 @@
 
 #include "engine/engine_codes.h"
 #include "engine/text_functions.h"
+#include "util/private_files.h"
 
 #include <QDateTime>
 
@@ -219,6 +220,10 @@ Result<QVariant> queryValue(sqlite3* db, const QString& sql, const QVariantList&
 
 Result<void> attachWithKey(sqlite3* db, const QString& path, const QString& schemaName,
                            QByteArrayView key) {
+    // SQLite would create a missing file with its own mode; made empty and owner-only first, the
+    // file (and the journals SQLite gives the same mode) never holds a page readable by others.
+    if (auto created = createPrivateFile(path); !created)
+        return created;
     Result<Statement> attach =
         Statement::prepare(db, QStringLiteral("ATTACH DATABASE ? AS ? KEY ?"));
     if (!attach)

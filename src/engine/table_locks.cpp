@@ -5,9 +5,11 @@
 #include "engine/table_locks.h"
 
 #include "engine/engine_codes.h"
+#include "util/private_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -60,12 +62,15 @@ bool isPlainName(const QString& name) {
 }
 
 Result<void> makeLockFolder(const QString& folder) {
-    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 || errno == EEXIST)
-        return {};
-    const int error = errno;
-    return fail(QStringLiteral("The lock folder \"%1\" could not be created: %2.")
-                    .arg(QDir::toNativeSeparators(folder), qt_error_string(error)),
-                kFolderError);
+    // Only the lock folder is made: a missing database folder is a failure, not created here.
+    if (!QFileInfo(QFileInfo(folder).absolutePath()).isDir())
+        return fail(QStringLiteral("The lock folder \"%1\" could not be created: the database "
+                                   "folder does not exist.")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    kFolderError);
+    if (auto made = makePrivateFolder(folder); !made)
+        return fail(made.message(), kFolderError);
+    return {};
 }
 
 } // namespace
@@ -83,7 +88,9 @@ Result<std::unique_ptr<TableLockFile>> TableLockFile::open(const QString& databa
     // conflict between two tables whose names differ only in case is the safe side.
     const QString path = QDir(folder).filePath(tableName.toLower() + QStringLiteral(".lck"));
     // Close-on-exec: a child process sharing the open file would keep our locks alive.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (auto created = createPrivateFile(path); !created)
+        return fail(created.message(), kFolderError);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int error = errno;
         return fail(QStringLiteral("The lock file \"%1\" could not be opened: %2.")

@@ -3,6 +3,7 @@
 #include "util/cp1252.h"
 #include "util/date_formats.h"
 #include "util/message_dialogs.h"
+#include "util/private_files.h"
 #include "util/program_folders.h"
 #include "util/system_services.h"
 
@@ -66,7 +67,7 @@ QByteArray errorLogBytes(const ErrorLogEntry& entry) {
 
 bool appendToErrorLog(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || !makeOpenFilePrivate(file))
         return false;
     // One write call: the file is opened for appending, so the entry is not split by another
     // writer (the command line shares this log).

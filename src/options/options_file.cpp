@@ -1,5 +1,7 @@
 #include "options/options_file.h"
 
+#include "util/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,12 +46,16 @@ Result<void> writeOptionsFile(const QString& path, const OptionsRecord& record) 
         info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
     if (readOnly)
         return saveFailure(path, QStringLiteral("the file is read-only"));
-    if (!QDir().mkpath(info.absolutePath()))
-        return saveFailure(path, QStringLiteral("the folder cannot be created"));
+    if (auto made = makePrivateFolder(info.absolutePath()); !made)
+        return saveFailure(path, made.message());
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return saveFailure(path, file.errorString());
+    if (auto restricted = makeOpenFilePrivate(file); !restricted) {
+        file.cancelWriting();
+        return saveFailure(path, restricted.message());
+    }
     const QByteArray bytes = record.toByteArray();
     // The write is buffered, and a failed flush does not stop commit() from renaming the short
     // file into place (Qt 6.4), so the flush is checked here.

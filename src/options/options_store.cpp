@@ -5,11 +5,13 @@
 #include "util/cp1252.h"
 #include "util/day_number.h"
 #include "util/message_dialogs.h"
+#include "util/private_files.h"
 #include "util/program_folders.h"
 #include "util/program_identity.h"
 #include "util/system_services.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
@@ -37,6 +39,43 @@ int compareKeys(const QByteArray& stored, const QByteArray& current) {
                                      less))
         return 1;
     return 0;
+}
+
+// The version key opens the file: a length byte, then up to four characters. Only a key of
+// digits, a point and digits is a version; a file whose key is anything else (random bytes,
+// zeros, a file cut short) was not written by any release and is unreadable, not "later".
+bool hasVersionKey(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return false;
+    const int length = static_cast<unsigned char>(bytes.at(0));
+    if (length < 3 || length > kVersionKeyChars || bytes.size() < 1 + length)
+        return false;
+    const QByteArrayView key(bytes.constData() + 1, length);
+    const qsizetype point = key.indexOf('.');
+    if (point <= 0 || point == length - 1)
+        return false;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (i != point && (key.at(i) < '0' || key.at(i) > '9'))
+            return false;
+    }
+    return true;
+}
+
+// An unreadable options file is renamed beside itself with the date, owner-only, before the
+// defaults replace it: nothing the user had is lost. Anything but a plain file is left alone.
+Result<void> keepUnreadableFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        return {};
+    const QString stem =
+        path + QLatin1Char('.') + currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem + QStringLiteral(".bad");
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".bad");
+    if (!QFile::rename(path, aside))
+        return fail(QStringLiteral("The unreadable options file %1 could not be kept aside as %2.")
+                        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)));
+    return makeFilePrivate(aside);
 }
 
 } // namespace
@@ -71,6 +110,12 @@ Result<void> OptionsStore::Leer_Opciones(bool& upgraded, bool& obsolete) {
             programIdentity().name(),
             QStringLiteral("The program configuration has been initialized due to a read error."),
             MessageKind::Error);
+        if (auto kept = keepUnreadableFile(Ruta_Opciones()); !kept) {
+            // Not overwritten, and not written at the end either (the record is not loaded):
+            // the program runs on the defaults and the file stays as it was.
+            Opciones_Defecto(m_record, activeMonitorMetrics());
+            return kept;
+        }
         [[fallthrough]];
     case ReadOutcome::Missing:
         Opciones_Defecto(m_record, activeMonitorMetrics());
@@ -88,7 +133,7 @@ OptionsStore::ReadOutcome OptionsStore::loadFromFile(const QString& path) {
     if (!QFileInfo::exists(path))
         return ReadOutcome::Missing;
     const auto content = readOptionsFile(path);
-    if (!content)
+    if (!content || !hasVersionKey(content->bytes))
         return ReadOutcome::Failed;
     if (content->fileSize == OptionsRecord::kSize) {
         m_record.overwriteStart(content->bytes);

@@ -1,6 +1,7 @@
 #include "options/window_positions.h"
 
 #include "options/ini_text.h"
+#include "util/private_files.h"
 #include "util/program_folders.h"
 
 #include <QDir>
@@ -39,6 +40,10 @@ bool storeIni(const QString& path, const IniText& ini) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    if (!makeOpenFilePrivate(file)) {
+        file.cancelWriting();
+        return false;
+    }
     const QByteArray bytes = ini.toText().toUtf8();
     // Flushed before commit: a failed flush does not stop commit() from renaming (Qt 6.4).
     if (file.write(bytes) != bytes.size() || !file.flush()) {

@@ -3,6 +3,7 @@
 #include "util/busy_cursor.h"
 #include "util/message_dialogs.h"
 #include "util/paths.h"
+#include "util/private_files.h"
 #include "util/text_lists.h"
 
 #include <QDir>
@@ -34,10 +35,10 @@ Result<void> copyContents(QFile& in, QSaveFile& out) {
     return {};
 }
 
-// Permissions and the modification time go with the contents, as the system copy does; the
-// contents are what counts, so a failure here does not fail the copy.
+// The modification time goes with the contents, as the system copy does; the contents are what
+// counts, so a failure here does not fail the copy. The permissions do not: every copy is the
+// owner's alone.
 void copyAttributes(const QFileInfo& source, const QString& target) {
-    QFile::setPermissions(target, source.permissions());
     QFile written(target);
     if (written.open(QIODevice::ReadWrite))
         written.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
@@ -113,7 +114,7 @@ struct TreeCopy {
                     const QString& mask) const {
         const QString source = withTrailingSeparator(sourceFolder);
         const QString target = withTrailingSeparator(targetFolder);
-        if (!QDir().mkpath(target)) {
+        if (!makePrivateFolder(target)) {
             Mostrar_Aviso(QString(),
                           QStringLiteral("This folder could not be created:\r\r%1").arg(target),
                           MessageKind::Warning);
@@ -144,6 +145,10 @@ Result<void> copyFileSafely(const QString& source, const QString& target) {
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    if (Result<void> restricted = makeOpenFilePrivate(out); !restricted) {
+        out.cancelWriting();
+        return restricted;
+    }
     if (Result<void> copied = copyContents(in, out); !copied) {
         out.cancelWriting();
         return copied;
@@ -174,7 +179,7 @@ bool Copiar_Ficheros(const QString& folder, const QString& pattern,
     if (files.isEmpty())
         return true;
     const BusyCursor busy;
-    if (!QDir().mkpath(destinationFolder))
+    if (!makePrivateFolder(destinationFolder))
         return false;
     bool all = true;
     for (const QString& file : files) {

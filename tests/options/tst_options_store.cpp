@@ -8,8 +8,10 @@
 #include "util/program_folders.h"
 #include "write_failures.h"
 
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace tovik;
 
@@ -53,6 +55,9 @@ private Q_SLOTS:
     void versionKey_data();
     void versionKey();
     void longerFileIsReadBounded();
+    void onlyAWellFormedLaterVersionIsObsolete_data();
+    void onlyAWellFormedLaterVersionIsObsolete();
+    void unreadableFileThatCannotBeKeptAsideIsNotOverwritten();
     void unreadableFileIsReset();
     void failedWriteKeepsPreviousFile_data();
     void failedWriteKeepsPreviousFile();
@@ -192,14 +197,6 @@ void TestOptionsStore::versionKey_data() {
     QTest::newRow("shorter prefix is lower") << QByteArray("\x03"
                                                            "1.6")
                                              << true << false << "1.60";
-    QTest::newRow("empty") << QByteArray("\x00", 1) << true << false << "1.60";
-    QTest::newRow("length 255 clamped to 4") << QByteArray("\xff"
-                                                           "1.60")
-                                             << false << false << "1.60";
-    QTest::newRow("high byte is higher") << QByteArray("\x04"
-                                                       "\xe9"
-                                                       "0.0")
-                                         << false << true << QStringLiteral(u"é0.0");
 }
 
 void TestOptionsStore::versionKey() {
@@ -235,6 +232,112 @@ void TestOptionsStore::longerFileIsReadBounded() {
     QCOMPARE(m_store->record().toByteArray().mid(opt::iInicioProg.offset),
              record.mid(opt::iInicioProg.offset));
     QCOMPARE(test::readFile(optionsPath()), file);
+}
+
+// Only a version text greater than this one's is "later"; a file whose version field is not a
+// version text was written by no release: it is unreadable, kept aside, and the defaults go on.
+void TestOptionsStore::onlyAWellFormedLaterVersionIsObsolete_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("outcome");
+    QByteArray random(kSize, '\0');
+    QRandomGenerator seeded(20181);
+    for (char& byte : random)
+        byte = char(seeded.generate() & 0xff);
+    random[0] = '\x04'; // a plausible length: the characters after it decide
+    QTest::newRow("random bytes") << random << "unreadable";
+    QTest::newRow("random bytes, short") << random.mid(7, 300) << "unreadable";
+    QTest::newRow("zeros") << QByteArray(kSize, '\0') << "unreadable";
+    QTest::newRow("empty file") << QByteArray() << "unreadable";
+    QTest::newRow("truncated in the version") << fileWithKey("\x04"
+                                                             "1.60")
+                                                     .left(3)
+                                              << "unreadable";
+    QTest::newRow("version with a high byte") << fileWithKey("\x04"
+                                                             "\xe9"
+                                                             "0.0")
+                                              << "unreadable";
+    QTest::newRow("version with a letter") << fileWithKey("\x04"
+                                                          "1.6x")
+                                           << "unreadable";
+    QTest::newRow("version without a point") << fileWithKey("\x04"
+                                                            "1600")
+                                             << "unreadable";
+    QTest::newRow("version length 255") << fileWithKey("\xff"
+                                                       "1.60")
+                                        << "unreadable";
+    QTest::newRow("empty version") << fileWithKey(QByteArray("\x00", 1)) << "unreadable";
+    QTest::newRow("older") << fileWithKey("\x04"
+                                          "1.50")
+                           << "older";
+    QTest::newRow("older, cut short after the version") << fileWithKey("\x04"
+                                                                       "1.50")
+                                                               .left(700)
+                                                        << "older";
+    QTest::newRow("same") << fileWithKey("\x04"
+                                         "1.60")
+                          << "same";
+    QTest::newRow("later") << fileWithKey("\x04"
+                                          "9.99")
+                           << "later";
+}
+
+void TestOptionsStore::onlyAWellFormedLaterVersionIsObsolete() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, outcome);
+    QVERIFY(test::writeFile(optionsPath(), content));
+    const QString aside = optionsPath() + QStringLiteral(".20180924-103015.bad");
+
+    bool upgraded = false;
+    bool obsolete = false;
+    QVERIFY(m_store->Leer_Opciones(upgraded, obsolete).ok());
+    QVERIFY(m_store->loaded());
+    QCOMPARE(obsolete, outcome == "later");
+    QCOMPARE(upgraded, outcome == "older" || outcome == "unreadable");
+    const bool unreadable = outcome == "unreadable";
+    QCOMPARE(m_dialogs.count(), unreadable ? 1 : 0);
+    QCOMPARE(QFile::exists(aside), unreadable);
+    if (!unreadable)
+        return;
+    QCOMPARE(m_dialogs.last().text, kReadErrorText);
+    QCOMPARE(test::readFile(aside), content);
+    QCOMPARE(QFile::permissions(aside), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const QByteArray rewritten = test::readFile(optionsPath());
+    QCOMPARE(rewritten.size(), kSize);
+    QCOMPARE(rewritten.mid(5), defaultBytes().mid(5));
+    QCOMPARE(m_store->record().get(opt::sVersion), Version_Programa().left(4));
+
+    // A second unreadable file in the same second does not replace the first one kept.
+    QVERIFY(test::writeFile(optionsPath(), "junk"));
+    QVERIFY(m_store->Leer_Opciones(upgraded, obsolete).ok());
+    QCOMPARE(test::readFile(aside), content);
+    QCOMPARE(test::readFile(optionsPath() + QStringLiteral(".20180924-103015-2.bad")),
+             QByteArray("junk"));
+}
+
+// Where the bad file cannot be renamed, it is neither overwritten now nor at the end.
+void TestOptionsStore::unreadableFileThatCannotBeKeptAsideIsNotOverwritten() {
+    if (::geteuid() == 0)
+        QSKIP("the superuser renames inside a read-only folder");
+    const QString folder = m_dir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Tovik-passwords.opc");
+    QVERIFY(test::writeFile(path, QByteArray(kSize, '\0')));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    OptionsStore store(path);
+
+    bool upgraded = false;
+    bool obsolete = false;
+    const Result<void> read = store.Leer_Opciones(upgraded, obsolete);
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner));
+    QVERIFY(!read.ok());
+    QVERIFY2(read.message().contains(QStringLiteral("could not be kept aside")),
+             qPrintable(read.message()));
+    QVERIFY(!obsolete);
+    QVERIFY(!store.loaded());
+    QVERIFY(store.Grabar_Opciones().ok());
+    QCOMPARE(test::readFile(path), QByteArray(kSize, '\0'));
 }
 
 void TestOptionsStore::unreadableFileIsReset() {

@@ -1,0 +1,129 @@
+#include "cli_process.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace tovik;
+using test::cliProcess;
+using test::Run;
+
+namespace {
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+bool setMode(const QString& path, int mode) {
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+// Every entry under the folder (the folder too) whose mode is not 0700 for a folder or 0600 for a
+// file, with its mode.
+QStringList widerEntries(const QString& folder) {
+    QStringList wider;
+    const auto check = [&](const QString& path, bool isFolder) {
+        const int mode = modeOf(path);
+        if (mode != (isFolder ? 0700 : 0600))
+            wider.append(QStringLiteral("%1 %2").arg(path).arg(mode, 0, 8));
+    };
+    check(folder, true);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        check(it.filePath(), it.fileInfo().isDir());
+    }
+    return wider;
+}
+
+bool ran(const Run& run) {
+    if (run.code != 0)
+        qWarning() << run.code << run.err;
+    return run.code == 0;
+}
+
+} // namespace
+
+// The child processes inherit a umask of 000: nothing the program makes may depend on it.
+class TestCliPrivateFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { m_umask = ::umask(0); }
+    void cleanupTestCase() { ::umask(m_umask); }
+
+    void everythingWrittenIsPrivate();
+    void widerModesAreTightenedAtStart_data();
+    void widerModesAreTightenedAtStart();
+
+private:
+    mode_t m_umask = 022;
+};
+
+// Checked after each command: the next start would tighten what a command left wider.
+void TestCliPrivateFiles::everythingWrittenIsPrivate() {
+    QTemporaryDir dir;
+    const QString home = dir.filePath("home/TovikPasswords_Eng"); // made by init, parents too
+    const QStringList data{"--data", home};
+    const auto runAndCheck = [&](const QStringList& arguments, const QByteArray& input) {
+        const Run run = cliProcess(data + arguments, input);
+        if (!ran(run))
+            return false;
+        const QStringList wider = widerEntries(home);
+        if (!wider.isEmpty())
+            qWarning().noquote() << arguments.first() << "left:" << wider.join(' ');
+        return wider.isEmpty();
+    };
+    QVERIFY(runAndCheck({"init"}, {}));
+    QCOMPARE(modeOf(dir.filePath("home")), 0700);
+    QVERIFY(runAndCheck({"add", "--name", "Mail", "--site", "Web|https://x.example|ana"},
+                        "pw-one-Zq8\npw-two-Xy5\n"));
+    QVERIFY(runAndCheck(
+        {"backup", "--to", home + "/backups", "--no-date", "--volume-size", "65536"}, {}));
+    QVERIFY(QFile::exists(home + "/backups/Backup Tovik Passwords 1.60.002")); // volumes too
+    QVERIFY(runAndCheck({"passwd"}, "Secret1\nSecret1\n"));
+    QVERIFY(runAndCheck({"passwd"}, "Secret1\nOther22\nOther22\n"));
+    QVERIFY(runAndCheck({"list"}, "Other22\n"));
+
+    QVERIFY(QFileInfo::exists(home + "/Datos/.locks"));
+    QVERIFY(!QDir(home).entryList({"*.opc"}, QDir::Files).isEmpty());
+}
+
+// A folder and files left readable by others (an older release, a copy) are tightened by the
+// next start of any command that opens the data folder.
+void TestCliPrivateFiles::widerModesAreTightenedAtStart_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("tables") << QStringList{"tables"};
+}
+
+void TestCliPrivateFiles::widerModesAreTightenedAtStart() {
+    QFETCH(QStringList, command);
+    QTemporaryDir dir;
+    const QString home = dir.filePath("data");
+    QVERIFY(ran(cliProcess({"--data", home, "init"})));
+    QVERIFY(setMode(home, 0755));
+    QVERIFY(setMode(home + "/Datos", 0777));
+    const QStringList files = QDir(home + "/Datos").entryList({"*.dat"}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString& file : files)
+        QVERIFY(setMode(home + "/Datos/" + file, 0644));
+    for (const QString& file : QDir(home).entryList(QDir::Files))
+        QVERIFY(setMode(home + "/" + file, 0666));
+    QVERIFY(!widerEntries(home).isEmpty());
+
+    QVERIFY(ran(cliProcess(QStringList{"--data", home} + command)));
+    const QStringList wider = widerEntries(home);
+    QVERIFY2(wider.isEmpty(), qPrintable(wider.join('\n')));
+}
+
+QTEST_GUILESS_MAIN(TestCliPrivateFiles)
+#include "tst_cli_private_files.moc"
