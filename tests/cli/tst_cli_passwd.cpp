@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,7 +48,7 @@ namespace {
 const QByteArray kOldPassword = "Old12345";
 const QByteArray kNewPassword = "New12345";
 const QByteArray kChangeInput = kOldPassword + '\n' + kNewPassword + '\n' + kNewPassword + '\n';
-constexpr int kBlobCount = 12;
+constexpr int kBlobCount = 4;
 
 bool copyTree(const QString& from, const QString& to) {
     QDir(to).removeRecursively();
@@ -99,7 +100,9 @@ void TestCliPasswd::prepare() {
     QCOMPARE(m_fixture.blobs, qint64(kBlobCount));
     QVERIFY(copyTree(root, m_fixture.pristine.path()));
 
-    // How long a whole change takes here, so that the kills fall across all of it.
+    // How long a whole change takes here, so that the kills fall across all of it: timed the
+    // way the kills run, on a fresh copy of the data.
+    QVERIFY(copyTree(m_fixture.pristine.path(), root));
     QElapsedTimer timer;
     timer.start();
     const Run timing = cliProcess({"--data", root, "passwd"}, kChangeInput);
@@ -110,12 +113,17 @@ void TestCliPasswd::prepare() {
 
 void TestCliPasswd::killedChangeLocksNobodyOut_data() {
     QTest::addColumn<int>("percent");
-    for (int percent = 0; percent <= 100; percent += 5)
-        QTest::addRow("killed at %d%%", percent) << percent;
+    QTest::addColumn<QString>("trigger");
+    for (int percent = 0; percent <= 100; percent += 7)
+        QTest::addRow("killed at %d%%", percent) << percent << QString();
+    // The commit is a small part of the whole: these kills fall inside it for certain.
+    for (const char* file : {"BdBlobs.dat.new", ".rewrite-journal", "BdPpal.dat.new"})
+        QTest::addRow("killed once %s is there", file) << 0 << QString::fromLatin1(file);
 }
 
 void TestCliPasswd::killedChangeLocksNobodyOut() {
     QFETCH(int, percent);
+    QFETCH(QString, trigger);
     if (m_fixture.changeMs == 0)
         prepare();
     QVERIFY(m_fixture.changeMs > 0);
@@ -127,7 +135,13 @@ void TestCliPasswd::killedChangeLocksNobodyOut() {
     QVERIFY(change.waitForStarted());
     change.write(kChangeInput);
     change.closeWriteChannel();
-    QThread::msleep(m_fixture.changeMs * percent / 100);
+    if (trigger.isEmpty()) {
+        QThread::msleep(m_fixture.changeMs * percent / 100);
+    } else {
+        const QString watched = root + "/Datos/" + trigger;
+        while (!QFileInfo::exists(watched) && !change.waitForFinished(1)) {
+        }
+    }
     const bool wasRunning = change.state() == QProcess::Running;
     change.kill();
     change.waitForFinished();

@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tovik;
@@ -96,6 +97,18 @@ bool addBlobs(const QByteArray& key) {
     return true;
 }
 
+// The files of a folder, not its hidden lock folder.
+bool copyFiles(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to))
+        return false;
+    const QStringList names = QDir(from).entryList(QDir::Files);
+    for (const QString& name : names) {
+        if (!QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TestTableRewrite::passwordChangeStoppedAtEveryStep_data() {
@@ -111,21 +124,37 @@ void TestTableRewrite::passwordChangeStoppedAtEveryStep() {
     const QByteArray newKey = fromPassword ? builtIn : tableForm(kNewPassword);
     const QByteArray newForm = fromPassword ? QByteArray() : newKey;
 
-    int stoppedChanges = 0;
-    for (int stopAt = 0;; ++stopAt) {
+    // The data before the change, made once and copied for every stop.
+    QTemporaryDir start;
+    QMap<QString, qint64> before;
+    {
         test::DataFolderFixture data;
         QVERIFY(data.openModule());
         QVERIFY(addBlobs(builtIn));
         QVERIFY(loadOptions(data));
         if (fromPassword)
             QVERIFY(data.setProgramPassword(kOldPassword).ok());
-        const auto before = rowsOfProtectedTables(oldKey);
+        before = rowsOfProtectedTables(oldKey);
         QVERIFY(before.value(kBdPpal) > 0 && before.value(kBdBlobs) == 3);
         QCOMPARE(passwordSetInOptionsFile(data.optionsPath()), fromPassword);
+        data.closeModule();
+        QVERIFY(copyFiles(data.folder(), start.path()));
+        QVERIFY(QFile::copy(data.optionsPath(), start.filePath("options")));
+    }
+
+    int stoppedChanges = 0;
+    for (int stopAt = 0;; ++stopAt) {
+        test::DataFolderFixture data;
+        QVERIFY(copyFiles(start.path(), data.folder()));
+        QVERIFY(QFile::rename(data.folder() + "/options", data.optionsPath()));
+        optionsStore().markLoaded();
+        if (fromPassword)
+            Establecer_Password(oldKey);
+        TFormModuloDatos module;
 
         int steps = 0;
         const Result<void> changed =
-            changeProgramPassword(*data.module(), newForm, [&] { return steps++ != stopAt; });
+            changeProgramPassword(module, newForm, [&] { return steps++ != stopAt; });
         if (steps <= stopAt) {
             // Not stopped: the whole change, and the loop has tried every step.
             QVERIFY2(changed.ok(), qPrintable(changed.message()));
@@ -136,7 +165,6 @@ void TestTableRewrite::passwordChangeStoppedAtEveryStep() {
         }
         QVERIFY(!changed.ok());
         ++stoppedChanges;
-        data.closeModule();
 
         // The next start.
         const Result<void> recovered = recoverInterruptedRewrite(data.folder(), data.optionsPath());
