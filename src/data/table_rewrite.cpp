@@ -76,7 +76,7 @@ Result<void> removeIfPresent(const QString& path) {
                 engine::kWriteError);
 }
 
-// Size and SHA-256 of a file; nullopt when it cannot be read.
+// Size and SHA-256 of a file; size -1 when it cannot be read.
 struct FileDigest {
     qint64 size = -1;
     QByteArray sha256;
