@@ -6,6 +6,7 @@
 #include "data/maintenance.h"
 #include "data/modulo_datos.h"
 #include "data/password_offer.h"
+#include "data/table_rewrite.h"
 #include "engine/engine_codes.h"
 #include "errors/error_reporter.h"
 #include "errors/form_aviso_opcional.h"
@@ -108,6 +109,13 @@ int main(int argc, char** argv) {
                       QStringLiteral("The data folder could not be made private."));
     QDir::setCurrent(dataFolder);
 
+    // A change of the data that ended half-way is completed or undone before the options and
+    // the tables are read.
+    if (auto recovered = recoverInterruptedRewrite(Directorio_Bases_Datos(), Ruta_Opciones());
+        !recovered) {
+        reportFailure(recovered.failure());
+        return 1;
+    }
     if (!readOptions())
         return 1;
 

@@ -3,6 +3,7 @@
 #include "backup/restore_swap.h"
 #include "cli/collected_dialogs.h"
 #include "data/catalogue.h"
+#include "data/table_rewrite.h"
 #include "engine/engine_codes.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
@@ -86,6 +87,11 @@ CliDatabase::~CliDatabase() {
 }
 
 Result<void> CliDatabase::open() {
+    // A change of the data that ended half-way is completed or undone before the options and
+    // the tables are read.
+    if (auto recovered = recoverInterruptedRewrite(Directorio_Bases_Datos(), Ruta_Opciones());
+        !recovered)
+        return recovered;
     bool upgraded = false;
     bool obsolete = false;
     if (auto read = Leer_Opciones(upgraded, obsolete); !read)

@@ -203,6 +203,22 @@ public:
         return {};
     }
 
+    // Sync, then the new file under `target` beside the old one, which stays untouched: the
+    // caller puts it in place later, together with other files.
+    Result<void> leaveAt(const QString& target) {
+        QFile::setPermissions(m_path, QFile::permissions(m_final));
+        if (auto synced = syncToDisk(m_path, false); !synced)
+            return synced;
+        if (::rename(encoded(m_path).constData(), encoded(target).constData()) != 0) {
+            const int error = errno;
+            return fail(QStringLiteral("The new file %1 could not be written: %2.")
+                            .arg(QDir::toNativeSeparators(target), qt_error_string(error)),
+                        kWriteError);
+        }
+        m_placed = true;
+        return syncToDisk(QFileInfo(target).absolutePath(), true);
+    }
+
 private:
     void removeFiles() const {
         QFile::remove(m_path);
@@ -738,7 +754,7 @@ Result<OpenTable> openTable(const QString& folder, const QString& table,
 
 // Writes, checks and puts in place the new file; the old one is closed before it is replaced.
 Result<CopyCount> rewrite(OpenTable& open, const RebuildPlan& plan, bool keepBackup,
-                          Progress& progress) {
+                          Progress& progress, const QString& writeTo = {}) {
     AsideFile aside(open.path);
     if (!progress.reach(5))
         return cancelled(open.table);
@@ -750,6 +766,12 @@ Result<CopyCount> rewrite(OpenTable& open, const RebuildPlan& plan, bool keepBac
     if (!progress.reach(95))
         return cancelled(open.table);
     open.source.db.reset();
+    if (!writeTo.isEmpty()) {
+        if (auto left = aside.leaveAt(writeTo); !left)
+            return left.failure();
+        progress.reach(100);
+        return count;
+    }
     if (auto placed =
             aside.putInPlace(keepBackup ? backupPath(open.folder, open.table) : QString());
         !placed)
@@ -864,7 +886,8 @@ Result<void> alterTable(const QString& folder, const QString& table, QByteArrayV
         return {};
 
     Progress steps(progress);
-    Result<CopyCount> done = rewrite(*open, *plan, alteration.keepBackup, steps);
+    Result<CopyCount> done =
+        rewrite(*open, *plan, alteration.keepBackup, steps, alteration.writeTo);
     if (!done)
         return done.failure();
     return {};
@@ -874,6 +897,15 @@ Result<void> changeTableKey(const QString& folder, const QString& table, QByteAr
                             QByteArrayView newKey, const ProgressCallback& progress) {
     Alteration alteration;
     alteration.newKey = SecretBytes::copyOf(newKey);
+    return alterTable(folder, table, currentKey, alteration, progress);
+}
+
+Result<void> stageTableKey(const QString& folder, const QString& table, QByteArrayView currentKey,
+                           QByteArrayView newKey, const QString& writeTo,
+                           const ProgressCallback& progress) {
+    Alteration alteration;
+    alteration.newKey = SecretBytes::copyOf(newKey);
+    alteration.writeTo = writeTo;
     return alterTable(folder, table, currentKey, alteration, progress);
 }
 

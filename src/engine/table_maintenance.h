@@ -69,6 +69,9 @@ struct Alteration {
     std::optional<int> userMinor;
     std::optional<SecretBytes> newKey; // an empty key writes an unencrypted table
     bool keepBackup = false;           // keep the old file as `<Table>.DBK`
+    // When set, the new file is checked, synced and left at this path (its folder synced too)
+    // and the table file stays as it was; keepBackup is then ignored.
+    QString writeTo;
 };
 
 // Rewrites the table with the changed facts, keeping its structure, rows, Ids and last
@@ -79,6 +82,11 @@ Result<void> alterTable(const QString& folder, const QString& table, QByteArrayV
 
 Result<void> changeTableKey(const QString& folder, const QString& table, QByteArrayView currentKey,
                             QByteArrayView newKey, const ProgressCallback& progress = {});
+
+// changeTableKey that leaves the new file at `writeTo` for the caller to put in place.
+Result<void> stageTableKey(const QString& folder, const QString& table, QByteArrayView currentKey,
+                           QByteArrayView newKey, const QString& writeTo,
+                           const ProgressCallback& progress = {});
 
 struct RepairReport {
     bool wasDamaged = false;

@@ -73,11 +73,17 @@ bool Hay_Password_Programa() {
 
 void Quitar_Password() {
     Establecer_Password({});
-    OptionsRecord& o = optionsRecord();
+    writePasswordOptions(optionsRecord(), false);
+}
+
+void writePasswordOptions(OptionsRecord& record, bool set) {
+    record.set(opt::fHayClave, set);
+    if (set)
+        return;
     for (const opt::BoolField field :
-         {opt::fHayClave, opt::fEmpaquetarDatos, opt::fClaveGeneral, opt::fClaveRestaurar,
-          opt::fClaveOpciones, opt::fClavePasswords, opt::fClaveCampos})
-        o.set(field, false);
+         {opt::fEmpaquetarDatos, opt::fClaveGeneral, opt::fClaveRestaurar, opt::fClaveOpciones,
+          opt::fClavePasswords, opt::fClaveCampos})
+        record.set(field, false);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/options_record.h"
 #include "util/result.h"
 #include "util/secret_bytes.h"
 
@@ -47,6 +48,10 @@ bool Hay_Password_Programa();
 // Forgets the password and switches off the prompts that need one; the security page's own
 // switch and the minute counts keep their values.
 void Quitar_Password();
+
+// The options that Establecer_Password (set) or Quitar_Password (removed) change, changed in
+// `record`: for writing the options of a new password before it takes effect.
+void writePasswordOptions(OptionsRecord& record, bool set);
 
 // The rules of the dialog that sets a password; the sentence of the first rule broken, if any.
 struct PasswordChoice {
