@@ -22,6 +22,7 @@
 #include "util/date_formats.h"
 #include "util/desktop_shell_opener.h"
 #include "util/message_dialogs.h"
+#include "util/private_data_folder.h"
 #include "util/private_files.h"
 #include "util/process_hardening.h"
 #include "util/program_folders.h"

@@ -9,7 +9,7 @@
 #include "cli/command_passwd.h"
 #include "cli/command_records.h"
 #include "security/builtin_values.h"
-#include "util/private_files.h"
+#include "util/private_data_folder.h"
 #include "util/program_folders.h"
 
 #include <functional>

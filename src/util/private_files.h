@@ -32,9 +32,4 @@ Result<void> createPrivateFile(const QString& path);
 // not followed, so nothing outside the tree changes.
 Result<void> makeTreePrivate(const QString& folder);
 
-// At start: the program data folder 0700, its "Datos" and temporary trees tightened, and the
-// program's own files in it (options, window positions, error log) 0600. Missing entries are
-// skipped.
-Result<void> makeDataFolderPrivate();
-
 } // namespace tovik
