@@ -193,6 +193,7 @@ void TestCli::executableExitCodes() {
 
 using test::cliProcess;
 using test::Run;
+using test::runProcess;
 
 void TestCli::initTablesAndList() {
     QTemporaryDir dir;
@@ -715,14 +716,8 @@ Run cliRawProcess(const QList<QByteArray>& arguments, const QByteArray& input) {
             escaped += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
         script += QStringLiteral(" \"$(printf '%1')\"").arg(escaped);
     }
-    QProcess process;
-    process.start(QStringLiteral("/bin/sh"), {"-c", script, QStringLiteral(TOVIK_CLI_PATH)});
-    process.write(input);
-    process.closeWriteChannel();
-    const bool ended = process.waitForFinished(120000);
-    const bool normal = ended && process.exitStatus() == QProcess::NormalExit;
-    return {normal ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+    return runProcess(QStringLiteral("/bin/sh"), {"-c", script, QStringLiteral(TOVIK_CLI_PATH)},
+                      input);
 }
 
 QMap<QString, QByteArray> tablesOf(const QString& dataFolder) {

@@ -15,6 +15,7 @@
 #include <QThread>
 
 using namespace tovik;
+using test::backupOf;
 using test::cliProcess;
 using test::folderSnapshot;
 using test::Run;
@@ -37,7 +38,6 @@ private Q_SLOTS:
     void killedRestoreNeverMixesTables();
 
 private:
-    QString backupOf(const QString& data, const QByteArray& input = {});
     void prepareKillFixture();
 
     // One database folder for every kill: its state at the backup, before the restore, a copy
@@ -50,16 +50,6 @@ private:
         qint64 restoreMs = 0;
     } m_kill;
 };
-
-QString TestCliBackup::backupOf(const QString& data, const QByteArray& input) {
-    const Run backup =
-        cliProcess({"--data", data, "backup", "--to", data + "/backups", "--no-date"}, input);
-    if (backup.code != 0) {
-        qWarning() << backup.err;
-        return {};
-    }
-    return QString::fromUtf8(backup.out).trimmed();
-}
 
 void TestCliBackup::backupThenRestoreBringsBackADeletedRecord() {
     QTemporaryDir dir;

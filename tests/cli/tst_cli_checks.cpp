@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace tovik;
+using test::backupOf;
 using test::cliProcess;
 using test::folderSnapshot;
 using test::Run;
@@ -39,21 +40,7 @@ private Q_SLOTS:
     void archiveChecksTheTablePages();
     void archiveOfABackupUnderAPassword_data();
     void archiveOfABackupUnderAPassword();
-
-private:
-    // A database folder made by init, and a backup of it; empty when either fails.
-    QString backupOf(const QString& data, const QByteArray& input = {});
 };
-
-QString TestCliChecks::backupOf(const QString& data, const QByteArray& input) {
-    const Run backup =
-        cliProcess({"--data", data, "backup", "--to", data + "/backups", "--no-date"}, input);
-    if (backup.code != 0) {
-        qWarning() << backup.err;
-        return {};
-    }
-    return QString::fromUtf8(backup.out).trimmed();
-}
 
 void TestCliChecks::repairSaysWhatItSalvaged_data() {
     QTest::addColumn<Fault>("fault");
