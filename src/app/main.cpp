@@ -3,6 +3,7 @@
 #include "data/form_estructura_bd.h"
 #include "data/form_progreso.h"
 #include "data/form_reindexar_bd.h"
+#include "data/key_upgrade.h"
 #include "data/maintenance.h"
 #include "data/modulo_datos.h"
 #include "data/password_offer.h"
@@ -140,6 +141,10 @@ int main(int argc, char** argv) {
             reportFailure(unlocked.failure(), QStringLiteral("The databases could not be opened."));
         return 1;
     }
+    // Tables of an older release are still keyed with the passwords themselves.
+    if (auto upgraded = upgradeDatabaseKeys(module); !upgraded)
+        reportFailure(upgraded.failure(),
+                      QStringLiteral("The keys of the tables could not be upgraded."));
     // Before the structure changes, the user may save the data (the tables are not open yet).
     Actualizar_Estructura_Bases_Datos(Directorio_Bases_Datos(), true, true,
                                       [&] { Hacer_Backup(&window, &module); });

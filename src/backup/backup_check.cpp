@@ -8,6 +8,7 @@
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
+#include "security/table_keys.h"
 #include "util/secure_memory.h"
 
 #include <QDir>
@@ -32,13 +33,17 @@ BackupCheck outcome(BackupCheckOutcome kind, const QString& message) {
 // The key that opens the main table, asking for the backup's password when the built-in one
 // does not; nothing, with the outcome, when it cannot be opened.
 struct MainKey {
-    SecretBytes key; // table form of the backup's password; empty for the built-in one
+    std::vector<SecretBytes> keys; // those of the backup's password; none for the built-in one
     std::optional<BackupCheck> stop;
 };
 
+std::vector<QByteArrayView> viewsOf(const std::vector<SecretBytes>& keys) {
+    return {keys.begin(), keys.end()};
+}
+
 MainKey openMainTable(const QString& folder) {
-    const QByteArray builtIn = Password_Tablas();
-    auto facts = engine::checkTable(folder, kBdPpal, {builtIn});
+    const std::vector<SecretBytes> builtIn = builtinTableKeys();
+    auto facts = engine::checkTable(folder, kBdPpal, engine::CandidateKeys(viewsOf(builtIn)));
     if (facts)
         return {};
     for (int attempt = 0;
@@ -49,12 +54,17 @@ MainKey openMainTable(const QString& folder) {
             Service<PasswordEntry>::get().ask(QStringLiteral("Access to a backup"));
         if (!typed || isBlankUtf8(*typed))
             break;
-        Result<SecretBytes> tableForm = passwordTableForm(typed->view());
+        const Result<SecretBytes> tableForm = passwordTableForm(typed->view());
         if (!tableForm)
             continue;
-        facts = engine::checkTable(folder, kBdPpal, {tableForm->view()});
+        Result<std::vector<SecretBytes>> keys = passwordTableKeys(folder, *tableForm);
+        if (!keys) {
+            facts = keys.failure();
+            break;
+        }
+        facts = engine::checkTable(folder, kBdPpal, engine::CandidateKeys(viewsOf(*keys)));
         if (facts)
-            return {std::move(tableForm.value()), std::nullopt};
+            return {std::move(keys.value()), std::nullopt};
     }
     if (facts.failure().code == engine::kWrongPassword)
         return {{},
@@ -63,6 +73,14 @@ MainKey openMainTable(const QString& folder) {
     return {{},
             outcome(BackupCheckOutcome::Damaged,
                     QStringLiteral("In the backup: %1").arg(facts.failure().message))};
+}
+
+// The name in the folder of an entry to unpack: a table's, or the key derivation's; empty for
+// any other entry.
+QString unpackedFileName(const QString& storedFileName) {
+    if (storedFileName.compare(kKeyDerivationFile, Qt::CaseInsensitive) == 0)
+        return kKeyDerivationFile;
+    return tableFileName(storedFileName);
 }
 
 } // namespace
@@ -76,7 +94,7 @@ Result<void> unpackProgramTables(const QString& archive, const QString& folder,
     reader.restoreMode = RestoreMode::rmAll;
     reader.RestoreFullPath = false;
     reader.OnRestoreFile = [&](QString& file, quint32, bool& doRestore) {
-        const QString name = tableFileName(QFileInfo(file).fileName());
+        const QString name = unpackedFileName(QFileInfo(file).fileName());
         doRestore = false;
         if (name.isEmpty())
             return;
@@ -85,7 +103,10 @@ Result<void> unpackProgramTables(const QString& archive, const QString& folder,
             return;
         }
         seen.insert(name);
-        doRestore = how.mainTableOnly ? name == kMainTableFile : !target.exists(name);
+        // The key derivation comes with the main table: without it, a table under the backup's
+        // password does not open.
+        doRestore = how.mainTableOnly ? name == kMainTableFile || name == kKeyDerivationFile
+                                      : !target.exists(name);
         file = target.filePath(name);
     };
     reader.OnProgress = how.progress;
@@ -138,8 +159,8 @@ BackupCheck checkBackupTables(const QString& archive,
             continue;
         // The blob store follows the main table's password; the others have their own.
         TableKeys keys = keysForTable(table);
-        if (!main.key.isEmpty())
-            keys.prepend(main.key.view().toByteArray());
+        for (const SecretBytes& key : main.keys)
+            keys.prepend(key.view().toByteArray());
         const Result<engine::TableFacts> facts =
             engine::checkTable(scratch.path(), table, engine::CandidateKeys(keys));
         for (QByteArray& key : keys)

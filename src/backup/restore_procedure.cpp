@@ -13,6 +13,7 @@
 #include "security/builtin_values.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
+#include "security/table_keys.h"
 #include "util/busy_cursor.h"
 #include "util/dates.h"
 #include "util/day_number.h"
@@ -37,10 +38,34 @@ void warn(const QString& text) {
     Mostrar_Aviso(kWarningCaption, text, MessageKind::Warning);
 }
 
-// The password the restored main table and blob store must end up under.
-SecretBytes currentTableKey() {
-    return Hay_Password_Programa() ? Password_Tabla_Programa()
-                                   : SecretBytes::copyOf(Password_Tablas());
+// The key the restored main table and blob store must end up under: the one the tables in
+// force have, under the database folder's key derivation (the restore does not replace it).
+Result<SecretBytes> currentTableKey() {
+    if (!Hay_Password_Programa())
+        return builtinTableKey();
+    Result<std::vector<SecretBytes>> keys = programTableKeys(Directorio_Bases_Datos());
+    if (!keys)
+        return keys.failure();
+    return std::move(keys->front());
+}
+
+// The keys that may open the staged tables of a backup: the built-in ones, and those of the
+// password in force and of the password typed for the backup under the backup's own derivation.
+std::vector<SecretBytes> stagedTableKeys(const QString& staging, QByteArrayView typedTableForm) {
+    std::vector<SecretBytes> keys = builtinTableKeys();
+    const SecretBytes program = Password_Tabla_Programa(); // empty without a password
+    for (const QByteArrayView tableForm : {QByteArrayView(program), typedTableForm}) {
+        Result<std::vector<SecretBytes>> derived = passwordTableKeys(staging, tableForm);
+        if (!derived)
+            continue; // a damaged derivation file: the table does not open, which is reported
+        for (SecretBytes& key : *derived)
+            keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+std::vector<QByteArrayView> viewsOf(const std::vector<SecretBytes>& keys) {
+    return {keys.begin(), keys.end()};
 }
 
 // The key among the candidates that opens the staged table; empty for an unencrypted table.
@@ -219,9 +244,8 @@ bool RestoreProcedure::Restaurar_Prueba(QByteArrayView candidate) {
 
 bool RestoreProcedure::Probar_Password_Backup(QByteArrayView candidate) {
     const BusyCursor busy;
-    const QByteArray builtIn = Password_Tablas();
-    const SecretBytes program = Password_Tabla_Programa(); // empty without a password
-    return keyOfTable(m_staging, kBdPpal, {builtIn, program, candidate}).ok();
+    const std::vector<SecretBytes> keys = stagedTableKeys(m_staging, candidate);
+    return keyOfTable(m_staging, kBdPpal, viewsOf(keys)).ok();
 }
 
 Result<void> RestoreProcedure::unpack(bool mainTableOnly) {
@@ -268,10 +292,11 @@ Result<void> RestoreProcedure::prepareStagedTables() {
 Result<bool> RestoreProcedure::checkStagedTables() {
     // The swap puts in place only tables that open with the passwords now in force and whose
     // every page reads back sound: a stored block carries no checksum of its own.
-    const SecretBytes current = currentTableKey();
-    const QByteArray builtIn = Password_Tablas();
-    const SecretBytes program = Password_Tabla_Programa(); // empty without a password
-    const std::vector<QByteArrayView> others = {m_candidate, builtIn, program};
+    const Result<SecretBytes> current = currentTableKey();
+    if (!current)
+        return current.failure();
+    const std::vector<SecretBytes> otherKeys = stagedTableKeys(m_staging, m_candidate);
+    const std::vector<QByteArrayView> others = viewsOf(otherKeys);
     // Each table is read on a thread of its own: the checks are independent, each on its own
     // connection, and most of their time is the key derivation and the decryption of pages.
     // The keys are worked out here, so that the threads only read.
@@ -292,7 +317,7 @@ Result<bool> RestoreProcedure::checkStagedTables() {
     }
     for (Check& check : checks) {
         check.facts = std::async(std::launch::async, [&] {
-            return check.followsProgram ? checkUnderKey(check.table, current, others)
+            return check.followsProgram ? checkUnderKey(check.table, *current, others)
                                         : engine::checkTable(m_staging, check.table, check.keys);
         });
     }

@@ -3,11 +3,13 @@
 #include "backup/restore_swap.h"
 #include "cli/collected_dialogs.h"
 #include "data/catalogue.h"
+#include "data/key_upgrade.h"
 #include "data/table_rewrite.h"
 #include "engine/engine_codes.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
+#include "security/table_keys.h"
 #include "util/program_folders.h"
 #include "util/system_services.h"
 
@@ -54,11 +56,16 @@ bool firstPageBlank(const QString& path) {
 // locked, when the table kept under the same key (the blobs) opens with a key the main table
 // refused: the built-in one, or the table form of a password typed at the prompt.
 bool mainTableDamaged(const QString& folder, const std::vector<SecretBytes>& typed) {
-    std::vector<SecretBytes> keys;
-    keys.push_back(SecretBytes::copyOf(Password_Tablas()));
+    std::vector<SecretBytes> keys = builtinTableKeys();
     for (const SecretBytes& answer : typed) {
-        if (Result<SecretBytes> form = passwordTableForm(answer.view()))
-            keys.push_back(std::move(form.value()));
+        const Result<SecretBytes> form = passwordTableForm(answer.view());
+        if (!form)
+            continue;
+        Result<std::vector<SecretBytes>> derived = passwordTableKeys(folder, *form);
+        if (!derived)
+            continue;
+        for (SecretBytes& key : *derived)
+            keys.push_back(std::move(key));
     }
     for (const SecretBytes& key : keys) {
         engine::Session probe(QStringLiteral("DamageProbe"));
@@ -125,6 +132,9 @@ Result<void> CliDatabase::open() {
     // fields: a command asks again only once the minutes of that rule have passed.
     if (!m_module->startupUnlock().typedTableForm().isEmpty())
         resetFieldAccess(currentDateTime());
+    // Tables of an older release are still keyed with the passwords themselves.
+    if (auto upgraded = upgradeDatabaseKeys(*m_module); !upgraded)
+        return upgraded.failure();
     if (!openPermanentTables())
         return fail(QStringLiteral("The tables of %1 could not be opened; run tovik-cli repair "
                                    "to mend them.")

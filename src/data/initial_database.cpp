@@ -4,6 +4,7 @@
 #include "engine/database.h"
 #include "engine/table.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 #include "util/private_files.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ Result<void> createInitialDatabase(const QString& sourceFolder, const QString& t
     if (!makePrivateFolder(aside))
         return fail(QStringLiteral("The folder %1 cannot be created.").arg(aside));
 
-    const QByteArray key = Password_Tablas();
+    const SecretBytes key = builtinTableKey();
     {
         engine::Session session(QStringLiteral("InitialDatabase"));
         session.addPassword(key);

@@ -5,12 +5,14 @@
 #include "data/progress.h"
 #include "data/upgrade_progress.h"
 #include "engine/engine_codes.h"
+#include "engine/raw_key.h"
 #include "engine/session.h"
 #include "engine/table_maintenance.h"
 #include "errors/error_log.h"
 #include "errors/error_reporter.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
+#include "security/table_keys.h"
 #include "util/busy_cursor.h"
 #include "util/file_copy.h"
 #include "util/message_dialogs.h"
@@ -332,11 +334,10 @@ void showUpgradeErrors(const QString& list) {
 
 void registerPasswords() {
     engine::Session& session = engine::Session::defaultSession();
-    session.addPassword(Password_Tablas_Aux());
-    session.addPassword(Password_Tablas());
-    const SecretBytes tableForm = Password_Tabla_Programa();
-    if (!tableForm.isEmpty())
-        session.addPassword(tableForm);
+    addTableKeys(session, builtinTableKeys());
+    const Result<std::vector<SecretBytes>> keys = programTableKeys(Directorio_Bases_Datos());
+    if (keys)
+        addTableKeys(session, *keys);
 }
 
 } // namespace
@@ -359,11 +360,21 @@ bool confirmMaintenance(MaintenanceMode maintenanceMode) {
 }
 
 TableKeys allTableKeys() {
+    std::vector<SecretBytes> secrets;
+    if (Result<std::vector<SecretBytes>> program = programTableKeys(Directorio_Bases_Datos()))
+        secrets = std::move(program.value());
+    else
+        reportFailure(program.failure(), QStringLiteral("Keys of the protected tables"));
+    for (SecretBytes& key : builtinTableKeys())
+        secrets.push_back(std::move(key));
+    // Raw keys cost nothing to try; passwords of older files cost a derivation each.
     TableKeys keys;
-    if (const SecretBytes tableForm = Password_Tabla_Programa(); !tableForm.isEmpty())
-        keys.append(tableForm.view().toByteArray());
-    keys.append(Password_Tablas());
-    keys.append(Password_Tablas_Aux());
+    for (const bool raw : {true, false}) {
+        for (const SecretBytes& key : secrets) {
+            if (engine::isRawKey(key) == raw)
+                keys.append(key.view().toByteArray());
+        }
+    }
     return keys;
 }
 
@@ -372,7 +383,7 @@ TableKeys keysForTable(const QString& programTableName) {
     const bool underProgramPassword = programTableName.compare(kBdPpal, Qt::CaseInsensitive) == 0 ||
                                       programTableName.compare(kBdBlobs, Qt::CaseInsensitive) == 0;
     if (!underProgramPassword)
-        keys.move(keys.indexOf(Password_Tablas()), 0);
+        keys.move(keys.indexOf(builtinTableKey().view().toByteArray()), 0);
     return keys;
 }
 

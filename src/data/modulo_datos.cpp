@@ -6,6 +6,7 @@
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "security/site_list.h"
+#include "security/table_keys.h"
 #include "util/message_dialogs.h"
 #include "util/program_folders.h"
 #include "util/secure_memory.h"
@@ -119,28 +120,32 @@ void TFormModuloDatos::applyLabels() {
     });
 }
 
+void TFormModuloDatos::registerBuiltinKeys() {
+    const std::vector<SecretBytes> keys = builtinTableKeys();
+    addTableKeys(SesionBds, keys);
+    addTableKeys(engine::Session::defaultSession(), keys);
+}
+
 Result<void> TFormModuloDatos::Conectar_Base_Datos() {
     DbBds.setFolder(Directorio_Bases_Datos());
     DbBds.keepConnection = true;
-    const QByteArray builtIn = Password_Tablas();
-    SesionBds.addPassword(builtIn);
-    engine::Session::defaultSession().addPassword(builtIn);
-    Registrar_Password_Sesiones();
+    registerBuiltinKeys();
+    if (auto registered = Registrar_Password_Sesiones(); !registered)
+        return registered;
     return DbBds.open();
 }
 
-void TFormModuloDatos::Registrar_Password_Sesiones() {
-    const SecretBytes tableForm = Password_Tabla_Programa();
-    if (!tableForm.isEmpty()) {
-        SesionBds.addPassword(tableForm);
-        engine::Session::defaultSession().addPassword(tableForm);
-    }
+Result<void> TFormModuloDatos::Registrar_Password_Sesiones() {
+    const Result<std::vector<SecretBytes>> keys = programTableKeys(Directorio_Bases_Datos());
+    if (!keys)
+        return keys.failure();
+    addTableKeys(SesionBds, *keys);
+    addTableKeys(engine::Session::defaultSession(), *keys);
+    return {};
 }
 
 Result<void> TFormModuloDatos::Comprobar_Acceso_Bases_Datos() {
-    const QByteArray builtIn = Password_Tablas();
-    SesionBds.addPassword(builtIn);
-    engine::Session::defaultSession().addPassword(builtIn);
+    registerBuiltinKeys();
     const auto handler = [this](const engine::PasswordRequest& r) { return m_unlock(r); };
     SesionBds.setPasswordHandler(handler);
     engine::Session::defaultSession().setPasswordHandler(handler);
@@ -156,15 +161,15 @@ Result<void> TFormModuloDatos::Comprobar_Acceso_Bases_Datos() {
         Establecer_Password(m_unlock.typedTableForm());
     else if (!Hay_Password_Programa())
         Establecer_Password({});
-    Registrar_Password_Sesiones();
-    return {};
+    return Registrar_Password_Sesiones();
 }
 
 bool TFormModuloDatos::Abrir_Bases_Datos_Permanentes(bool openModuleData) {
     Q_UNUSED(openModuleData); // the active module window's own data set opens with the window
-    Registrar_Password_Sesiones();
     fAbiertasUnaVez = true;
-    const Result<void> opened = TblBlobs.open();
+    Result<void> opened = Registrar_Password_Sesiones();
+    if (opened)
+        opened = TblBlobs.open();
     if (opened)
         return true;
     Cerrar_Bases_Datos_Permanentes();

@@ -60,8 +60,8 @@ public:
     bool Abrir_Bases_Datos_Permanentes(bool openModuleData);
     void Cerrar_Bases_Datos_Permanentes();
     bool Bases_Datos_En_Uso() const;
-    // Hands the program password's table form to both sessions.
-    void Registrar_Password_Sesiones();
+    // Hands the keys of the program password to both sessions (deriving them once).
+    Result<void> Registrar_Password_Sesiones();
 
     // The repair command of the main window, run when opening the tables fails and the user
     // agrees; true when the repair succeeded.
@@ -82,6 +82,8 @@ public:
     StartupUnlock& startupUnlock() { return m_unlock; }
 
 private:
+    void registerBuiltinKeys();
+
     void prepareTwins();
     void applyLabels();
 

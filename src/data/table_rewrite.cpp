@@ -2,6 +2,7 @@
 
 #include "engine/engine_codes.h"
 #include "engine/table_locks.h"
+#include "security/table_keys.h"
 #include "util/disk_sync.h"
 
 #include <QCryptographicHash>
@@ -41,7 +42,8 @@ bool isTableFileName(const QString& name) {
            !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'));
 }
 
-// The files a rewrite may replace: the folder's table files and the options file.
+// The files a rewrite may replace: the folder's table files and key derivation, and the options
+// file.
 bool isReplaceable(const QString& databaseFolder, const QString& optionsPath,
                    const QString& finalPath) {
     const QString path = cleanAbsolute(finalPath);
@@ -49,7 +51,7 @@ bool isReplaceable(const QString& databaseFolder, const QString& optionsPath,
         return true;
     const QFileInfo info(path);
     return cleanAbsolute(info.absolutePath()) == cleanAbsolute(databaseFolder) &&
-           isTableFileName(info.fileName());
+           (isTableFileName(info.fileName()) || info.fileName() == kKeyDerivationFile);
 }
 
 bool isTableOf(const QString& databaseFolder, const QString& finalPath) {

@@ -1,6 +1,7 @@
 #include "engine/session.h"
 
 #include "engine/engine_codes.h"
+#include "engine/raw_key.h"
 #include "engine/sql_dialect.h"
 
 #include <QDir>
@@ -124,7 +125,12 @@ Result<void> Session::attach(const QString& folder, const QString& tableName) {
     std::vector<QByteArrayView> candidates;
     if (const auto known = m_keyByPath.find(path); known != m_keyByPath.end())
         candidates.push_back(known->second);
-    candidates.insert(candidates.end(), m_passwords.begin(), m_passwords.end());
+    for (const bool raw : {true, false}) {
+        for (const SecretBytes& password : m_passwords) {
+            if (isRawKey(password) == raw)
+                candidates.push_back(password.view());
+        }
+    }
     candidates.push_back(QByteArrayView()); // an unencrypted table
 
     Failure last{QString(), kWrongPassword};
@@ -138,16 +144,20 @@ Result<void> Session::attach(const QString& folder, const QString& tableName) {
     }
 
     for (int attempt = 1; m_handler; ++attempt) {
-        PasswordAnswer answer = m_handler(PasswordRequest{tableName, path, attempt});
+        const PasswordAnswer answer = m_handler(PasswordRequest{tableName, path, attempt});
+        if (answer.failure)
+            return *answer.failure;
         if (!answer.retry)
             break;
-        const Result<void> opened = tryKey(path, tableName, answer.password);
-        if (opened) {
-            addPassword(answer.password);
-            return {};
+        for (const SecretBytes& key : answer.keys) {
+            const Result<void> opened = tryKey(path, tableName, key);
+            if (opened) {
+                addPassword(key);
+                return {};
+            }
+            if (opened.failure().code != kWrongPassword)
+                return opened;
         }
-        if (opened.failure().code != kWrongPassword)
-            return opened;
     }
     return fail(QStringLiteral("The password of the table %1 is not correct.").arg(tableName),
                 kWrongPassword);

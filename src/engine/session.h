@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QList>
 #include <functional>
+#include <optional>
+#include <vector>
 
 // A session owns one connection; each table file it uses is attached to it under the table's
 // name. It keeps the passwords it knows and asks its password handler for one it lacks.
@@ -20,8 +22,16 @@ struct PasswordRequest {
 };
 
 struct PasswordAnswer {
-    SecretBytes password;
+    std::vector<SecretBytes> keys; // tried in turn; the one that opens the table is kept
     bool retry = false; // false: give up, and the open fails with a wrong-password error
+    std::optional<Failure> failure; // set: the open fails with it (the keys could not be made)
+
+    static PasswordAnswer withKey(SecretBytes key) {
+        PasswordAnswer answer;
+        answer.keys.push_back(std::move(key));
+        answer.retry = true;
+        return answer;
+    }
 };
 
 using PasswordHandler = std::function<PasswordAnswer(const PasswordRequest&)>;
@@ -53,7 +63,9 @@ public:
     LockSettings lockSettings;
     QString privateDirectory;
 
-    // The session keeps its own secret copy of each password it is given.
+    // The session keeps its own secret copy of each password it is given. A password is any key
+    // SQLCipher takes: raw keys (engine/raw_key.h) are tried before passphrases, which cost a
+    // slow derivation at every try.
     void addPassword(QByteArrayView password);
     void removePassword(QByteArrayView password);
     void removeAllPasswords();

@@ -298,22 +298,26 @@ Result<ConnectionHandle> openReadOnly(const QString& path, QByteArrayView key, R
 struct Source {
     ConnectionHandle db;
     SecretBytes key; // the one that opened it; empty for an unencrypted table
+    int keyIndex = -1; // its place among the candidates; -1 for the empty key
 };
 
 // Tries each key, then the empty key. A wrong key shows on the first read (and so does a
 // damaged first page: the two cannot be told apart).
 Result<Source> openSource(const QString& path, const QString& table,
                           std::vector<QByteArrayView> keys, Reading reading) {
+    const qsizetype candidates = keys.size();
     keys.push_back(QByteArrayView());
     const QString what = QStringLiteral("The table %1 could not be read:").arg(table);
-    for (const QByteArrayView key : keys) {
+    for (qsizetype index = 0; index < keys.size(); ++index) {
+        const QByteArrayView key = keys.at(index);
         Result<ConnectionHandle> db = openReadOnly(path, key, reading);
         if (!db)
             return db.failure();
         const Result<QVariant> read = queryValue(
             db->get(), QStringLiteral("SELECT count(*) FROM main.sqlite_master"), {}, what);
         if (read)
-            return Source{std::move(db.value()), SecretBytes::copyOf(key)};
+            return Source{std::move(db.value()), SecretBytes::copyOf(key),
+                          index < candidates ? static_cast<int>(index) : -1};
         // A read-only connection cannot roll back the journal that a writer stopped halfway
         // left behind; copying the file as it is would keep a half-made change.
         if (read.failure().code == kNoWriteAccess)
@@ -829,6 +833,7 @@ Result<TableFacts> factsOf(const OpenTable& open, const QString& table) {
     facts.userMinor = metaValue(*meta, u"user_minor").toInt();
     facts.locale = metaValue(*meta, u"locale").toString();
     facts.encrypted = !open.source.key.isEmpty();
+    facts.keyIndex = open.source.keyIndex;
     facts.rows = *rows;
     facts.schema = std::move(schema.value());
     return facts;

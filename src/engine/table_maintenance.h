@@ -35,6 +35,7 @@ struct TableFacts {
     int userMinor = 0;
     QString locale;
     bool encrypted = false;
+    int keyIndex = -1; // which of the candidate keys opened it; -1: none (unencrypted)
     qint64 rows = 0;
     TableSchema schema;
 };
@@ -47,6 +48,8 @@ public:
         : m_keys(keys) {}
     CandidateKeys(const QList<QByteArray>& keys)
         : m_keys(keys.begin(), keys.end()) {}
+    explicit CandidateKeys(std::vector<QByteArrayView> keys)
+        : m_keys(std::move(keys)) {}
     const std::vector<QByteArrayView>& views() const { return m_keys; }
 
 private:

@@ -5,10 +5,12 @@
 #include "security/builtin_values.h"
 #include "security/field_cipher.h"
 #include "security/program_password.h"
+#include "security/table_keys.h"
 #include "util/day_number.h"
 #include "util/message_dialogs.h"
 #include "util/system_services.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 namespace tovik {
@@ -193,7 +195,16 @@ engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& 
         }
         if (m_typed.isEmpty())
             return {};
-        return {m_typed.clone(), true};
+        Result<std::vector<SecretBytes>> keys =
+            passwordTableKeys(QFileInfo(request.path).absolutePath(), m_typed);
+        engine::PasswordAnswer answer;
+        if (!keys) {
+            answer.failure = keys.failure();
+            return answer;
+        }
+        answer.keys = std::move(keys.value());
+        answer.retry = true;
+        return answer;
     }
     if (!m_typed.isEmpty()) {
         m_typed.clear();

@@ -34,6 +34,8 @@ ProgramPassword::~ProgramPassword() {
 }
 
 void ProgramPassword::set(QByteArrayView tableForm) {
+    if (!tableForm.isEmpty() && matches(tableForm))
+        return; // the same password keeps its derived key
     clear();
     if (!tableForm.isEmpty())
         m_memoryForm = encipherSecret(tableForm, Clave_Memoria());
@@ -52,6 +54,21 @@ bool ProgramPassword::matches(QByteArrayView tableForm) const {
 
 void ProgramPassword::clear() {
     m_memoryForm.clear();
+    m_derivedKey.clear();
+    m_derivedUnder = {};
+}
+
+Result<SecretBytes> ProgramPassword::tableKey(const KeyDerivation& derivation) {
+    if (m_memoryForm.isEmpty())
+        return fail(QStringLiteral("No program password is set."));
+    if (m_derivedKey.isEmpty() || !(m_derivedUnder == derivation)) {
+        Result<SecretBytes> derived = deriveTableKey(tableForm(), derivation);
+        if (!derived)
+            return derived.failure();
+        m_derivedKey = std::move(derived.value());
+        m_derivedUnder = derivation;
+    }
+    return m_derivedKey.clone();
 }
 
 void Establecer_Password(QByteArrayView tableForm) {
@@ -69,6 +86,29 @@ SecretBytes Password_Tabla_Programa() {
 
 bool Hay_Password_Programa() {
     return ProgramPassword::instance().isSet();
+}
+
+void ProgramPassword::rememberTableKey(const KeyDerivation& derivation, SecretBytes key) {
+    m_derivedUnder = derivation;
+    m_derivedKey = std::move(key);
+}
+
+Result<std::vector<SecretBytes>> programTableKeys(const QString& folder) {
+    std::vector<SecretBytes> keys;
+    ProgramPassword& password = ProgramPassword::instance();
+    if (!password.isSet())
+        return keys;
+    const Result<std::optional<KeyDerivation>> derivation = readKeyDerivation(folder);
+    if (!derivation)
+        return derivation.failure();
+    if (*derivation) {
+        Result<SecretBytes> derived = password.tableKey(**derivation);
+        if (!derived)
+            return derived.failure();
+        keys.push_back(std::move(derived.value()));
+    }
+    keys.push_back(password.tableForm());
+    return keys;
 }
 
 void Quitar_Password() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "options/options_record.h"
+#include "security/table_keys.h"
 #include "util/result.h"
 #include "util/secret_bytes.h"
 
@@ -34,9 +35,17 @@ public:
     bool matches(QByteArrayView tableForm) const;
     void clear();
 
+    // The raw table key of the password under the derivation. The last one is kept, so that the
+    // slow derivation runs once per password and folder, not at every table that opens.
+    Result<SecretBytes> tableKey(const KeyDerivation& derivation);
+    // Keeps a key just derived for the password, so that it is not derived again.
+    void rememberTableKey(const KeyDerivation& derivation, SecretBytes key);
+
 private:
     ProgramPassword() = default;
     SecretBytes m_memoryForm;
+    KeyDerivation m_derivedUnder;
+    SecretBytes m_derivedKey;
 };
 
 // Keeps the table form of the password (empty: none) and records in the options whether one is
@@ -44,6 +53,10 @@ private:
 void Establecer_Password(QByteArrayView tableForm);
 SecretBytes Password_Tabla_Programa();
 bool Hay_Password_Programa();
+
+// The keys the program password may have given the protected tables of the folder (see
+// passwordTableKeys); none without a password.
+Result<std::vector<SecretBytes>> programTableKeys(const QString& folder);
 
 // Forgets the password and switches off the prompts that need one; the security page's own
 // switch and the minute counts keep their values.

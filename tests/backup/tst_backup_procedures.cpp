@@ -10,6 +10,7 @@
 #include "engine/table_maintenance.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "test_support.h"
@@ -271,7 +272,7 @@ void TestBackupProcedures::olderTablesAreUpgradedBeforeTheSwap() {
     m_module->SesionBds.close();
     engine::Alteration older;
     older.userMajor = 0;
-    QVERIFY(engine::alterTable(Directorio_Bases_Datos(), kBdPpal, Password_Tablas(), older).ok());
+    QVERIFY(engine::alterTable(Directorio_Bases_Datos(), kBdPpal, builtinTableKey(), older).ok());
     const QString archive = makeBackup(*m_module);
     QVERIFY(!archive.isEmpty());
 

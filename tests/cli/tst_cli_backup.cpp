@@ -4,6 +4,7 @@
 #include "engine/session.h"
 #include "engine/table.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -205,7 +206,7 @@ void TestCliBackup::prepareKillFixture() {
     {
         // Some 24 MB of blobs, so that a restore takes long enough to be stopped half-way.
         engine::Session session;
-        session.addPassword(Password_Tablas());
+        session.addPassword(builtinTableKey());
         engine::Database db(session, "Fill", data);
         engine::Table blobs(db, kBdBlobs);
         QVERIFY(blobs.open().ok());

@@ -5,6 +5,7 @@
 #include "engine/table.h"
 #include "engine/table_maintenance.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 #include "security/program_password.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ void TestCliPasswd::prepare() {
     {
         // Some megabytes of blobs, so that a change takes long enough to be stopped half-way.
         engine::Session session;
-        session.addPassword(Password_Tablas());
+        session.addPassword(builtinTableKey());
         engine::Database db(session, "Fill", root + "/Datos");
         engine::Table blobs(db, kBdBlobs);
         QVERIFY(blobs.open().ok());

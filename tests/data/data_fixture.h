@@ -3,6 +3,7 @@
 #include "data_folder_fixture.h"
 #include "engine/sqlite_handle.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 #include "test_support.h"
 #include "util/program_folders.h"
 #include "util/result.h"
@@ -20,7 +21,7 @@ inline Result<void> runOnTable(const QString& path, const QString& sql) {
     if (!attach)
         return attach.failure();
     attach->bind(1, path);
-    attach->bindBlob(2, Password_Tablas());
+    attach->bindBlob(2, builtinTableKey());
     if (auto attached = attach->run(QStringLiteral("attach")); !attached)
         return attached;
     return engine::execute(db->get(), sql, QStringLiteral("run"));

@@ -2,6 +2,7 @@
 #include "engine/database.h"
 #include "engine/query.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ void TestInitialDatabase::noRecordTextInTheFiles() {
 
 void TestInitialDatabase::sampleRecordsOpenWithTheBuiltInPassword() {
     engine::Session session;
-    session.addPassword(Password_Tablas());
+    session.addPassword(builtinTableKey());
     engine::Database db(session, kDatabaseName, QStringLiteral(TOVIK_INITIAL_DATA));
     engine::Query records(db);
     records.setSql("select * from BdPpal where fPrueba = True");

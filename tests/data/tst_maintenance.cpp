@@ -12,6 +12,7 @@
 #include "engine/table_maintenance.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 #include "test_support.h"
 #include "util/message_dialogs.h"
 #include "util/program_folders.h"
@@ -239,7 +240,7 @@ void TestMaintenance::failedUpgradeKeepsTheOriginal() {
     CancelledProgress cancelled;
     std::optional<ScopedService<ProgressReporter>> progressScope;
     engine::Session other(QStringLiteral("Other"));
-    other.addPassword(Password_Tablas());
+    other.addPassword(builtinTableKey());
     engine::Database otherDb(other, QStringLiteral("OtherDb"), folder());
     engine::Table held(otherDb, kBdPpal);
     switch (obstacle) {

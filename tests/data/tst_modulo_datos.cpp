@@ -8,8 +8,10 @@
 #include "engine/table_maintenance.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
+#include "table_keys_fixture.h"
 #include "test_support.h"
 #include "util/message_dialogs.h"
 #include "util/program_folders.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 
 using namespace tovik;
+using namespace Qt::StringLiterals;
 
 class TestModuloDatos : public QObject {
     Q_OBJECT
@@ -115,7 +118,7 @@ void TestModuloDatos::startupUnlock() {
     QFETCH(QList<std::optional<QString>>, typed);
     QFETCH(bool, opens);
     const QByteArray tableForm = passwordTableForm(u"Abc123")->view().toByteArray();
-    QVERIFY(engine::changeTableKey(Directorio_Bases_Datos(), kBdPpal, Password_Tablas(), tableForm)
+    QVERIFY(engine::changeTableKey(Directorio_Bases_Datos(), kBdPpal, builtinTableKey(), tableForm)
                 .ok());
     m_data->entry.answers = typed;
     TFormModuloDatos module;
@@ -184,7 +187,7 @@ void TestModuloDatos::changeConflictRetriedQuietlyThenAsked() {
     QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
     QVERIFY(module.QryPpalVivo.open().ok());
     engine::Session other;
-    other.addPassword(Password_Tablas());
+    other.addPassword(builtinTableKey());
     engine::Database otherDb(other, "Other", Directorio_Bases_Datos());
     engine::Table changer(otherDb, kBdPpal);
     QVERIFY(changer.open().ok());
@@ -250,13 +253,9 @@ void TestModuloDatos::searchExclusions() {
 
 namespace {
 
-// Whether a session that knows only this key opens the table.
-bool opensWith(const QString& table, const QByteArray& key) {
-    engine::Session session;
-    session.addPassword(key);
-    engine::Database db(session, "Check", Directorio_Bases_Datos());
-    engine::Table data(db, table);
-    return data.open().ok();
+// Whether the keys of the password (empty: the built-in one) open the table.
+bool opensWith(const QString& table, const QString& password) {
+    return test::factsUnder(Directorio_Bases_Datos(), table, password).ok();
 }
 
 } // namespace
@@ -322,19 +321,19 @@ void TestModuloDatos::passwordChangeReencryptsFirst() {
     QVERIFY(Hay_Password_Programa());
     QVERIFY(optionsRecord().get(opt::fHayClave));
     for (const QString& table : {kBdPpal, kBdBlobs}) {
-        QVERIFY(opensWith(table, form));
-        QVERIFY(!opensWith(table, Password_Tablas()));
+        QVERIFY(opensWith(table, u"Abc123"_s));
+        QVERIFY(!opensWith(table, QString()));
     }
-    QVERIFY(opensWith(kBdGrupos, Password_Tablas())); // the other tables keep the built-in one
+    QVERIFY(opensWith(kBdGrupos, QString())); // the other tables keep the built-in one
     QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
     QVERIFY(module.QryPpal.open().ok());
 
     QVERIFY(changeProgramPassword(module, {}).ok());
     QVERIFY(!Hay_Password_Programa());
     QVERIFY(!optionsRecord().get(opt::fHayClave));
-    QVERIFY(opensWith(kBdPpal, Password_Tablas()));
-    QVERIFY(opensWith(kBdBlobs, Password_Tablas()));
-    QVERIFY(!opensWith(kBdPpal, form));
+    QVERIFY(opensWith(kBdPpal, QString()));
+    QVERIFY(opensWith(kBdBlobs, QString()));
+    QVERIFY(!opensWith(kBdPpal, u"Abc123"_s));
 }
 
 void TestModuloDatos::failedReencryptionChangesNothing() {
@@ -342,7 +341,7 @@ void TestModuloDatos::failedReencryptionChangesNothing() {
     QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
     // Another user holds the blob store open: it cannot be rewritten.
     engine::Session other;
-    other.addPassword(Password_Tablas());
+    other.addPassword(builtinTableKey());
     engine::Database otherDb(other, "Other", Directorio_Bases_Datos());
     engine::Table blobs(otherDb, kBdBlobs);
     QVERIFY(blobs.open().ok());
@@ -353,8 +352,8 @@ void TestModuloDatos::failedReencryptionChangesNothing() {
     QVERIFY(!Hay_Password_Programa());
     QVERIFY(!optionsRecord().get(opt::fHayClave));
     blobs.close();
-    QVERIFY(opensWith(kBdPpal, Password_Tablas()));
-    QVERIFY(opensWith(kBdBlobs, Password_Tablas()));
+    QVERIFY(opensWith(kBdPpal, QString()));
+    QVERIFY(opensWith(kBdBlobs, QString()));
 }
 
 QTEST_GUILESS_MAIN(TestModuloDatos)

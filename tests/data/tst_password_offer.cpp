@@ -8,6 +8,8 @@
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
+#include "table_keys_fixture.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "test_support.h"
@@ -21,6 +23,7 @@
 #include <iostream>
 
 using namespace tovik;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -35,7 +38,7 @@ int runChild(const QStringList& args) {
     const QString table = args.value(3);
     const QByteArray key = role == QLatin1String("opens")
                                ? QByteArray::fromHex(args.value(4).toLatin1())
-                               : Password_Tablas();
+                               : builtinTableKey().view().toByteArray();
     engine::Session session;
     session.addPassword(key);
     engine::Database db(session, QStringLiteral("Child"), folder);
@@ -76,13 +79,21 @@ private:
 };
 
 // Whether a fresh process that knows only this key opens the table.
-bool opensWith(const QString& table, const QByteArray& key) {
+bool opensWithKey(const QString& table, QByteArrayView key) {
     QProcess process;
-    process.start(
-        QCoreApplication::applicationFilePath(),
-        {"--child", "opens", Directorio_Bases_Datos(), table, QString::fromLatin1(key.toHex())});
+    process.start(QCoreApplication::applicationFilePath(),
+                  {"--child", "opens", Directorio_Bases_Datos(), table,
+                   QString::fromLatin1(key.toByteArray().toHex())});
     return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
+}
+
+// Whether one of the keys of the password (empty: the built-in one) opens the table in a fresh
+// process.
+bool opensWith(const QString& table, const QString& password) {
+    const std::vector<SecretBytes> keys = test::keysOf(Directorio_Bases_Datos(), password);
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const SecretBytes& key) { return opensWithKey(table, key); });
 }
 
 class ScriptedNewPassword final : public NewPasswordEntry {
@@ -244,7 +255,7 @@ void TestPasswordOffer::enteringAPasswordReencryptsFirst() {
     bool tablesChangedFirst = false;
     m_dialogs.watch = [&](const MessageRequest& request) {
         if (request.caption == kSecurityCaption)
-            tablesChangedFirst = opensWith(kBdPpal, newForm) && opensWith(kBdBlobs, newForm);
+            tablesChangedFirst = opensWith(kBdPpal, u"Nueva1"_s) && opensWith(kBdBlobs, u"Nueva1"_s);
     };
     m_dialogs.script.answer(othersUseIt);
     bool modulesClosed = false;
@@ -271,10 +282,10 @@ void TestPasswordOffer::enteringAPasswordReencryptsFirst() {
 
     // Only the new password opens the protected tables; the others keep the built-in one.
     for (const QString& table : {kBdPpal, kBdBlobs}) {
-        QVERIFY(opensWith(table, newForm));
-        QVERIFY(!opensWith(table, Password_Tablas()));
+        QVERIFY(opensWith(table, u"Nueva1"_s));
+        QVERIFY(!opensWith(table, QString()));
     }
-    QVERIFY(opensWith(kBdGrupos, Password_Tablas()));
+    QVERIFY(opensWith(kBdGrupos, QString()));
     QCOMPARE(Password_Tabla_Programa().view().toByteArray(), newForm);
     QVERIFY(module.TblBlobs.isOpen());
 
@@ -310,7 +321,6 @@ void TestPasswordOffer::failedReencryptionChangesNothing() {
     const OptionsRecord before = optionsRecord();
     m_warning.answer = {true, false};
     m_newPassword.answer = QStringLiteral("Nueva1");
-    const QByteArray newForm = passwordTableForm(u"Nueva1")->view().toByteArray();
     {
         Child other({role, Directorio_Bases_Datos(), table});
         QVERIFY(other.ready());
@@ -326,8 +336,8 @@ void TestPasswordOffer::failedReencryptionChangesNothing() {
     QCOMPARE(test::readFile(optionsPath()), optionsFile);
     QVERIFY(optionsRecord() == before);
     for (const QString& name : {kBdPpal, kBdBlobs}) {
-        QVERIFY(opensWith(name, Password_Tablas()));
-        QVERIFY(!opensWith(name, newForm));
+        QVERIFY(opensWith(name, QString()));
+        QVERIFY(!opensWith(name, u"Nueva1"_s));
     }
     QVERIFY(module.TblBlobs.isOpen()); // the tables are open again
 }

@@ -483,10 +483,10 @@ void TestDataSet::wrongPasswordAndHandler() {
     session.setPasswordHandler([&](const PasswordRequest& request) {
         attempts.append(request.attempt);
         if (request.attempt == 1)
-            return PasswordAnswer{SecretBytes::copyOf("wrong"), true};
+            return PasswordAnswer::withKey(SecretBytes::copyOf("wrong"));
         if (request.attempt == 2)
-            return PasswordAnswer{SecretBytes::copyOf(kTestKey), true};
-        return PasswordAnswer{{}, false};
+            return PasswordAnswer::withKey(SecretBytes::copyOf(kTestKey));
+        return PasswordAnswer{};
     });
     Database db(session, "Db", m_folder);
     Table records(db, "BdPpal");
@@ -495,7 +495,7 @@ void TestDataSet::wrongPasswordAndHandler() {
     QVERIFY(session.knowsPassword(kTestKey));
 
     Session givesUp;
-    givesUp.setPasswordHandler([](const PasswordRequest&) { return PasswordAnswer{{}, false}; });
+    givesUp.setPasswordHandler([](const PasswordRequest&) { return PasswordAnswer{}; });
     Database db2(givesUp, "Db", m_folder);
     Table refused(db2, "BdPpal");
     QCOMPARE(refused.open().failure().code, kWrongPassword);

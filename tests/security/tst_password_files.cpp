@@ -1,9 +1,11 @@
 #include "../cli/cli_process.h"
 #include "engine/database.h"
+#include "engine/raw_key.h"
 #include "engine/session.h"
 #include "engine/table.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
+#include "table_keys_fixture.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -83,12 +85,24 @@ private Q_SLOTS:
         const QString tables = data + QStringLiteral("/Datos");
         QCOMPARE(cliProcess({"--data", data, "init"}).code, 0);
         QCOMPARE(cliProcess({"--data", data, "passwd"}, "Secret1\nSecret1\n").code, 0);
-        const QByteArray newKey = passwordTableForm(u"Secret1")->view().toByteArray();
+        // Every key the program would try for each password, the built-in ones included.
+        const auto opensUnder = [&](const QString& table, const QString& password) {
+            for (const SecretBytes& key : test::keysOf(tables, password)) {
+                if (opensInAFreshProcess(tables, table, key.view().toByteArray()))
+                    return true;
+            }
+            return false;
+        };
         for (const QString& table : {QStringLiteral("BdPpal"), QStringLiteral("BdBlobs")}) {
-            QVERIFY2(opensInAFreshProcess(tables, table, newKey), qPrintable(table));
-            QVERIFY2(!opensInAFreshProcess(tables, table, Password_Tablas()), qPrintable(table));
+            QVERIFY2(opensUnder(table, "Secret1"), qPrintable(table));
+            QVERIFY2(!opensUnder(table, {}), qPrintable(table));
         }
-        QVERIFY(opensInAFreshProcess(tables, QStringLiteral("BdGrupos"), Password_Tablas()));
+        QVERIFY(opensUnder(QStringLiteral("BdGrupos"), {}));
+        // Under the raw key derived from the password, not the password itself.
+        const std::vector<SecretBytes> derived = test::keysOf(tables, "Secret1");
+        QVERIFY(engine::isRawKey(derived.front()));
+        QVERIFY(opensInAFreshProcess(tables, "BdPpal", derived.front().view().toByteArray()));
+        QVERIFY(!opensInAFreshProcess(tables, "BdPpal", derived.back().view().toByteArray()));
 
         // Whatever a listing leaves behind (options, error log, locks) is searched as well.
         QCOMPARE(cliProcess({"--data", data, "list"}, "Secret1\n").code, 0);
@@ -99,8 +113,8 @@ private Q_SLOTS:
 
         QCOMPARE(cliProcess({"--data", data, "passwd", "--remove"}, "Secret1\n").code, 0);
         for (const QString& table : {QStringLiteral("BdPpal"), QStringLiteral("BdBlobs")}) {
-            QVERIFY2(opensInAFreshProcess(tables, table, Password_Tablas()), qPrintable(table));
-            QVERIFY2(!opensInAFreshProcess(tables, table, newKey), qPrintable(table));
+            QVERIFY2(opensUnder(table, {}), qPrintable(table));
+            QVERIFY2(!opensUnder(table, "Secret1"), qPrintable(table));
         }
     }
 };
