@@ -7,6 +7,7 @@
 #include "engine/table_file_lock.h"
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
+#include "security/table_keys.h"
 #include "util/busy_cursor.h"
 #include "util/dates.h"
 #include "util/day_number.h"
@@ -83,6 +84,9 @@ QStringList filesToBackUp(const QString& databaseFolder) {
         if (QFileInfo(path).isFile())
             files.append(path);
     }
+    // Without the key derivation, the tables under a program password would not open again.
+    if (const QString keys = keyDerivationPath(databaseFolder); QFileInfo(keys).isFile())
+        files.append(keys);
     return files;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/table_locks.h"
 #include "security/table_keys.h"
 #include "util/disk_sync.h"
+#include "util/private_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -200,7 +201,8 @@ bool tableIsIdle(const QString& databaseFolder, const QString& table) {
 
 // What a rewrite or a table rebuild that ended before its commit left behind.
 Result<void> removeLeftovers(const QString& databaseFolder, const QString& optionsPath) {
-    QStringList leftovers{journalTemporaryPath(databaseFolder)};
+    QStringList leftovers{journalTemporaryPath(databaseFolder),
+                          TableRewrite::newPath(keyDerivationPath(databaseFolder))};
     if (!optionsPath.isEmpty())
         leftovers.append(TableRewrite::newPath(optionsPath));
     const QDir folder(databaseFolder);
@@ -345,14 +347,18 @@ TableRewrite::stageWith(const QString& finalPath,
 Result<void> TableRewrite::stageContent(const QString& finalPath, const QByteArray& content) {
     return stageWith(finalPath, [&](const QString& staged) -> Result<void> {
         QFile file(staged);
+        // Owner-only before a byte is written, whatever the umask.
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(content) != content.size() || !file.flush())
+            !makeOpenFilePrivate(file) || file.write(content) != content.size() || !file.flush())
             return fail(QStringLiteral("The new file %1 could not be written: %2.")
                             .arg(nativePath(staged), file.errorString()),
                         engine::kWriteError);
         file.close();
+        // A file the user made read-only stays so; nothing is given to the group or others.
+        constexpr QFile::Permissions kOwner =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
         if (QFileInfo::exists(finalPath))
-            QFile::setPermissions(staged, QFile::permissions(finalPath));
+            QFile::setPermissions(staged, QFile::permissions(finalPath) & kOwner);
         if (auto go = step(); !go)
             return go;
         if (auto synced = syncToDisk(staged, false); !synced)

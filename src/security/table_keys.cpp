@@ -4,6 +4,7 @@
 #include "engine/raw_key.h"
 #include "engine/session.h"
 #include "security/builtin_values.h"
+#include "util/service.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,10 +70,16 @@ QString keyDerivationPath(const QString& folder) {
     return QDir(folder).filePath(kKeyDerivationFile);
 }
 
+KeyDerivationCost& KeyDerivationCost::fallback() {
+    static KeyDerivationCost cost;
+    return cost;
+}
+
 KeyDerivation newKeyDerivation() {
+    const KeyDerivationCost& cost = Service<KeyDerivationCost>::get();
     KeyDerivation derivation;
-    derivation.opsLimit = kDefaultOpsLimit;
-    derivation.memoryKiB = kDefaultMemoryKiB;
+    derivation.opsLimit = cost.opsLimit();
+    derivation.memoryKiB = cost.memoryKiB();
     derivation.salt = QByteArray(kKeyDerivationSaltBytes, '\0');
     randombytes_buf(derivation.salt.data(), static_cast<size_t>(derivation.salt.size()));
     return derivation;

@@ -44,7 +44,16 @@ inline constexpr quint32 kDefaultMemoryKiB = 128 * 1024;
 
 QString keyDerivationPath(const QString& folder);
 
-// A new derivation: a random salt and the default costs.
+// What a new derivation costs: the defaults above; tests install a cheaper one.
+class KeyDerivationCost {
+public:
+    virtual ~KeyDerivationCost() = default;
+    virtual quint32 opsLimit() const { return kDefaultOpsLimit; }
+    virtual quint32 memoryKiB() const { return kDefaultMemoryKiB; }
+    static KeyDerivationCost& fallback();
+};
+
+// A new derivation: a random salt and the costs of the KeyDerivationCost service.
 KeyDerivation newKeyDerivation();
 
 QByteArray keyDerivationFileContent(const KeyDerivation& derivation);

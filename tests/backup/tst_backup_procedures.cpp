@@ -11,6 +11,7 @@
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/table_keys.h"
+#include "table_keys_fixture.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "test_support.h"
@@ -28,16 +29,9 @@ using test::folderSnapshot;
 
 namespace {
 
-QByteArray tableForm(const QString& password) {
-    return passwordTableForm(password)->view().toByteArray();
-}
-
-bool opensWith(const QString& table, const QByteArray& key) {
-    engine::Session session;
-    session.addPassword(key);
-    engine::Database db(session, "Check", Directorio_Bases_Datos());
-    engine::Table data(db, table);
-    return data.open().ok();
+// Whether the keys of the password (empty: the built-in one) open the table.
+bool opensWith(const QString& table, const QString& password) {
+    return test::factsUnder(Directorio_Bases_Datos(), table, password).ok();
 }
 
 } // namespace
@@ -91,8 +85,8 @@ QString TestBackupProcedures::makeBackup(TFormModuloDatos& module) {
 }
 
 int TestBackupProcedures::mainRows() {
-    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal,
-                                        {Password_Tablas(), Password_Tabla_Programa()});
+    const TableKeys keys = allTableKeys();
+    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, keys);
     return facts ? int(facts->rows) : -1;
 }
 
@@ -259,10 +253,9 @@ void TestBackupProcedures::passwordOfTheBackup() {
         return;
     }
     // The restored tables take the password now in force, and only that one.
-    const QByteArray key = current.isEmpty() ? Password_Tablas() : tableForm(current);
     for (const QString& table : {kBdPpal, kBdBlobs}) {
-        QVERIFY2(opensWith(table, key), qPrintable(table));
-        QVERIFY(!opensWith(table, tableForm("Secret1")) || current == "Secret1");
+        QVERIFY2(opensWith(table, current), qPrintable(table));
+        QVERIFY(!opensWith(table, "Secret1") || current == "Secret1");
     }
 }
 
@@ -280,7 +273,7 @@ void TestBackupProcedures::olderTablesAreUpgradedBeforeTheSwap() {
     m_data->dialogs.answer(true);
     RestoreProcedure restore(m_module, archive, {});
     QCOMPARE(restore.run(), RestoreOutcome::Restored);
-    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {Password_Tablas()});
+    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {builtinTableKey().view()});
     QVERIFY(facts);
     QCOMPARE(facts->userMajor, 1);
 }
@@ -293,8 +286,8 @@ void TestBackupProcedures::aTableBeingWrittenIsNotCopied() {
     sqlite3* writer = nullptr;
     const QByteArray path = QFile::encodeName(Directorio_Bases_Datos() + "/BdPpal.dat");
     QCOMPARE(sqlite3_open(path.constData(), &writer), SQLITE_OK);
-    const QByteArray key = Password_Tablas();
-    QCOMPARE(sqlite3_key(writer, key.constData(), int(key.size())), SQLITE_OK);
+    const SecretBytes key = builtinTableKey();
+    QCOMPARE(sqlite3_key(writer, key.data(), int(key.size())), SQLITE_OK);
     sqlite3_exec(writer, "pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
     QCOMPARE(sqlite3_exec(writer, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
 

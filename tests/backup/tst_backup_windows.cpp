@@ -10,6 +10,7 @@
 #include "engine/table_maintenance.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 #include "security/password_prompts.h"
 #include "test_support.h"
 #include "util/colours.h"
@@ -124,7 +125,7 @@ void TestBackupWindows::openModule() {
 }
 
 int TestBackupWindows::mainRows() const {
-    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {Password_Tablas()});
+    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {builtinTableKey().view()});
     return facts ? int(facts->rows) : -1;
 }
 

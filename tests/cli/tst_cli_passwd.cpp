@@ -6,6 +6,7 @@
 #include "engine/table_maintenance.h"
 #include "security/builtin_values.h"
 #include "security/table_keys.h"
+#include "table_keys_fixture.h"
 #include "security/program_password.h"
 
 #include <QDir>
@@ -58,11 +59,7 @@ bool copyTree(const QString& from, const QString& to) {
 
 // The rows of the blob store read under the password; -1 when it does not open with it.
 qint64 blobRowsWith(const QString& data, const QByteArray& password) {
-    const Result<SecretBytes> form = passwordTableForm(QString::fromUtf8(password));
-    if (!form)
-        return -1;
-    auto facts = engine::readTableFacts(data, kBdBlobs, {form->view()});
-    return facts ? facts->rows : -1;
+    return test::rowsUnder(data, kBdBlobs, QString::fromUtf8(password));
 }
 
 } // namespace
@@ -118,7 +115,8 @@ void TestCliPasswd::killedChangeLocksNobodyOut_data() {
     for (int percent = 0; percent <= 100; percent += 7)
         QTest::addRow("killed at %d%%", percent) << percent << QString();
     // The commit is a small part of the whole: these kills fall inside it for certain.
-    for (const char* file : {"BdBlobs.dat.new", ".rewrite-journal", "BdPpal.dat.new"})
+    for (const char* file :
+         {"BdBlobs.dat.new", "BdKeys.kdf.new", ".rewrite-journal", "BdPpal.dat.new"})
         QTest::addRow("killed once %s is there", file) << 0 << QString::fromLatin1(file);
 }
 

@@ -3,6 +3,7 @@
 #include "data/password_change.h"
 #include "data/table_rewrite.h"
 #include "data_folder_fixture.h"
+#include "table_keys_fixture.h"
 #include "engine/database.h"
 #include "engine/session.h"
 #include "engine/table.h"
@@ -46,14 +47,13 @@ QByteArray tableForm(const QString& password) {
     return passwordTableForm(password)->view().toByteArray();
 }
 
-// The rows of a table read with the key; -1 when the key does not open it.
-qint64 rowsWith(const QString& table, const QByteArray& key) {
-    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), table, {key});
-    return facts ? facts->rows : -1;
+// The rows of a table when the password (empty: the built-in one) opens it; -1 otherwise.
+qint64 rowsWith(const QString& table, const QString& password) {
+    return test::rowsUnder(Directorio_Bases_Datos(), table, password);
 }
 
-QMap<QString, qint64> rowsOfProtectedTables(const QByteArray& key) {
-    return {{kBdPpal, rowsWith(kBdPpal, key)}, {kBdBlobs, rowsWith(kBdBlobs, key)}};
+QMap<QString, qint64> rowsOfProtectedTables(const QString& password) {
+    return {{kBdPpal, rowsWith(kBdPpal, password)}, {kBdBlobs, rowsWith(kBdBlobs, password)}};
 }
 
 bool passwordSetInOptionsFile(const QString& path) {
@@ -81,9 +81,10 @@ QStringList leftovers(const test::DataFolderFixture& data) {
 }
 
 // Some rows in the blob store, so that both tables have content to lose.
-bool addBlobs(const QByteArray& key) {
+bool addBlobs(const QString& password) {
     engine::Session session;
-    session.addPassword(key);
+    for (const SecretBytes& key : test::keysOf(Directorio_Bases_Datos(), password))
+        session.addPassword(key);
     engine::Database db(session, "Fill", Directorio_Bases_Datos());
     engine::Table blobs(db, kBdBlobs);
     if (!blobs.open())
@@ -119,10 +120,10 @@ void TestTableRewrite::passwordChangeStoppedAtEveryStep_data() {
 
 void TestTableRewrite::passwordChangeStoppedAtEveryStep() {
     QFETCH(bool, fromPassword);
-    const QByteArray builtIn = Password_Tablas();
-    const QByteArray oldKey = fromPassword ? tableForm(kOldPassword) : builtIn;
-    const QByteArray newKey = fromPassword ? builtIn : tableForm(kNewPassword);
-    const QByteArray newForm = fromPassword ? QByteArray() : newKey;
+    const QString builtIn;
+    const QString oldKey = fromPassword ? kOldPassword : builtIn;
+    const QString newKey = fromPassword ? builtIn : kNewPassword;
+    const QByteArray newForm = fromPassword ? QByteArray() : tableForm(kNewPassword);
 
     // The data before the change, made once and copied for every stop.
     QTemporaryDir start;
@@ -149,7 +150,7 @@ void TestTableRewrite::passwordChangeStoppedAtEveryStep() {
         QVERIFY(QFile::rename(data.folder() + "/options", data.optionsPath()));
         optionsStore().markLoaded();
         if (fromPassword)
-            Establecer_Password(oldKey);
+            Establecer_Password(tableForm(kOldPassword));
         TFormModuloDatos module;
 
         int steps = 0;
@@ -232,7 +233,7 @@ void TestTableRewrite::tableWrittenByAnotherProgramMeanwhileFailsTheCommit() {
     test::DataFolderFixture data;
     QVERIFY(data.openModule());
     QVERIFY(loadOptions(data));
-    const QByteArray builtIn = Password_Tablas();
+    const QString builtIn;
     const auto before = rowsOfProtectedTables(builtIn);
     // Another program adds a blob row once the main table's new file is written.
     int steps = 0;

@@ -2,6 +2,7 @@
 
 #include "data/maintenance.h"
 #include "data/modulo_datos.h"
+#include "security/table_keys.h"
 #include "test_support.h"
 #include "util/result.h"
 #include "util/service.h"
@@ -10,6 +11,14 @@
 #include <memory>
 
 namespace tovik::test {
+
+// Key derivations at the lowest cost the file format accepts: the costs travel in the file, so
+// the code paths are the same, only faster.
+class CheapKeyDerivation final : public KeyDerivationCost {
+public:
+    quint32 opsLimit() const override { return 1; }
+    quint32 memoryKiB() const override { return 8 * 1024; }
+};
 
 // The pause after an upgrade, not waited.
 class NoPause final : public UpgradePause {
@@ -51,6 +60,7 @@ public:
     FakeHostInfo host;
     RecordingDisplay cursor;
     NoPause pause;
+    CheapKeyDerivation keyCost;
 
 private:
     QTemporaryDir m_dir;
@@ -60,6 +70,7 @@ private:
     const ScopedService<HostInfo> m_hostScope{host};
     const ScopedService<CursorDisplay> m_cursorScope{cursor};
     const ScopedService<UpgradePause> m_pauseScope{pause};
+    const ScopedService<KeyDerivationCost> m_keyCostScope{keyCost};
     std::unique_ptr<TFormModuloDatos> m_module;
 };
 
