@@ -1,22 +1,19 @@
+#include "../data/data_fixture.h"
 #include "cli_process.h"
 #include "data/catalogue.h"
-#include "engine/database.h"
-#include "engine/session.h"
-#include "engine/table.h"
 #include "security/builtin_values.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 using namespace tovik;
 using test::backupOf;
 using test::cliProcess;
+using test::copyTree;
 using test::folderSnapshot;
 using test::Run;
 
@@ -188,40 +185,13 @@ void TestCliBackup::optionsThatCannotBeSavedFailTheCommand() {
     QVERIFY2(run.out.endsWith(output), run.out.constData());
 }
 
-namespace {
-
-bool copyTree(const QString& from, const QString& to) {
-    QDir(to).removeRecursively();
-    return QProcess::execute(QStringLiteral("cp"), {"-a", from, to}) == 0;
-}
-
-} // namespace
-
 void TestCliBackup::prepareKillFixture() {
     QVERIFY(m_kill.dir.isValid());
     const QString root = m_kill.dir.path();
     const QString data = root + "/Datos";
     QCOMPARE(cliProcess({"--data", root, "init"}).code, 0);
-    {
-        // Some 24 MB of blobs, so that a restore takes long enough to be stopped half-way.
-        engine::Session session;
-        session.addPassword(Password_Tablas());
-        engine::Database db(session, "Fill", data);
-        engine::Table blobs(db, kBdBlobs);
-        QVERIFY(blobs.open().ok());
-        for (int i = 0; i < 24; ++i) {
-            QByteArray blob(1 << 20, Qt::Uninitialized);
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(blob.data()),
-                                                  blob.size() / 4);
-            QVERIFY(blobs.insert().ok());
-            QVERIFY(blobs.setValue(u"TipoBlob", 1).ok());
-            QVERIFY(blobs.setValue(u"pFuncion", 1).ok());
-            QVERIFY(blobs.setValue(u"pRegistro", i + 1).ok());
-            QVERIFY(blobs.setValue(u"sNombre", QStringLiteral("blob %1").arg(i)).ok());
-            QVERIFY(blobs.setValue(u"Blob", blob).ok());
-            QVERIFY(blobs.post().ok());
-        }
-    }
+    // Some 24 MB of blobs, so that a restore takes long enough to be stopped half-way.
+    QVERIFY(test::addRandomBlobs(data, 24));
     m_kill.archive = backupOf(root);
     QVERIFY(QFile::exists(m_kill.archive));
     m_kill.atBackup = folderSnapshot(data);
@@ -256,15 +226,9 @@ void TestCliBackup::killedRestoreNeverMixesTables() {
     QVERIFY(copyTree(root + "/pristine", data));
     QCOMPARE(folderSnapshot(data), m_kill.before);
 
-    QProcess restore;
-    restore.start(QStringLiteral(TOVIK_CLI_PATH),
-                  {"--password-stdin", "--data", root, "restore", m_kill.archive, "--yes"});
-    QVERIFY(restore.waitForStarted());
-    restore.closeWriteChannel();
-    QThread::msleep(m_kill.restoreMs * percent / 100);
-    const bool wasRunning = restore.state() == QProcess::Running;
-    restore.kill();
-    restore.waitForFinished();
+    const test::KilledRun restore = test::killedCliProcess(
+        {"--data", root, "restore", m_kill.archive, "--yes"}, {}, m_kill.restoreMs * percent / 100);
+    QVERIFY(restore.started);
 
     // The next start finishes or undoes what the killed process left.
     const Run list = cliProcess({"--data", root, "list"});
@@ -272,8 +236,9 @@ void TestCliBackup::killedRestoreNeverMixesTables() {
     const auto after = folderSnapshot(data);
     QVERIFY2(after == m_kill.before || after == m_kill.atBackup, "the tables are mixed");
     QVERIFY(!QFileInfo::exists(data + "/.restore"));
-    qInfo("killed %s at %lld ms: the tables are %s", wasRunning ? "while running" : "after the end",
-          m_kill.restoreMs * percent / 100, after == m_kill.before ? "as before" : "restored");
+    qInfo("killed %s at %lld ms: the tables are %s",
+          restore.wasRunning ? "while running" : "after the end", m_kill.restoreMs * percent / 100,
+          after == m_kill.before ? "as before" : "restored");
 }
 
 QTEST_GUILESS_MAIN(TestCliBackup)

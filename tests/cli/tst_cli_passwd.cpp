@@ -1,8 +1,6 @@
+#include "../data/data_fixture.h"
 #include "cli_process.h"
 #include "data/catalogue.h"
-#include "engine/database.h"
-#include "engine/session.h"
-#include "engine/table.h"
 #include "engine/table_maintenance.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
@@ -11,13 +9,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 using namespace tovik;
 using test::cliProcess;
+using test::copyTree;
 using test::Run;
 
 // tovik-cli passwd killed at any moment: the next start leaves the data opening with exactly one
@@ -50,11 +47,6 @@ const QByteArray kNewPassword = "New12345";
 const QByteArray kChangeInput = kOldPassword + '\n' + kNewPassword + '\n' + kNewPassword + '\n';
 constexpr int kBlobCount = 4;
 
-bool copyTree(const QString& from, const QString& to) {
-    QDir(to).removeRecursively();
-    return QProcess::execute(QStringLiteral("cp"), {"-a", from, to}) == 0;
-}
-
 // The rows of the blob store read under the password; -1 when it does not open with it.
 qint64 blobRowsWith(const QString& data, const QByteArray& password) {
     const Result<SecretBytes> form = passwordTableForm(QString::fromUtf8(password));
@@ -70,25 +62,8 @@ void TestCliPasswd::prepare() {
     QVERIFY(m_fixture.root.isValid() && m_fixture.pristine.isValid());
     const QString root = m_fixture.root.path();
     QCOMPARE(cliProcess({"--data", root, "init"}).code, 0);
-    {
-        // Some megabytes of blobs, so that a change takes long enough to be stopped half-way.
-        engine::Session session;
-        session.addPassword(Password_Tablas());
-        engine::Database db(session, "Fill", root + "/Datos");
-        engine::Table blobs(db, kBdBlobs);
-        QVERIFY(blobs.open().ok());
-        for (int i = 0; i < kBlobCount; ++i) {
-            QByteArray blob(1 << 20, Qt::Uninitialized);
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(blob.data()),
-                                                  blob.size() / 4);
-            QVERIFY(blobs.insert().ok());
-            QVERIFY(blobs.setValue(u"TipoBlob", 1).ok());
-            QVERIFY(blobs.setValue(u"pFuncion", 1).ok());
-            QVERIFY(blobs.setValue(u"pRegistro", i + 1).ok());
-            QVERIFY(blobs.setValue(u"Blob", blob).ok());
-            QVERIFY(blobs.post().ok());
-        }
-    }
+    // Some megabytes of blobs, so that a change takes long enough to be stopped half-way.
+    QVERIFY(test::addRandomBlobs(root + "/Datos", kBlobCount));
     const Run set =
         cliProcess({"--data", root, "passwd"}, kOldPassword + '\n' + kOldPassword + '\n');
     QVERIFY2(set.code == 0, set.err.constData());
@@ -130,21 +105,10 @@ void TestCliPasswd::killedChangeLocksNobodyOut() {
     const QString root = m_fixture.root.path();
     QVERIFY(copyTree(m_fixture.pristine.path(), root));
 
-    QProcess change;
-    change.start(QStringLiteral(TOVIK_CLI_PATH), {"--password-stdin", "--data", root, "passwd"});
-    QVERIFY(change.waitForStarted());
-    change.write(kChangeInput);
-    change.closeWriteChannel();
-    if (trigger.isEmpty()) {
-        QThread::msleep(m_fixture.changeMs * percent / 100);
-    } else {
-        const QString watched = root + "/Datos/" + trigger;
-        while (!QFileInfo::exists(watched) && !change.waitForFinished(1)) {
-        }
-    }
-    const bool wasRunning = change.state() == QProcess::Running;
-    change.kill();
-    change.waitForFinished();
+    const test::KilledRun change = test::killedCliProcess(
+        {"--data", root, "passwd"}, kChangeInput, m_fixture.changeMs * percent / 100,
+        trigger.isEmpty() ? QString() : root + "/Datos/" + trigger);
+    QVERIFY(change.started);
 
     // The next start finishes or undoes what the killed process left.
     const Run withOld = cliProcess({"--data", root, "list"}, kOldPassword + '\n');
@@ -163,7 +127,7 @@ void TestCliPasswd::killedChangeLocksNobodyOut() {
                        QDir::Files | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
     qInfo("killed %s at %lld ms: the %s password is in force",
-          wasRunning ? "while running" : "after the end", m_fixture.changeMs * percent / 100,
+          change.wasRunning ? "while running" : "after the end", m_fixture.changeMs * percent / 100,
           changed ? "new" : "old");
 }
 

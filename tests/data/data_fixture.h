@@ -1,11 +1,25 @@
 #pragma once
 
+#include "data/catalogue.h"
+#include "data/maintenance.h"
 #include "data_folder_fixture.h"
+#include "engine/database.h"
+#include "engine/session.h"
+#include "engine/sql_dialect.h"
 #include "engine/sqlite_handle.h"
+#include "engine/table.h"
+#include "engine/table_maintenance.h"
 #include "security/builtin_values.h"
 #include "test_support.h"
 #include "util/program_folders.h"
 #include "util/result.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QStringList>
 
 // What the suites of the data layer's maintenance share.
 namespace tovik::test {
@@ -24,6 +38,75 @@ inline Result<void> runOnTable(const QString& path, const QString& sql) {
     if (auto attached = attach->run(QStringLiteral("attach")); !attached)
         return attached;
     return engine::execute(db->get(), sql, QStringLiteral("run"));
+}
+
+// Adds `rows` rows with long notes to the main table file, then cuts the file to half its
+// pages: its definition stays readable, about half its rows do not.
+inline Result<void> halveMainTable(const QString& path, int rows) {
+    QStringList statements{QStringLiteral("BEGIN")};
+    for (int i = 0; i < rows; ++i)
+        statements.append(
+            QStringLiteral("INSERT INTO t.BdPpal (sNombre, mNotas) VALUES (%1, %2)")
+                .arg(engine::sqlQuote(QStringLiteral("Filler %1").arg(i)),
+                     engine::sqlQuote(QStringLiteral("Note %1. ").arg(i).repeated(60))));
+    statements.append(QStringLiteral("COMMIT"));
+    if (auto added = runOnTable(path, statements.join(QStringLiteral(";\n"))); !added)
+        return added;
+    if (!QFile::resize(path, QFileInfo(path).size() / 4096 / 2 * 4096))
+        return fail(QStringLiteral("%1 could not be cut short.").arg(path));
+    return {};
+}
+
+// Adds `count` blobs of 1 MiB of random bytes to the blob store of the database folder (under
+// the built-in key), so that rewriting it takes a while.
+inline bool addRandomBlobs(const QString& folder, int count) {
+    engine::Session session;
+    session.addPassword(Password_Tablas());
+    engine::Database db(session, QStringLiteral("Fill"), folder);
+    engine::Table blobs(db, kBdBlobs);
+    if (!blobs.open())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        QByteArray blob(1 << 20, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(blob.data()),
+                                              blob.size() / 4);
+        if (!blobs.insert() || !blobs.setValue(u"TipoBlob", 1) || !blobs.setValue(u"pFuncion", 1) ||
+            !blobs.setValue(u"pRegistro", i + 1) ||
+            !blobs.setValue(u"sNombre", QStringLiteral("blob %1").arg(i)) ||
+            !blobs.setValue(u"Blob", blob) || !blobs.post())
+            return false;
+    }
+    return true;
+}
+
+// The bytes of every table file of the folder, by file name.
+inline QMap<QString, QByteArray> tableFiles(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.dat")}, QDir::Files))
+        files.insert(name, readFile(QDir(folder).filePath(name)));
+    return files;
+}
+
+// The rows of every table of the folder, each once it has passed a check of all its pages under
+// one of the program's table passwords; -1 for a table that fails it.
+inline QMap<QString, qint64> checkedRows(const QString& folder) {
+    QMap<QString, qint64> rows;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.dat")}, QDir::Files)) {
+        const QString table = name.chopped(4);
+        const Result<engine::TableFacts> facts =
+            engine::checkTable(folder, table, keysForTable(table));
+        rows.insert(table, facts ? facts->rows : -1);
+    }
+    return rows;
+}
+
+// What a change of the tables that ended before its commit, or a killed rebuild, may leave in
+// the database folder.
+inline QStringList rewriteLeftovers(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.new"), QStringLiteral("*.tmp"),
+                                   QStringLiteral("*.tmp-journal"),
+                                   QStringLiteral(".rewrite-journal*")},
+                                  QDir::Files | QDir::Hidden);
 }
 
 } // namespace tovik::test
