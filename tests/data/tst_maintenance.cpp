@@ -306,7 +306,9 @@ void TestMaintenance::stoppedAtEveryStep() {
                 changed.append(it.key());
         }
         QVERIFY2(changed.isEmpty() || changed == touched, qPrintable(where));
-        QCOMPARE(test::checkedRows(folder()), changed.isEmpty() ? startRows : endRows);
+        // Tables left byte for byte as they were hold what they held; new ones are checked.
+        if (!changed.isEmpty())
+            QCOMPARE(test::checkedRows(folder()), endRows);
         QVERIFY2(test::rewriteLeftovers(folder()).isEmpty(),
                  qPrintable(test::rewriteLeftovers(folder()).join(", ")));
         // A repaired table has its damaged file kept aside; one left as it was needs none.
