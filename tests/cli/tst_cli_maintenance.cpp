@@ -2,7 +2,6 @@
 #include "cli_process.h"
 #include "test_support.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,20 +43,6 @@ private:
     std::map<QString, std::unique_ptr<Fixture>> m_fixtures;
 };
 
-namespace {
-
-QStringList changedFiles(const QMap<QString, QByteArray>& before,
-                         const QMap<QString, QByteArray>& now) {
-    QStringList changed;
-    for (auto it = before.begin(); it != before.end(); ++it) {
-        if (now.value(it.key()) != it.value())
-            changed.append(it.key());
-    }
-    return changed;
-}
-
-} // namespace
-
 void TestCliMaintenance::prepare(const QString& command) {
     auto fixture = std::make_unique<Fixture>();
     QVERIFY(fixture->root.isValid() && fixture->pristine.isValid());
@@ -87,7 +72,7 @@ void TestCliMaintenance::prepare(const QString& command) {
     fixture->runMs = timer.elapsed();
     // A repair that salvaged only part of a table says so with its exit code.
     QVERIFY2(run.code == (command == QLatin1String("repair") ? 1 : 0), run.err.constData());
-    fixture->rewritten = changedFiles(fixture->filesBefore, test::tableFiles(data));
+    fixture->rewritten = test::changedFiles(fixture->filesBefore, test::tableFiles(data));
     QVERIFY(!fixture->rewritten.isEmpty());
     fixture->rowsAfter = test::checkedRows(data);
     QVERIFY(!fixture->rowsAfter.values().contains(-1));
@@ -134,7 +119,7 @@ void TestCliMaintenance::killedMaintenanceLosesNothing() {
 
     // The next start finishes or undoes what the killed process left.
     const Run listed = cliProcess({"--data", root, "list"});
-    const QStringList changed = changedFiles(fixture.filesBefore, test::tableFiles(data));
+    const QStringList changed = test::changedFiles(fixture.filesBefore, test::tableFiles(data));
     QVERIFY2(changed.isEmpty() || changed == fixture.rewritten,
              qPrintable("the tables are mixed: " + changed.join(", ")));
     const bool made = !changed.isEmpty();

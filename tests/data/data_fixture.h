@@ -87,6 +87,17 @@ inline QMap<QString, QByteArray> tableFiles(const QString& folder) {
     return files;
 }
 
+// The names whose bytes differ between two sets of files taken with tableFiles.
+inline QStringList changedFiles(const QMap<QString, QByteArray>& before,
+                                const QMap<QString, QByteArray>& now) {
+    QStringList changed;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (now.value(it.key()) != it.value())
+            changed.append(it.key());
+    }
+    return changed;
+}
+
 // The rows of every table of the folder, each once it has passed a check of all its pages under
 // one of the program's table passwords; -1 for a table that fails it.
 inline QMap<QString, qint64> checkedRows(const QString& folder) {

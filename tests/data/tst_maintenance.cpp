@@ -264,18 +264,14 @@ void TestMaintenance::stoppedAtEveryStep() {
     QVERIFY(saved.isValid() && putBack(folder(), saved.path()));
 
     // An uninterrupted run: what the tables hold after it.
-    QMap<QString, qint64> endRows;
     {
         TFormModuloDatos module;
         QCOMPARE(maintainDatabases(module, maintenanceMode), !repair); // a repair that lost rows
     }
-    endRows = test::checkedRows(folder());
+    const QMap<QString, qint64> endRows = test::checkedRows(folder());
     QVERIFY(!endRows.values().contains(-1));
-    QStringList touched; // the tables a run replaces
-    for (auto it = startFiles.begin(); it != startFiles.end(); ++it) {
-        if (test::readFile(QDir(folder()).filePath(it.key())) != it.value())
-            touched.append(it.key());
-    }
+    // The tables a run replaces.
+    const QStringList touched = test::changedFiles(startFiles, test::tableFiles(folder()));
     QCOMPARE(touched.size(), repair ? 1 : startFiles.size());
 
     int stops = 0;
@@ -300,11 +296,7 @@ void TestMaintenance::stoppedAtEveryStep() {
         const Result<void> recovered = recoverInterruptedRewrite(folder(), m_data->optionsPath());
         QVERIFY2(recovered.ok(), qPrintable(recovered.message()));
         const QString where = QStringLiteral("stopped at step %1").arg(stopAt);
-        QStringList changed;
-        for (auto it = startFiles.begin(); it != startFiles.end(); ++it) {
-            if (test::readFile(QDir(folder()).filePath(it.key())) != it.value())
-                changed.append(it.key());
-        }
+        const QStringList changed = test::changedFiles(startFiles, test::tableFiles(folder()));
         QVERIFY2(changed.isEmpty() || changed == touched, qPrintable(where));
         // Tables left byte for byte as they were hold what they held; new ones are checked.
         if (!changed.isEmpty())
