@@ -1,13 +1,9 @@
 #pragma once
 
-#include "data/catalogue.h"
 #include "data/maintenance.h"
 #include "data_folder_fixture.h"
-#include "engine/database.h"
-#include "engine/session.h"
 #include "engine/sql_dialect.h"
 #include "engine/sqlite_handle.h"
-#include "engine/table.h"
 #include "engine/table_maintenance.h"
 #include "security/builtin_values.h"
 #include "test_support.h"
@@ -18,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRandomGenerator>
 #include <QStringList>
 
 // What the suites of the data layer's maintenance share.
@@ -57,26 +52,19 @@ inline Result<void> halveMainTable(const QString& path, int rows) {
     return {};
 }
 
-// Adds `count` blobs of 1 MiB of random bytes to the blob store of the database folder (under
-// the built-in key), so that rewriting it takes a while.
+// Adds `count` blobs of 1 MiB of random bytes to the blob store of the database folder, so that
+// rewriting it takes a while.
 inline bool addRandomBlobs(const QString& folder, int count) {
-    engine::Session session;
-    session.addPassword(Password_Tablas());
-    engine::Database db(session, QStringLiteral("Fill"), folder);
-    engine::Table blobs(db, kBdBlobs);
-    if (!blobs.open())
-        return false;
-    for (int i = 0; i < count; ++i) {
-        QByteArray blob(1 << 20, Qt::Uninitialized);
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(blob.data()),
-                                              blob.size() / 4);
-        if (!blobs.insert() || !blobs.setValue(u"TipoBlob", 1) || !blobs.setValue(u"pFuncion", 1) ||
-            !blobs.setValue(u"pRegistro", i + 1) ||
-            !blobs.setValue(u"sNombre", QStringLiteral("blob %1").arg(i)) ||
-            !blobs.setValue(u"Blob", blob) || !blobs.post())
-            return false;
-    }
-    return true;
+    QStringList statements{QStringLiteral("BEGIN")};
+    for (int i = 1; i <= count; ++i)
+        statements.append(QStringLiteral("INSERT INTO t.BdBlobs (TipoBlob, pFuncion, pRegistro, "
+                                         "sNombre, Blob) VALUES (1, 1, %1, 'blob %1', "
+                                         "randomblob(1048576))")
+                              .arg(i));
+    statements.append(QStringLiteral("COMMIT"));
+    return runOnTable(QDir(folder).filePath(QStringLiteral("BdBlobs.dat")),
+                      statements.join(QStringLiteral(";\n")))
+        .ok();
 }
 
 // The bytes of every table file of the folder, by file name.

@@ -328,11 +328,10 @@ void TestMaintenance::failureBeforeTheCommitChangesNoTable() {
     QFETCH(MaintenanceMode, maintenanceMode);
     QFETCH(Obstacle, obstacle);
     prepareWork(maintenanceMode);
-    // A table of the user's own, after the program's in the order of names.
+    // A table file after the program's in the order of names; the work stops before reading it.
     const QString last = QStringLiteral("Extra");
-    QVERIFY(engine::Session::createTableFile(folder(), last, programTableSchema(kBdGrupos),
-                                             Password_Tablas())
-                .ok());
+    QVERIFY(QFile::copy(folder() + QStringLiteral("/BdGrupos.dat"),
+                        folder() + QStringLiteral("/Extra.dat")));
     const QStringList names = QDir(folder()).entryList({"*.dat"}, QDir::Files, QDir::Name);
     QCOMPARE(names.last(), last + QStringLiteral(".dat"));
     const auto before = test::folderSnapshot(folder());
