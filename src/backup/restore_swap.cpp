@@ -4,6 +4,7 @@
 #include "engine/engine_codes.h"
 #include "engine/table_locks.h"
 #include "util/disk_sync.h"
+#include "util/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,8 +182,7 @@ Result<QString> prepareStagingFolder(const RestoreLock& lock) {
     // Only a folder made now, and empty, may be unpacked into: nothing left from before can
     // reach the swap unchecked.
     const QString staging = restoreStagingFolder(databaseFolder);
-    if (!removeWorkFolder(databaseFolder) || !QDir().mkdir(restoreWorkFolder(databaseFolder)) ||
-        !QDir().mkdir(staging))
+    if (!removeWorkFolder(databaseFolder) || !makePrivateFolder(staging))
         return fail(QStringLiteral("The folder %1 could not be created to unpack the backup.")
                         .arg(nativePath(staging)));
     return staging;
@@ -205,8 +205,8 @@ Result<void> writeRestoreJournal(const QString& databaseFolder, const QList<Tabl
     for (const TableSwap& swap : plan)
         content += swap.name.toUtf8() + '\t' + (swap.existed ? "1" : "0") + '\n';
     QSaveFile file(restoreJournalPath(databaseFolder));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.flush() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !makeOpenFilePrivate(file) ||
+        file.write(content) != content.size() || !file.flush() || !file.commit())
         return fail(QStringLiteral("The journal of the restore (%1) could not be written.")
                         .arg(nativePath(file.fileName())));
     return syncToDisk(restoreWorkFolder(databaseFolder), true);
@@ -220,7 +220,7 @@ Result<void> swapRestoredTables(const RestoreLock& lock) {
     auto locks = lockTables(databaseFolder, plan);
     if (!locks)
         return locks.failure();
-    if (!QDir().mkpath(restoreSafetyFolder(databaseFolder)))
+    if (!makePrivateFolder(restoreSafetyFolder(databaseFolder)))
         return fail(QStringLiteral("The folder %1 could not be created to keep the current "
                                    "tables.")
                         .arg(nativePath(restoreSafetyFolder(databaseFolder))));

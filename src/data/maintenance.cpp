@@ -10,6 +10,7 @@
 #include "engine/table_maintenance.h"
 #include "errors/error_log.h"
 #include "errors/error_reporter.h"
+#include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "security/table_keys.h"
@@ -18,6 +19,7 @@
 #include "util/message_dialogs.h"
 #include "util/module_windows.h"
 #include "util/paths.h"
+#include "util/private_files.h"
 #include "util/program_folders.h"
 #include "util/secure_memory.h"
 #include "util/system_services.h"
@@ -28,6 +30,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace tovik {
@@ -59,36 +62,115 @@ void logOnly(const QString& sentence, const Failure& failure) {
     appendToErrorLogAsking(errorLogBytes(errorLogEntry(sentence, message, failure.code)));
 }
 
-// The engine reports 5..100 per table; a cancel of the progress shown around the upgrade (if
-// any) stops it with nothing changed.
+// The engine reports 5..100 per table; a cancel of the progress shown around the work (if any)
+// stops it with nothing changed.
 engine::ProgressCallback cancellable() {
     return [](int) { return !Service<ProgressReporter>::get().cancelled(); };
 }
 
-// One table at a time, each with its own order of passwords; stops at the first that fails,
-// which the table utilities have reported.
-bool maintainTables(engine::Database& database, MaintenanceMode maintenanceMode,
-                    ProgressScope& scope, RepairLog& log) {
+// Builds the new file of one table beside it, with the table's own order of passwords; a repair
+// notes what it found. A sound table leaves no new file, so the repair leaves it as it is.
+Result<void> stageTable(TableRewrite& rewrite, const QString& folder, const QString& table,
+                        MaintenanceMode maintenanceMode, RepairLog& log) {
+    const TableKeys keys = keysForTable(table);
+    const QString finalPath = Combinar_Ruta(folder, table + QStringLiteral(".dat"));
+    return rewrite.stageWith(finalPath, [&](const QString& newPath) -> Result<void> {
+        if (maintenanceMode == MaintenanceMode::Compress)
+            return withEachKey(keys, [&](const QByteArray& key) {
+                return engine::optimizeTable(folder, table, key, false, cancellable(), newPath);
+            });
+        const auto repaired = withEachKey(keys, [&](const QByteArray& key) {
+            return engine::repairTable(folder, table, key, false, cancellable(), newPath);
+        });
+        if (!repaired)
+            return repaired.failure();
+        log.append({table, *repaired});
+        return {};
+    });
+}
+
+// A failure with the sentence it is reported under.
+struct MaintenanceFailure {
+    Failure failure;
+    QString sentence;
+};
+
+// The new file of every table, staged in `rewrite`; stops at the first table that fails.
+std::optional<MaintenanceFailure> stageTables(TableRewrite& rewrite, const QStringList& tables,
+                                              MaintenanceMode maintenanceMode, ProgressScope& scope,
+                                              RepairLog& log) {
     const QString folder = Directorio_Bases_Datos();
-    const auto run = [&](const QString& mask, const TableKeys& keys) {
-        return maintenanceMode == MaintenanceMode::Compress
-                   ? Optimizar_Tablas(database, mask, keys, false)
-                   : Reparar_Tablas(database, mask, keys, {}, &log);
-    };
-    const QString mask = Combinar_Ruta(folder, kTableFilePattern);
-    const QStringList tables = Listar_Ficheros(mask, false, false, false);
-    if (tables.isEmpty())
-        return run(mask, allTableKeys()); // tells that no file matches
     const int count = static_cast<int>(tables.size());
     scope.setRange(0, count);
     for (int i = 0; i < count; ++i) {
+        const QString& table = tables.at(i);
         scope.setPosition(i);
-        scope.step(tables.at(i), 0);
-        const QString file = Combinar_Ruta(folder, tables.at(i) + QStringLiteral(".dat"));
-        if (!run(file, keysForTable(tables.at(i))))
-            return false;
+        const QString sentence = (maintenanceMode == MaintenanceMode::Compress
+                                      ? QStringLiteral("Error compressing the file \"%1\"")
+                                      : QStringLiteral("Error repairing the file \"%1\""))
+                                     .arg(table);
+        if (!scope.step(table, 0))
+            return MaintenanceFailure{
+                fail(QStringLiteral("The data %1 was cancelled; no table was changed.")
+                         .arg(maintenanceWord(maintenanceMode)),
+                     engine::kOperationCancelled),
+                sentence};
+        if (auto staged = stageTable(rewrite, folder, table, maintenanceMode, log); !staged)
+            return MaintenanceFailure{staged.failure(), sentence};
     }
-    scope.setPosition(count);
+    return std::nullopt;
+}
+
+// After the commit the session reads the new files, not the ones they replaced. Without it
+// nothing was replaced, so each damaged file is still the table itself and its copy goes.
+void settle(engine::Database& database, const QStringList& tables, bool committed, RepairLog& log) {
+    if (committed) {
+        for (const QString& table : tables)
+            database.session().detach(table);
+        return;
+    }
+    for (const RepairedTable& table : log) {
+        if (!table.report.damagedCopy.isEmpty())
+            QFile::remove(table.report.damagedCopy);
+    }
+    log.clear();
+}
+
+// The new files of every table, then one commit that puts them all in place; until the commit
+// no table has changed. The first failure is reported and stops the whole.
+bool maintainTables(engine::Database& database, MaintenanceMode maintenanceMode,
+                    ProgressScope& scope, RepairLog& log, const RewriteStepHook& stepHook) {
+    const QString folder = Directorio_Bases_Datos();
+    const QString mask = Combinar_Ruta(folder, kTableFilePattern);
+    const QStringList tables = Listar_Ficheros(mask, false, false, false);
+    if (tables.isEmpty()) // tells that no file matches
+        return maintenanceMode == MaintenanceMode::Compress
+                   ? Optimizar_Tablas(database, mask, allTableKeys(), false)
+                   : Reparar_Tablas(database, mask, allTableKeys(), {}, &log);
+
+    const QString wholeSentence = maintenanceMode == MaintenanceMode::Compress
+                                      ? QStringLiteral("Error compressing the databases")
+                                      : QStringLiteral("Error repairing the databases");
+    auto begun = TableRewrite::begin(folder, Ruta_Opciones(), stepHook);
+    if (!begun) {
+        reportFailure(begun.failure(), wholeSentence);
+        return false;
+    }
+    std::unique_ptr<TableRewrite> rewrite = std::move(*begun);
+    std::optional<MaintenanceFailure> failed =
+        stageTables(*rewrite, tables, maintenanceMode, scope, log);
+    if (!failed) {
+        if (auto committed = rewrite->commit(); !committed)
+            failed = MaintenanceFailure{committed.failure(), wholeSentence};
+    }
+    const bool committed = rewrite->committed();
+    rewrite.reset(); // the new files of a change that was not made go now
+    settle(database, tables, committed, log);
+    if (failed) {
+        reportFailure(failed->failure, failed->sentence);
+        return false;
+    }
+    scope.setPosition(static_cast<int>(tables.size()));
     return true;
 }
 
@@ -197,7 +279,7 @@ Result<void> emptyFolder(const QString& folder) {
     if (dir.exists() && !dir.removeRecursively())
         return fail(QStringLiteral("The folder %1 could not be emptied.").arg(folder),
                     engine::kCannotDelete);
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         return fail(QStringLiteral("The folder %1 could not be created.").arg(folder),
                     engine::kFolderError);
     return {};
@@ -387,7 +469,8 @@ TableKeys keysForTable(const QString& programTableName) {
     return keys;
 }
 
-bool maintainDatabases(TFormModuloDatos& dataModule, MaintenanceMode maintenanceMode) {
+bool maintainDatabases(TFormModuloDatos& dataModule, MaintenanceMode maintenanceMode,
+                       const RewriteStepHook& stepHook) {
     const BusyCursor cursor;
     closeModuleWindows();
     dataModule.Cerrar_Bases_Datos_Permanentes();
@@ -399,7 +482,7 @@ bool maintainDatabases(TFormModuloDatos& dataModule, MaintenanceMode maintenance
                               ? QStringLiteral("Compress databases")
                               : QStringLiteral("Repair databases");
         ProgressScope scope(request);
-        done = maintainTables(dataModule.DbBds, maintenanceMode, scope, log);
+        done = maintainTables(dataModule.DbBds, maintenanceMode, scope, log, stepHook);
     }
     const QStringList failures = maintenanceMode == MaintenanceMode::Repair
                                      ? repairFailures(Directorio_Bases_Datos(), log)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/table_operations.h"
+#include "data/table_rewrite.h"
 #include "util/result.h"
 
 #include <QString>
@@ -33,8 +34,14 @@ TableKeys keysForTable(const QString& programTableName);
 // Closes the module windows and the permanent tables, compresses
 // or repairs every "*.dat" table of the database folder with progress, tells of the success, and
 // reopens the tables, also after a failure. True when every table was processed and the tables
-// opened again. A table that fails has been reported and stops the loop.
-bool maintainDatabases(TFormModuloDatos& dataModule, MaintenanceMode maintenanceMode);
+// opened again. A table that fails has been reported and stops the whole.
+// The new file of every table is built and checked aside first, and all of them are put in place
+// as one step (TableRewrite): a failure or a cancel before that step leaves every table as it was
+// (and keeps no copy of a damaged table that was not replaced), a process killed before it leaves
+// the tables as they were too, and one killed during it is completed by the next start.
+// stepHook: see RewriteStepHook (for tests).
+bool maintainDatabases(TFormModuloDatos& dataModule, MaintenanceMode maintenanceMode,
+                       const RewriteStepHook& stepHook = {});
 
 // The pause that lets the upgrade window be read after a successful upgrade; tests replace it.
 class UpgradePause {

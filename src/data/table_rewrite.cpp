@@ -347,18 +347,18 @@ TableRewrite::stageWith(const QString& finalPath,
 Result<void> TableRewrite::stageContent(const QString& finalPath, const QByteArray& content) {
     return stageWith(finalPath, [&](const QString& staged) -> Result<void> {
         QFile file(staged);
-        // Owner-only before a byte is written, whatever the umask.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            !makeOpenFilePrivate(file) || file.write(content) != content.size() || !file.flush())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(QStringLiteral("The new file %1 could not be written: %2.")
+                            .arg(nativePath(staged), file.errorString()),
+                        engine::kWriteError);
+        // Owner-only before the first byte, whatever the umask and the old file's mode.
+        if (auto restricted = makeOpenFilePrivate(file); !restricted)
+            return fail(restricted.message(), engine::kWriteError);
+        if (file.write(content) != content.size() || !file.flush())
             return fail(QStringLiteral("The new file %1 could not be written: %2.")
                             .arg(nativePath(staged), file.errorString()),
                         engine::kWriteError);
         file.close();
-        // A file the user made read-only stays so; nothing is given to the group or others.
-        constexpr QFile::Permissions kOwner =
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
-        if (QFileInfo::exists(finalPath))
-            QFile::setPermissions(staged, QFile::permissions(finalPath) & kOwner);
         if (auto go = step(); !go)
             return go;
         if (auto synced = syncToDisk(staged, false); !synced)
@@ -378,8 +378,8 @@ Result<void> TableRewrite::writeJournal() {
     if (auto go = step(); !go)
         return go;
     QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
-        !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !makeOpenFilePrivate(file) ||
+        file.write(text) != text.size() || !file.flush())
         return fail(QStringLiteral("The journal %1 could not be written: %2.")
                         .arg(nativePath(temporary), file.errorString()),
                     engine::kWriteError);

@@ -52,7 +52,7 @@ public:
     Result<void> stageWith(const QString& finalPath,
                            const std::function<Result<void>(const QString& newPath)>& writer);
 
-    // Writes `content` as the new file of `finalPath`, keeping the final file's permissions.
+    // Writes `content` as the new file of `finalPath`, owner-only (0600).
     Result<void> stageContent(const QString& finalPath, const QByteArray& content);
 
     // Puts every staged file in place as one step. The table files are held exclusively

@@ -7,6 +7,8 @@
 #include "engine/table_locks.h"
 #include "engine/text_functions.h"
 #include "util/disk_sync.h"
+#include "util/file_copy.h"
+#include "util/private_files.h"
 #include "util/system_services.h"
 
 #include <QDir>
@@ -90,16 +92,29 @@ Result<void> syncToDisk(const QString& path, bool directory) {
 }
 
 // The old file under the backup name: a hard link costs nothing and keeps it byte for byte;
-// where links are not possible, a copy.
+// where links are not possible, a copy. Either way it is the owner's alone: the link shares the
+// old file's mode, which an older release may have left open to others.
 Result<void> keepBackupCopy(const QString& path, const QString& backup) {
     QFile::remove(backup);
-    if (::link(encoded(path).constData(), encoded(backup).constData()) == 0)
+    if (::link(encoded(path).constData(), encoded(backup).constData()) == 0) {
+        if (auto restricted = makeFilePrivate(backup); !restricted)
+            return fail(restricted.message(), kWriteError);
         return {};
-    if (!QFile::copy(path, backup))
-        return fail(QStringLiteral("The backup copy %1 could not be written.")
-                        .arg(QDir::toNativeSeparators(backup)),
+    }
+    if (auto copied = copyFileSafely(path, backup); !copied)
+        return fail(QStringLiteral("The backup copy %1 could not be written: %2")
+                        .arg(QDir::toNativeSeparators(backup), copied.message()),
                     kWriteError);
     return syncToDisk(backup, false);
+}
+
+// The new file is the owner's alone, whatever mode the file it replaces had.
+Result<void> restrictToOwner(const QString& path) {
+    if (QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return {};
+    return fail(QStringLiteral("The permissions of %1 could not be restricted to its owner.")
+                    .arg(QDir::toNativeSeparators(path)),
+                kWriteError);
 }
 
 // A copy of the damaged file, before a repair replaces it, in the `.damaged` folder: owner-only
@@ -183,7 +198,8 @@ public:
 
     // Sync, optional backup, then one atomic rename over the old file.
     Result<void> putInPlace(const QString& backup) {
-        QFile::setPermissions(m_path, QFile::permissions(m_final));
+        if (auto restricted = restrictToOwner(m_path); !restricted)
+            return restricted;
         if (auto synced = syncToDisk(m_path, false); !synced)
             return synced;
         if (!backup.isEmpty()) {
@@ -206,7 +222,8 @@ public:
     // Sync, then the new file under `target` beside the old one, which stays untouched: the
     // caller puts it in place later, together with other files.
     Result<void> leaveAt(const QString& target) {
-        QFile::setPermissions(m_path, QFile::permissions(m_final));
+        if (auto restricted = restrictToOwner(m_path); !restricted)
+            return restricted;
         if (auto synced = syncToDisk(m_path, false); !synced)
             return synced;
         if (::rename(encoded(m_path).constData(), encoded(target).constData()) != 0) {
@@ -915,7 +932,8 @@ Result<void> stageTableKey(const QString& folder, const QString& table, QByteArr
 }
 
 Result<RepairReport> repairTable(const QString& folder, const QString& table, QByteArrayView key,
-                                 bool keepBackup, const ProgressCallback& progress) {
+                                 bool keepBackup, const ProgressCallback& progress,
+                                 const QString& writeTo) {
     const QString path = dataPath(folder, table);
     Result<OpenTable> open = openTable(folder, table, {key}, true, Reading::Salvage);
     if (!open) {
@@ -968,7 +986,7 @@ Result<RepairReport> repairTable(const QString& folder, const QString& table, QB
     if (!kept)
         return kept.failure();
     Progress steps(progress);
-    Result<CopyCount> count = rewrite(*open, plan, keepBackup, steps);
+    Result<CopyCount> count = rewrite(*open, plan, keepBackup, steps, writeTo);
     if (!count) {
         QFile::remove(*kept); // the table is still the damaged file itself
         return count.failure();
@@ -987,7 +1005,8 @@ Result<RepairReport> repairTable(const QString& folder, const QString& table, QB
 }
 
 Result<void> optimizeTable(const QString& folder, const QString& table, QByteArrayView key,
-                           bool keepBackup, const ProgressCallback& progress) {
+                           bool keepBackup, const ProgressCallback& progress,
+                           const QString& writeTo) {
     Result<OpenTable> open = openTable(folder, table, {key}, true, Reading::Strict);
     if (!open)
         return open.failure();
@@ -995,7 +1014,7 @@ Result<void> optimizeTable(const QString& folder, const QString& table, QByteArr
     if (!plan)
         return plan.failure();
     Progress steps(progress);
-    Result<CopyCount> done = rewrite(*open, *plan, keepBackup, steps);
+    Result<CopyCount> done = rewrite(*open, *plan, keepBackup, steps, writeTo);
     if (!done)
         return done.failure();
     return {};

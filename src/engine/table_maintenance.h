@@ -15,10 +15,10 @@
 // Maintenance of one table file while no data set has it open: reading its stored facts,
 // altering them (locale, user versions, password), repair, optimisation and format upgrade.
 //
-// Every operation that writes builds a complete new file beside the old one (`<Table>.dat.tmp`)
-// on its own connection, checks that it opens with the new password only and holds every row,
-// syncs it to disk and renames it over the old file. Until that rename the old file is never
-// written, so any failure or a cancel leaves it byte for byte as it was. The old file is read
+// Every operation that writes builds a complete new file beside the old one (`<Table>.dat.tmp`,
+// owner-only) on its own connection, checks that it opens with the new password only and holds
+// every row, syncs it to disk and renames it over the old file. Until that rename the old file is
+// never written, so any failure or a cancel leaves it byte for byte as it was. The old file is read
 // through a read-only connection, and the table is held open exclusively (lock file) for the
 // whole operation, so another session or process that has it open makes it fail with
 // kTableInUseExclusive (11013).
@@ -71,7 +71,7 @@ struct Alteration {
     std::optional<int> userMajor;
     std::optional<int> userMinor;
     std::optional<SecretBytes> newKey; // an empty key writes an unencrypted table
-    bool keepBackup = false;           // keep the old file as `<Table>.DBK`
+    bool keepBackup = false;           // keep the old file as `<Table>.DBK`, owner-only
     // When set, the new file is checked, synced and left at this path (its folder synced too)
     // and the table file stays as it was; keepBackup is then ignored.
     QString writeTo;
@@ -115,12 +115,19 @@ inline const QString kDamagedFolder = QStringLiteral(".damaged");
 // Before a damaged file is replaced it is copied, owner-only, into the `.damaged` folder of its
 // folder (created owner-only) as `<Table> <yyyy-MM-dd hh.mm.ss>.dat`; without that copy nothing is
 // replaced. With `keepBackup` the old file stays beside the new one as `<Table>.DBK`.
+// With `writeTo` set, the new file is checked, synced and left at that path (its folder synced
+// too) and the table file stays as it was, for the caller to put in place together with others;
+// the copy of the damaged file is made all the same, and keepBackup is ignored. A sound table
+// leaves nothing at `writeTo`.
 Result<RepairReport> repairTable(const QString& folder, const QString& table, QByteArrayView key,
-                                 bool keepBackup, const ProgressCallback& progress = {});
+                                 bool keepBackup, const ProgressCallback& progress = {},
+                                 const QString& writeTo = {});
 
-// Rebuilds the table compactly, releasing the space of deleted rows.
+// Rebuilds the table compactly, releasing the space of deleted rows. `writeTo` as for
+// repairTable.
 Result<void> optimizeTable(const QString& folder, const QString& table, QByteArrayView key,
-                           bool keepBackup, const ProgressCallback& progress = {});
+                           bool keepBackup, const ProgressCallback& progress = {},
+                           const QString& writeTo = {});
 
 // Rebuilds a table whose format text is older than the current one (or missing) at the current
 // format; true when it did so, false (nothing done) for a table already current.

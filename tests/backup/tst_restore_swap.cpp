@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace tovik;
 using tovik::test::folderSnapshot;
+using tovik::test::modeOf;
 using tovik::test::readFile;
 using tovik::test::writeFile;
 
@@ -155,6 +157,19 @@ private Q_SLOTS:
         QCOMPARE(second.failure().code, engine::kTableInUseExclusive);
         m_lock.reset();
         QVERIFY(RestoreLock::acquire(m_folder));
+    }
+
+    // The work folders hold every table of a backup: the owner's alone whatever the umask, and
+    // the journal too.
+    void workFoldersAndJournalAreTheOwnersAlone() {
+        const mode_t umaskBefore = ::umask(0);
+        makeFolders();
+        const bool written = writeRestoreJournal(m_folder, swapPlan(m_folder)).ok();
+        ::umask(umaskBefore);
+        QVERIFY(written);
+        QCOMPARE(modeOf(restoreWorkFolder(m_folder)), 0700);
+        QCOMPARE(modeOf(restoreStagingFolder(m_folder)), 0700);
+        QCOMPARE(modeOf(restoreJournalPath(m_folder)), 0600);
     }
 
     // A work folder that is a link leads nowhere: the link goes, what it points at stays.

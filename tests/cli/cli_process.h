@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 // Runs the tovik-cli executable as a separate process, passwords on standard input, so that no
 // test ever waits at a terminal.
@@ -32,6 +35,40 @@ inline Run runProcess(const QString& program, const QStringList& arguments,
 inline Run cliProcess(const QStringList& arguments, const QByteArray& input = {}) {
     return runProcess(QStringLiteral(TOVIK_CLI_PATH), QStringList{"--password-stdin"} + arguments,
                       input);
+}
+
+// How a run that was killed ended.
+struct KilledRun {
+    bool started = false;
+    bool wasRunning = false; // false when it had ended by itself before the kill
+};
+
+// Starts the program with the input on its standard input and kills it after `delayMs`, or, with
+// a trigger, as soon as that path exists.
+inline KilledRun killedCliProcess(const QStringList& arguments, const QByteArray& input,
+                                  qint64 delayMs, const QString& trigger = {}) {
+    QProcess process;
+    process.start(QStringLiteral(TOVIK_CLI_PATH), QStringList{"--password-stdin"} + arguments);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (trigger.isEmpty()) {
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+    } else {
+        while (!QFileInfo::exists(trigger) && !process.waitForFinished(1)) {
+        }
+    }
+    const bool wasRunning = process.state() == QProcess::Running;
+    process.kill();
+    process.waitForFinished();
+    return {true, wasRunning};
+}
+
+// Replaces the folder `to` by a copy of `from`, modes and times kept.
+inline bool copyTree(const QString& from, const QString& to) {
+    QDir(to).removeRecursively();
+    return QProcess::execute(QStringLiteral("cp"), {"-a", from, to}) == 0;
 }
 
 // A backup of the data folder into its "backups" folder, without a date; the archive's path, or

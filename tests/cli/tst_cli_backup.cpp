@@ -18,6 +18,7 @@
 using namespace tovik;
 using test::backupOf;
 using test::cliProcess;
+using test::copyTree;
 using test::folderSnapshot;
 using test::Run;
 
@@ -189,15 +190,6 @@ void TestCliBackup::optionsThatCannotBeSavedFailTheCommand() {
     QVERIFY2(run.out.endsWith(output), run.out.constData());
 }
 
-namespace {
-
-bool copyTree(const QString& from, const QString& to) {
-    QDir(to).removeRecursively();
-    return QProcess::execute(QStringLiteral("cp"), {"-a", from, to}) == 0;
-}
-
-} // namespace
-
 void TestCliBackup::prepareKillFixture() {
     QVERIFY(m_kill.dir.isValid());
     const QString root = m_kill.dir.path();
@@ -257,15 +249,9 @@ void TestCliBackup::killedRestoreNeverMixesTables() {
     QVERIFY(copyTree(root + "/pristine", data));
     QCOMPARE(folderSnapshot(data), m_kill.before);
 
-    QProcess restore;
-    restore.start(QStringLiteral(TOVIK_CLI_PATH),
-                  {"--password-stdin", "--data", root, "restore", m_kill.archive, "--yes"});
-    QVERIFY(restore.waitForStarted());
-    restore.closeWriteChannel();
-    QThread::msleep(m_kill.restoreMs * percent / 100);
-    const bool wasRunning = restore.state() == QProcess::Running;
-    restore.kill();
-    restore.waitForFinished();
+    const test::KilledRun restore = test::killedCliProcess(
+        {"--data", root, "restore", m_kill.archive, "--yes"}, {}, m_kill.restoreMs * percent / 100);
+    QVERIFY(restore.started);
 
     // The next start finishes or undoes what the killed process left.
     const Run list = cliProcess({"--data", root, "list"});
@@ -273,8 +259,9 @@ void TestCliBackup::killedRestoreNeverMixesTables() {
     const auto after = folderSnapshot(data);
     QVERIFY2(after == m_kill.before || after == m_kill.atBackup, "the tables are mixed");
     QVERIFY(!QFileInfo::exists(data + "/.restore"));
-    qInfo("killed %s at %lld ms: the tables are %s", wasRunning ? "while running" : "after the end",
-          m_kill.restoreMs * percent / 100, after == m_kill.before ? "as before" : "restored");
+    qInfo("killed %s at %lld ms: the tables are %s",
+          restore.wasRunning ? "while running" : "after the end", m_kill.restoreMs * percent / 100,
+          after == m_kill.before ? "as before" : "restored");
 }
 
 QTEST_GUILESS_MAIN(TestCliBackup)

@@ -1,6 +1,5 @@
 #include "../data/data_fixture.h"
 #include "cli_process.h"
-#include "engine/sql_dialect.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -69,17 +68,8 @@ void TestCliChecks::repairSaysWhatItSalvaged() {
     case Fault::None:
         break;
     case Fault::HalfTruncated: {
-        // Rows with long notes first, so that half the pages still hold the table's definition.
-        QStringList statements{"BEGIN"};
-        for (int i = 0; i < 60; ++i)
-            statements.append(
-                QStringLiteral("INSERT INTO t.BdPpal (sNombre, mNotas) VALUES (%1, %2)")
-                    .arg(engine::sqlQuote(QStringLiteral("Filler %1").arg(i)),
-                         engine::sqlQuote(QStringLiteral("Note %1. ").arg(i).repeated(60))));
-        statements.append("COMMIT");
-        const Result<void> added = test::runOnTable(main, statements.join(";\n"));
-        QVERIFY2(added.ok(), qPrintable(added.message()));
-        QVERIFY(QFile::resize(main, QFileInfo(main).size() / 4096 / 2 * 4096));
+        const Result<void> halved = test::halveMainTable(main, 60);
+        QVERIFY2(halved.ok(), qPrintable(halved.message()));
         break;
     }
     case Fault::FolderInPlace:

@@ -20,6 +20,7 @@
 
 using namespace tovik;
 using test::cliProcess;
+using test::copyTree;
 using test::Run;
 
 // tovik-cli passwd killed at any moment: the next start leaves the data opening with exactly one
@@ -51,11 +52,6 @@ const QByteArray kOldPassword = "Old12345";
 const QByteArray kNewPassword = "New12345";
 const QByteArray kChangeInput = kOldPassword + '\n' + kNewPassword + '\n' + kNewPassword + '\n';
 constexpr int kBlobCount = 4;
-
-bool copyTree(const QString& from, const QString& to) {
-    QDir(to).removeRecursively();
-    return QProcess::execute(QStringLiteral("cp"), {"-a", from, to}) == 0;
-}
 
 // The rows of the blob store read under the password; -1 when it does not open with it.
 qint64 blobRowsWith(const QString& data, const QByteArray& password) {
@@ -129,21 +125,10 @@ void TestCliPasswd::killedChangeLocksNobodyOut() {
     const QString root = m_fixture.root.path();
     QVERIFY(copyTree(m_fixture.pristine.path(), root));
 
-    QProcess change;
-    change.start(QStringLiteral(TOVIK_CLI_PATH), {"--password-stdin", "--data", root, "passwd"});
-    QVERIFY(change.waitForStarted());
-    change.write(kChangeInput);
-    change.closeWriteChannel();
-    if (trigger.isEmpty()) {
-        QThread::msleep(m_fixture.changeMs * percent / 100);
-    } else {
-        const QString watched = root + "/Datos/" + trigger;
-        while (!QFileInfo::exists(watched) && !change.waitForFinished(1)) {
-        }
-    }
-    const bool wasRunning = change.state() == QProcess::Running;
-    change.kill();
-    change.waitForFinished();
+    const test::KilledRun change = test::killedCliProcess(
+        {"--data", root, "passwd"}, kChangeInput, m_fixture.changeMs * percent / 100,
+        trigger.isEmpty() ? QString() : root + "/Datos/" + trigger);
+    QVERIFY(change.started);
 
     // The next start finishes or undoes what the killed process left.
     const Run withOld = cliProcess({"--data", root, "list"}, kOldPassword + '\n');
@@ -162,7 +147,7 @@ void TestCliPasswd::killedChangeLocksNobodyOut() {
                        QDir::Files | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
     qInfo("killed %s at %lld ms: the %s password is in force",
-          wasRunning ? "while running" : "after the end", m_fixture.changeMs * percent / 100,
+          change.wasRunning ? "while running" : "after the end", m_fixture.changeMs * percent / 100,
           changed ? "new" : "old");
 }
 

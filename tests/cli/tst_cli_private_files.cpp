@@ -1,3 +1,4 @@
+#include "../data/data_fixture.h"
 #include "cli_process.h"
 #include "test_support.h"
 
@@ -10,16 +11,10 @@
 
 using namespace tovik;
 using test::cliProcess;
+using test::modeOf;
 using test::Run;
 
 namespace {
-
-int modeOf(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
 
 bool setMode(const QString& path, int mode) {
     return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
@@ -73,10 +68,13 @@ void TestCliPrivateFiles::everythingWrittenIsPrivate() {
     QTemporaryDir dir;
     const QString home = dir.filePath("home/TovikPasswords_Eng"); // made by init, parents too
     const QStringList data{"--data", home};
-    const auto runAndCheck = [&](const QStringList& arguments, const QByteArray& input) {
+    const auto runAndCheck = [&](const QStringList& arguments, const QByteArray& input,
+                                 int code = 0) {
         const Run run = cliProcess(data + arguments, input);
-        if (!ran(run))
+        if (run.code != code) {
+            qWarning() << arguments.first() << run.code << run.err;
             return false;
+        }
         const QStringList wider = widerEntries(home);
         if (!wider.isEmpty())
             qWarning().noquote() << arguments.first() << "left:" << wider.join(' ');
@@ -89,6 +87,14 @@ void TestCliPrivateFiles::everythingWrittenIsPrivate() {
     QVERIFY(runAndCheck(
         {"backup", "--to", home + "/backups", "--no-date", "--volume-size", "65536"}, {}));
     QVERIFY(QFile::exists(home + "/backups/Backup Tovik Passwords 1.60.002")); // volumes too
+    QVERIFY(runAndCheck({"compact"}, {}));
+    // A repair that rebuilds a table and keeps the damaged file aside; rows are lost, so it fails.
+    QVERIFY(test::halveMainTable(home + "/Datos/BdPpal.dat", 60).ok());
+    QVERIFY(runAndCheck({"repair"}, {}, 1));
+    QCOMPARE(QDir(home + "/Datos/.damaged").entryList(QDir::Files).size(), 1);
+    const QStringList archives = QDir(home + "/backups").entryList({"*.bck"}, QDir::Files);
+    QCOMPARE(archives.size(), 1);
+    QVERIFY(runAndCheck({"restore", home + "/backups/" + archives.first(), "--yes"}, {}));
     QVERIFY(runAndCheck({"passwd"}, "Secret1\nSecret1\n"));
     QVERIFY(runAndCheck({"passwd"}, "Secret1\nOther22\nOther22\n"));
     QVERIFY(runAndCheck({"list"}, "Other22\n"));

@@ -3,12 +3,14 @@
 #include "data/maintenance.h"
 #include "data/modulo_datos.h"
 #include "data/progress.h"
+#include "data/table_rewrite.h"
 #include "data_fixture.h"
 #include "engine/database.h"
 #include "engine/session.h"
 #include "engine/sql_dialect.h"
 #include "engine/sqlite_handle.h"
 #include "engine/table.h"
+#include "engine/table_locks.h"
 #include "engine/table_maintenance.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
@@ -23,23 +25,62 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace tovik;
+using test::modeOf;
 
 namespace {
 
-// A progress nobody watches, except that the user has already pressed Cancel.
+// A progress nobody watches, except that the user presses Cancel once it has shown the given
+// number of steps (at once by default).
 class CancelledProgress final : public ProgressReporter {
 public:
+    explicit CancelledProgress(int stepsBeforeCancel = 0)
+        : m_stepsBeforeCancel(stepsBeforeCancel) {}
     bool start(const ProgressRequest&) override { return true; }
-    bool step(const QString&, int) override { return false; }
+    bool step(const QString&, int) override {
+        ++m_steps;
+        return !cancelled();
+    }
     void setRange(int, int) override {}
     void setPosition(int) override {}
-    bool cancelled() const override { return true; }
+    bool cancelled() const override { return m_steps >= m_stepsBeforeCancel; }
     void finish() override {}
+
+private:
+    int m_stepsBeforeCancel;
+    int m_steps = 0;
+};
+
+// Runs an action where the upgrade would pause, while its copy aside exists.
+class ActionPause final : public UpgradePause {
+public:
+    explicit ActionPause(std::function<void()> action)
+        : m_action(std::move(action)) {}
+    void wait(std::chrono::milliseconds) override { m_action(); }
+
+private:
+    std::function<void()> m_action;
 };
 
 enum class Obstacle { Cancelled, OpenInAnotherSession, ExclusiveInAnotherSession, Damaged };
+
+QStringList damagedCopies(const QString& folder) {
+    return QDir(QDir(folder).filePath(engine::kDamagedFolder)).entryList(QDir::Files);
+}
+
+// Puts the folder's files back as they were saved in `saved`.
+bool putBack(const QString& saved, const QString& folder) {
+    if (!QDir(folder).removeRecursively() || !QDir().mkpath(folder))
+        return false;
+    for (const QString& name : QDir(saved).entryList(QDir::Files)) {
+        if (!QFile::copy(QDir(saved).filePath(name), QDir(folder).filePath(name)))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -52,11 +93,16 @@ private Q_SLOTS:
     void compressReleasesSpaceAndKeepsRows();
     void repairSalvagesADamagedMainTable();
     void repairWithoutTables();
+    void stoppedAtEveryStep_data();
+    void stoppedAtEveryStep();
+    void failureBeforeTheCommitChangesNoTable_data();
+    void failureBeforeTheCommitChangesNoTable();
     void upgradeBringsTablesUpToDate_data();
     void upgradeBringsTablesUpToDate();
     void failedUpgradeKeepsTheOriginal_data();
     void failedUpgradeKeepsTheOriginal();
     void noCopyAsideNoUpgrade();
+    void copyAsideIsTheOwnersAlone();
 
 private:
     QString folder() const { return m_data->folder(); }
@@ -70,6 +116,8 @@ private:
     void addRows(int count);
     // 300 more rows, then noise over a middle page.
     void damageMainTable();
+    // Work for the mode: space to release for a compress, a damaged main table for a repair.
+    void prepareWork(MaintenanceMode maintenanceMode);
 
     std::unique_ptr<test::DataFolderFixture> m_data;
 };
@@ -111,6 +159,17 @@ void TestMaintenance::damageMainTable() {
     for (char& c : noise)
         c = static_cast<char>(generator.bounded(256));
     QCOMPARE(file.write(noise), noise.size());
+}
+
+void TestMaintenance::prepareWork(MaintenanceMode maintenanceMode) {
+    if (maintenanceMode == MaintenanceMode::Repair) {
+        damageMainTable();
+        return;
+    }
+    addRows(200);
+    QVERIFY(test::runOnTable(mainFile(), QStringLiteral("DELETE FROM t.BdPpal WHERE sNombre LIKE "
+                                                        "'Filler%' AND sNombre > 'Filler 5'"))
+                .ok());
 }
 
 void TestMaintenance::compressReleasesSpaceAndKeepsRows() {
@@ -184,6 +243,122 @@ void TestMaintenance::repairWithoutTables() {
     QVERIFY(m_data->dialogs.requests().first().text.startsWith(
         QStringLiteral("There are no files associated with the following mask:\r\"")));
     QVERIFY(!m_data->dialogs.texts().join('|').contains(QStringLiteral("successfully")));
+}
+
+void TestMaintenance::stoppedAtEveryStep_data() {
+    QTest::addColumn<MaintenanceMode>("maintenanceMode");
+    QTest::newRow("compress") << MaintenanceMode::Compress;
+    QTest::newRow("repair") << MaintenanceMode::Repair;
+}
+
+// Stopped after any step that writes, syncs, renames or removes a file, and recovered as the next
+// start does: every table is the old one, or every table the work touches is the new one, and
+// each opens with all its rows (a repaired table with the rows it salvaged).
+void TestMaintenance::stoppedAtEveryStep() {
+    QFETCH(MaintenanceMode, maintenanceMode);
+    const bool repair = maintenanceMode == MaintenanceMode::Repair;
+    prepareWork(maintenanceMode);
+    const QMap<QString, QByteArray> startFiles = test::tableFiles(folder());
+    const QMap<QString, qint64> startRows = test::checkedRows(folder());
+    QCOMPARE(startRows.value(kBdPpal) < 0, repair);
+    QTemporaryDir saved;
+    QVERIFY(saved.isValid() && putBack(folder(), saved.path()));
+
+    // An uninterrupted run: what the tables hold after it.
+    {
+        TFormModuloDatos module;
+        QCOMPARE(maintainDatabases(module, maintenanceMode), !repair); // a repair that lost rows
+    }
+    const QMap<QString, qint64> endRows = test::checkedRows(folder());
+    QVERIFY(!endRows.values().contains(-1));
+    // The tables a run replaces.
+    const QStringList touched = test::changedFiles(startFiles, test::tableFiles(folder()));
+    QCOMPARE(touched.size(), repair ? 1 : startFiles.size());
+
+    int stops = 0;
+    for (int stopAt = 0;; ++stopAt) {
+        QVERIFY(putBack(saved.path(), folder()));
+        int steps = 0;
+        {
+            TFormModuloDatos module;
+            const bool done =
+                maintainDatabases(module, maintenanceMode, [&] { return steps++ != stopAt; });
+            if (steps <= stopAt) {
+                QCOMPARE(done, !repair);
+                QCOMPARE(test::checkedRows(folder()), endRows);
+                QVERIFY(test::rewriteLeftovers(folder()).isEmpty());
+                break; // not stopped: every step has been tried
+            }
+            QVERIFY(!done);
+            ++stops;
+        }
+
+        // The next start.
+        const Result<void> recovered = recoverInterruptedRewrite(folder(), m_data->optionsPath());
+        QVERIFY2(recovered.ok(), qPrintable(recovered.message()));
+        const QString where = QStringLiteral("stopped at step %1").arg(stopAt);
+        const QStringList changed = test::changedFiles(startFiles, test::tableFiles(folder()));
+        QVERIFY2(changed.isEmpty() || changed == touched, qPrintable(where));
+        // Tables left byte for byte as they were hold what they held; new ones are checked.
+        if (!changed.isEmpty())
+            QCOMPARE(test::checkedRows(folder()), endRows);
+        QVERIFY2(test::rewriteLeftovers(folder()).isEmpty(),
+                 qPrintable(test::rewriteLeftovers(folder()).join(", ")));
+        // A repaired table has its damaged file kept aside; one left as it was needs none.
+        if (repair)
+            QCOMPARE(damagedCopies(folder()).size(), changed.isEmpty() ? 0 : 1);
+    }
+    // Every table staged, the journal, every rename: many places to stop.
+    QVERIFY(stops > startFiles.size() + touched.size());
+}
+
+void TestMaintenance::failureBeforeTheCommitChangesNoTable_data() {
+    QTest::addColumn<MaintenanceMode>("maintenanceMode");
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::newRow("compress cancelled") << MaintenanceMode::Compress << Obstacle::Cancelled;
+    QTest::newRow("compress, a table in use")
+        << MaintenanceMode::Compress << Obstacle::OpenInAnotherSession;
+    QTest::newRow("repair cancelled") << MaintenanceMode::Repair << Obstacle::Cancelled;
+    QTest::newRow("repair, a table in use")
+        << MaintenanceMode::Repair << Obstacle::OpenInAnotherSession;
+}
+
+// The tables before the last have their new files when the last one fails: none of them may
+// replace its table, and a repair's copies of damaged files go with them.
+void TestMaintenance::failureBeforeTheCommitChangesNoTable() {
+    QFETCH(MaintenanceMode, maintenanceMode);
+    QFETCH(Obstacle, obstacle);
+    prepareWork(maintenanceMode);
+    // A table file after the program's in the order of names; the work stops before reading it.
+    const QString last = QStringLiteral("Extra");
+    QVERIFY(QFile::copy(folder() + QStringLiteral("/BdGrupos.dat"),
+                        folder() + QStringLiteral("/Extra.dat")));
+    const QStringList names = QDir(folder()).entryList({"*.dat"}, QDir::Files, QDir::Name);
+    QCOMPARE(names.last(), last + QStringLiteral(".dat"));
+    const auto before = test::folderSnapshot(folder());
+
+    CancelledProgress cancelled(static_cast<int>(names.size()));
+    std::optional<ScopedService<ProgressReporter>> progressScope;
+    std::unique_ptr<engine::TableLockFile> hold;
+    if (obstacle == Obstacle::Cancelled) {
+        progressScope.emplace(cancelled);
+    } else {
+        auto lock = engine::TableLockFile::open(folder(), last);
+        QVERIFY(lock && (*lock)->acquireOpen(true));
+        hold = std::move(*lock);
+    }
+    {
+        TFormModuloDatos module;
+        QVERIFY(!maintainDatabases(module, maintenanceMode));
+    }
+    hold.reset();
+
+    QCOMPARE(test::folderSnapshot(folder()), before);
+    QVERIFY(test::rewriteLeftovers(folder()).isEmpty());
+    const QString shown = m_data->dialogs.texts().join('|');
+    QVERIFY2(!shown.contains(QStringLiteral("successfully")), qPrintable(shown));
+    QVERIFY2(shown.contains(obstacle == Obstacle::Cancelled ? QStringLiteral("cancelled") : last),
+             qPrintable(shown));
 }
 
 void TestMaintenance::upgradeBringsTablesUpToDate_data() {
@@ -287,6 +462,29 @@ void TestMaintenance::noCopyAsideNoUpgrade() {
     QCOMPARE(m_data->dialogs.count(), 1);
     QVERIFY(m_data->dialogs.last().text.contains(QStringLiteral("BdPpal")));
     QVERIFY(QFileInfo(Directorio_Temporal()).isFile());
+}
+
+// The upgrade's copy of the folder, in the working folder, is the owner's alone whatever the
+// umask: it holds every table.
+void TestMaintenance::copyAsideIsTheOwnersAlone() {
+    QStringList wider;
+    bool seen = false;
+    ActionPause pause([&] {
+        seen = QFileInfo(Directorio_Temporal()).isDir();
+        if (modeOf(Directorio_Temporal()) != 0700)
+            wider.append(Directorio_Temporal());
+        for (const QFileInfo& file : QDir(Directorio_Temporal()).entryInfoList(QDir::Files)) {
+            if (modeOf(file.absoluteFilePath()) != 0600)
+                wider.append(file.absoluteFilePath());
+        }
+    });
+    const ScopedService<UpgradePause> pauseScope(pause);
+    const mode_t umaskBefore = ::umask(0);
+    const bool upgraded = Actualizar_Estructura_Bases_Datos(folder(), false, true);
+    ::umask(umaskBefore);
+    QVERIFY(upgraded);
+    QVERIFY(seen);
+    QVERIFY2(wider.isEmpty(), qPrintable(wider.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(TestMaintenance)

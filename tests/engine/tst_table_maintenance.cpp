@@ -101,6 +101,14 @@ void overwrite(const QString& path, qint64 offset, const QByteArray& bytes) {
 
 enum class Damage { MiddleBytes, MiddlePages, Truncated, HalfTruncated };
 enum class Obstacle { OpenInAnotherSession, CancelAtStart, CancelAfterCheck, WrongPassword };
+enum class Rebuild { Optimise, Repair };
+
+// Owner, group and others' bits of the mode.
+QFileDevice::Permissions modeBits(const QString& path) {
+    return QFileInfo(path).permissions() & QFileDevice::Permissions(0x7077);
+}
+
+const QFileDevice::Permissions kOwnerOnly(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
 } // namespace
 
@@ -121,6 +129,8 @@ private Q_SLOTS:
     void unreadableFilesAreLeftAlone();
     void unfinishedWriteIsLeftAlone();
     void optimiseReleasesDeletedSpace();
+    void rebuildInPlaceOrAside_data();
+    void rebuildInPlaceOrAside();
     void upgradeOlderFormat_data();
     void upgradeOlderFormat();
 
@@ -444,6 +454,60 @@ void TestTableMaintenance::optimiseReleasesDeletedSpace() {
     QVERIFY(records.setValue(u"sNombre", QStringLiteral("new")).ok());
     QVERIFY(records.post().ok());
     QCOMPARE(records.lastInsertId(), 301);
+}
+
+void TestTableMaintenance::rebuildInPlaceOrAside_data() {
+    QTest::addColumn<Rebuild>("rebuild");
+    QTest::addColumn<bool>("aside"); // the new file left at another path
+    QTest::newRow("optimise in place") << Rebuild::Optimise << false;
+    QTest::newRow("repair in place") << Rebuild::Repair << false;
+    QTest::newRow("optimise aside") << Rebuild::Optimise << true;
+    QTest::newRow("repair aside") << Rebuild::Repair << true;
+}
+
+// The new file, and the old one kept as a backup, are the owner's alone even when the table was
+// readable by others; left aside, the new file is complete and the table stays as it was.
+void TestTableMaintenance::rebuildInPlaceOrAside() {
+    QFETCH(Rebuild, rebuild);
+    QFETCH(bool, aside);
+    createRecords(m_folder, kTestKey, 300);
+    if (rebuild == Rebuild::Repair)
+        overwrite(path(), QFileInfo(path()).size() / 4096 / 2 * 4096 + 1000, randomBytes(200, 6));
+    QVERIFY(QFile::setPermissions(path(),
+                                  kOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray before = readFile(path());
+    const QString asideFolder = m_folder + QStringLiteral("/aside");
+    QVERIFY(QDir().mkpath(asideFolder));
+    const QString writeTo = aside ? asideFolder + QStringLiteral("/BdPpal.dat") : QString();
+
+    qint64 rows = 300;
+    if (rebuild == Rebuild::Optimise) {
+        const Result<void> optimised = optimizeTable(m_folder, kTable, kTestKey, true, {}, writeTo);
+        QVERIFY2(optimised.ok(), qPrintable(optimised.message()));
+    } else {
+        const Result<RepairReport> report =
+            repairTable(m_folder, kTable, kTestKey, true, {}, writeTo);
+        QVERIFY2(report.ok(), qPrintable(report.message()));
+        QVERIFY(report->wasDamaged && report->rowsLost > 0);
+        rows = report->rowsSalvaged;
+        // The damaged file goes aside before anything could replace it, in either case.
+        QCOMPARE(readFile(report->damagedCopy), before);
+    }
+
+    const QString rebuilt = aside ? writeTo : path();
+    QCOMPARE(modeBits(rebuilt), kOwnerOnly);
+    const Result<QList<qint64>> ids =
+        idsThroughSession(QFileInfo(rebuilt).absolutePath(), kTestKey);
+    QVERIFY2(ids.ok(), qPrintable(ids.message()));
+    QCOMPARE(ids->size(), rows);
+    QVERIFY(!leftovers());
+    if (aside) {
+        QCOMPARE(readFile(path()), before);
+        QVERIFY(!QFileInfo::exists(backup()));
+    } else {
+        QCOMPARE(readFile(backup()), before);
+        QCOMPARE(modeBits(backup()), kOwnerOnly);
+    }
 }
 
 void TestTableMaintenance::upgradeOlderFormat_data() {

@@ -120,6 +120,8 @@ private:
 QString outputPath(const QString& fileName);
 
 QByteArray readFile(const QString& path);
+// The permission bits of the entry itself (a link is not followed); -1 when there is none.
+int modeOf(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
 
 // Every file under the folder (relative path -> bytes), leaving out the hidden work folders of
