@@ -14,6 +14,7 @@
 #include "engine/table.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 #include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
@@ -85,7 +86,7 @@ void makeDatabase(const QString& folder, int megabytes) {
         !made)
         die(made.message());
     engine::Session session(QStringLiteral("Fill"));
-    session.addPassword(Password_Tablas());
+    session.addPassword(builtinTableKey());
     engine::Database database(session, QStringLiteral("Fill"), tablesFolder);
     engine::Table blobs(database, kBdBlobs);
     if (auto opened = blobs.open(); !opened)

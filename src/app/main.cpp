@@ -1,5 +1,6 @@
 #include "backup/form_hacer_backup.h"
 #include "backup/form_restaurar_backup.h"
+#include "data/database_unlock.h"
 #include "data/form_estructura_bd.h"
 #include "data/form_progreso.h"
 #include "data/form_reindexar_bd.h"
@@ -136,7 +137,21 @@ int main(int argc, char** argv) {
     module.repairDatabases = [&module, &window] {
         return runMaintenanceDialog(&window, module, MaintenanceMode::Repair);
     };
-    if (auto unlocked = module.Comprobar_Acceso_Bases_Datos(); !unlocked) {
+    Result<void> unlocked = unlockDatabases(module);
+    // A damaged main table is not a question of passwords: the repair is offered at once; a
+    // repair that fails has told why.
+    if (!unlocked && unlocked.failure().code == engine::kDamagedTable) {
+        QString damage = unlocked.message();
+        if (!damage.endsWith(QLatin1Char('.')))
+            damage += QLatin1Char('.');
+        const bool repair = Pedir_Confirmacion(
+            QString(), damage + QStringLiteral("\r\rDo you want to repair the databases now?"),
+            false, 0, ButtonSet::YesNo, MessageKind::Error);
+        if (!repair || !module.repairDatabases())
+            return 1;
+        unlocked = unlockDatabases(module);
+    }
+    if (!unlocked) {
         if (unlocked.failure().code != engine::kWrongPassword)
             reportFailure(unlocked.failure(), QStringLiteral("The databases could not be opened."));
         return 1;

@@ -3,6 +3,7 @@
 #include "backup/restore_swap.h"
 #include "cli/collected_dialogs.h"
 #include "data/catalogue.h"
+#include "data/database_unlock.h"
 #include "data/key_upgrade.h"
 #include "data/table_rewrite.h"
 #include "engine/engine_codes.h"
@@ -22,64 +23,12 @@ namespace tovik::cli {
 
 namespace {
 
-constexpr qint64 kFirstPageSize = 4096;
-
-// Passes every question on and keeps a copy of each answer, so that a main table that does not
-// open can afterwards be told damaged or locked. The copies are wiped with it.
-class RecordedEntry final : public PasswordEntry {
-public:
-    explicit RecordedEntry(PasswordEntry& inner)
-        : m_inner(inner) {}
-    std::optional<SecretBytes> ask(const QString& caption) override {
-        std::optional<SecretBytes> typed = m_inner.ask(caption);
-        if (typed && !typed->isEmpty())
-            m_answers.push_back(typed->clone());
-        return typed;
-    }
-    const std::vector<SecretBytes>& answers() const { return m_answers; }
-
-private:
-    PasswordEntry& m_inner;
-    std::vector<SecretBytes> m_answers;
-};
-
-// A first page of one repeated byte (a file of zeros) holds no table under any key.
-bool firstPageBlank(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray page = file.read(kFirstPageSize);
-    return !page.isEmpty() && page.count(page.front()) == page.size();
-}
-
-// The engine reports a wrong key and a damaged first page alike. The main table is damaged, not
-// locked, when the table kept under the same key (the blobs) opens with a key the main table
-// refused: the built-in one, or the table form of a password typed at the prompt.
-bool mainTableDamaged(const QString& folder, const std::vector<SecretBytes>& typed) {
-    std::vector<SecretBytes> keys = builtinTableKeys();
-    for (const SecretBytes& answer : typed) {
-        const Result<SecretBytes> form = passwordTableForm(answer.view());
-        if (!form)
-            continue;
-        Result<std::vector<SecretBytes>> derived = passwordTableKeys(folder, *form);
-        if (!derived)
-            continue;
-        for (SecretBytes& key : *derived)
-            keys.push_back(std::move(key));
-    }
-    for (const SecretBytes& key : keys) {
-        engine::Session probe(QStringLiteral("DamageProbe"));
-        probe.addPassword(key.view());
-        if (probe.attach(folder, kBdBlobs))
-            return true;
-    }
-    return false;
-}
-
-Failure damagedMainTable() {
-    return Failure{QStringLiteral("The table %1 in %2 is damaged; run tovik-cli repair.")
-                       .arg(kBdPpal, Directorio_Bases_Datos()),
-                   engine::kDamagedTable};
+// A damaged table is mended by a repair; the sentence says so.
+Failure withRepairHint(const Failure& damaged) {
+    const QString hint = damaged.message.endsWith(QLatin1Char('.'))
+                             ? QStringLiteral(" Run tovik-cli repair.")
+                             : QStringLiteral("; run tovik-cli repair.");
+    return Failure{damaged.message + hint, damaged.code};
 }
 
 } // namespace
@@ -113,19 +62,9 @@ Result<void> CliDatabase::open() {
                     engine::kFolderError);
     if (auto recovered = recoverInterruptedRestore(Directorio_Bases_Datos()); !recovered)
         return recovered;
-    const QString mainTable =
-        QDir(Directorio_Bases_Datos()).filePath(kBdPpal + QStringLiteral(".dat"));
-    if (firstPageBlank(mainTable))
-        return damagedMainTable();
-    RecordedEntry recorded(m_entry);
-    const Result<void> unlocked = [&] {
-        const ScopedService<PasswordEntry> scope(recorded);
-        return m_module->Comprobar_Acceso_Bases_Datos();
-    }();
-    if (!unlocked) {
-        if (unlocked.failure().code == engine::kWrongPassword &&
-            mainTableDamaged(Directorio_Bases_Datos(), recorded.answers()))
-            return damagedMainTable();
+    if (Result<void> unlocked = unlockDatabases(*m_module); !unlocked) {
+        if (unlocked.failure().code == engine::kDamagedTable)
+            return withRepairHint(unlocked.failure());
         return unlocked;
     }
     // The program password given to open the data is an accepted access to the confidential

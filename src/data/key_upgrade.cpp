@@ -96,8 +96,7 @@ Result<int> upgradeTableKeys(const QString& folder, const QString& optionsPath,
         return 0;
 
     const bool newDerivation = !candidates->derivation;
-    const KeyDerivation derivation =
-        newDerivation ? newKeyDerivation() : *candidates->derivation;
+    const KeyDerivation derivation = newDerivation ? newKeyDerivation() : *candidates->derivation;
     auto rewrite = TableRewrite::begin(folder, optionsPath, stepHook);
     if (!rewrite)
         return rewrite.failure();

@@ -22,7 +22,8 @@ SecretBytes rawKey(QByteArrayView key) {
     char* out = raw.data();
     out[0] = 'x';
     out[1] = '\'';
-    sodium_bin2hex(out + 2, 2 * kRawKeyBytes + 1, reinterpret_cast<const unsigned char*>(key.data()),
+    sodium_bin2hex(out + 2, 2 * kRawKeyBytes + 1,
+                   reinterpret_cast<const unsigned char*>(key.data()),
                    static_cast<size_t>(key.size()));
     out[kRawKeySize - 1] = '\'';
     raw.truncate(kRawKeySize);

@@ -23,7 +23,7 @@ struct PasswordRequest {
 
 struct PasswordAnswer {
     std::vector<SecretBytes> keys; // tried in turn; the one that opens the table is kept
-    bool retry = false; // false: give up, and the open fails with a wrong-password error
+    bool retry = false;            // false: give up, and the open fails with a wrong-password error
     std::optional<Failure> failure; // set: the open fails with it (the keys could not be made)
 
     static PasswordAnswer withKey(SecretBytes key) {

@@ -314,7 +314,7 @@ Result<ConnectionHandle> openReadOnly(const QString& path, QByteArrayView key, R
 
 struct Source {
     ConnectionHandle db;
-    SecretBytes key; // the one that opened it; empty for an unencrypted table
+    SecretBytes key;   // the one that opened it; empty for an unencrypted table
     int keyIndex = -1; // its place among the candidates; -1 for the empty key
 };
 

@@ -51,7 +51,7 @@ Failure damagedFile(const QString& path) {
     return Failure{QStringLiteral("The key-derivation file %1 is damaged; the protected tables "
                                   "cannot be opened without it. Restore it from a backup.")
                        .arg(QDir::toNativeSeparators(path)),
-                   engine::kDamagedTable};
+                   engine::kReadError};
 }
 
 SecretBytes builtinRawKey(QByteArrayView password) {
@@ -105,7 +105,7 @@ Result<KeyDerivation> parseKeyDerivation(QByteArrayView content, const QString& 
         return fail(QStringLiteral("The key-derivation file %1 was written by a later version of "
                                    "the program; run version %2 or later.")
                         .arg(QDir::toNativeSeparators(path), Version_Programa().left(4)),
-                    engine::kDamagedTable);
+                    engine::kReadError);
     if (content.size() != kFileSize ||
         content.sliced(kBodySize) != QByteArrayView(checksum(content.first(kBodySize))))
         return damagedFile(path);
@@ -137,7 +137,8 @@ Result<std::optional<KeyDerivation>> readKeyDerivation(const QString& folder) {
 Result<SecretBytes> deriveTableKey(QByteArrayView tableForm, const KeyDerivation& derivation) {
     // Picks the fastest Argon2 code for this processor; cheap after the first call.
     if (sodium_init() < 0)
-        return fail(QStringLiteral("The cryptography library could not start."), engine::kReadError);
+        return fail(QStringLiteral("The cryptography library could not start."),
+                    engine::kReadError);
     SecretBytes key = SecretBytes::zeroed(engine::kRawKeyBytes);
     const int rc = crypto_pwhash(
         reinterpret_cast<unsigned char*>(key.data()), engine::kRawKeyBytes, tableForm.data(),

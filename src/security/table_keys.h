@@ -31,9 +31,9 @@ class Session;
 inline const QString kKeyDerivationFile = QStringLiteral("BdKeys.kdf");
 
 struct KeyDerivation {
-    quint32 opsLimit = 0;      // Argon2id passes
-    quint32 memoryKiB = 0;     // Argon2id memory
-    QByteArray salt;           // kKeyDerivationSaltBytes
+    quint32 opsLimit = 0;  // Argon2id passes
+    quint32 memoryKiB = 0; // Argon2id memory
+    QByteArray salt;       // kKeyDerivationSaltBytes
     friend bool operator==(const KeyDerivation&, const KeyDerivation&) = default;
 };
 
@@ -75,8 +75,7 @@ std::optional<SecretBytes> builtinRawKeyFor(QByteArrayView password);
 
 // The keys a password's table form may have given the protected tables of the folder: the raw
 // key under the folder's derivation when it has one, then the table form itself (older files).
-Result<std::vector<SecretBytes>> passwordTableKeys(const QString& folder,
-                                                   QByteArrayView tableForm);
+Result<std::vector<SecretBytes>> passwordTableKeys(const QString& folder, QByteArrayView tableForm);
 
 // Hands the keys to the session (which keeps its own copies).
 void addTableKeys(engine::Session& session, const std::vector<SecretBytes>& keys);

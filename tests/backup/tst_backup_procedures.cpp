@@ -10,10 +10,10 @@
 #include "engine/table_maintenance.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
-#include "security/table_keys.h"
-#include "table_keys_fixture.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
+#include "security/table_keys.h"
+#include "table_keys_fixture.h"
 #include "test_support.h"
 #include "util/day_number.h"
 #include "util/message_dialogs.h"
@@ -273,7 +273,8 @@ void TestBackupProcedures::olderTablesAreUpgradedBeforeTheSwap() {
     m_data->dialogs.answer(true);
     RestoreProcedure restore(m_module, archive, {});
     QCOMPARE(restore.run(), RestoreOutcome::Restored);
-    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {builtinTableKey().view()});
+    auto facts =
+        engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {builtinTableKey().view()});
     QVERIFY(facts);
     QCOMPARE(facts->userMajor, 1);
 }

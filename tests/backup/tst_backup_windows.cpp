@@ -10,8 +10,8 @@
 #include "engine/table_maintenance.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
-#include "security/table_keys.h"
 #include "security/password_prompts.h"
+#include "security/table_keys.h"
 #include "test_support.h"
 #include "util/colours.h"
 #include "util/dates.h"
@@ -125,7 +125,8 @@ void TestBackupWindows::openModule() {
 }
 
 int TestBackupWindows::mainRows() const {
-    auto facts = engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {builtinTableKey().view()});
+    auto facts =
+        engine::readTableFacts(Directorio_Bases_Datos(), kBdPpal, {builtinTableKey().view()});
     return facts ? int(facts->rows) : -1;
 }
 

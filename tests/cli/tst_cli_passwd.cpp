@@ -5,9 +5,9 @@
 #include "engine/table.h"
 #include "engine/table_maintenance.h"
 #include "security/builtin_values.h"
+#include "security/program_password.h"
 #include "security/table_keys.h"
 #include "table_keys_fixture.h"
-#include "security/program_password.h"
 
 #include <QDir>
 #include <QElapsedTimer>

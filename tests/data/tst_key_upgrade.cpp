@@ -47,8 +47,8 @@ bool makeOlderFolder(const test::DataFolderFixture& data, bool withPassword) {
     if (!data.createInitialTables())
         return false;
     for (const QString& table : programTables()) {
-        const QByteArray key = withPassword && isProtected(table) ? tableForm(kPassword)
-                                                                  : Password_Tablas();
+        const QByteArray key =
+            withPassword && isProtected(table) ? tableForm(kPassword) : Password_Tablas();
         if (!engine::changeTableKey(data.folder(), table, builtinTableKey(), key))
             return false;
     }
@@ -115,8 +115,8 @@ void TestKeyUpgrade::olderTablesTakeRawKeys() {
         QVERIFY2(opensOnlyWith(folder, table, raw, older), qPrintable(table));
     }
     QCOMPARE(rowsUnder(folder, withPassword), before);
-    QVERIFY(QDir(folder).entryList({"*.new", "*.tmp", ".rewrite-journal*"},
-                                   QDir::Files | QDir::Hidden)
+    QVERIFY(QDir(folder)
+                .entryList({"*.new", "*.tmp", ".rewrite-journal*"}, QDir::Files | QDir::Hidden)
                 .isEmpty());
 
     // Nothing is left to upgrade.
@@ -156,8 +156,9 @@ void TestKeyUpgrade::upgradeStoppedAtEveryStep() {
         for (const QString& table : programTables()) {
             const QByteArray older = isProtected(table) ? tableForm(kPassword) : Password_Tablas();
             const auto facts = engine::readTableFacts(folder, table, {older});
-            QVERIFY2(facts.ok() == !done,
-                     qPrintable(QStringLiteral("%1 after a stop at step %2").arg(table).arg(stopAt)));
+            QVERIFY2(
+                facts.ok() == !done,
+                qPrintable(QStringLiteral("%1 after a stop at step %2").arg(table).arg(stopAt)));
             if (facts)
                 QCOMPARE(facts->rows, before.value(table));
         }

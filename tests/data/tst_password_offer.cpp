@@ -8,10 +8,10 @@
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
-#include "security/table_keys.h"
-#include "table_keys_fixture.h"
 #include "security/password_prompts.h"
 #include "security/program_password.h"
+#include "security/table_keys.h"
+#include "table_keys_fixture.h"
 #include "test_support.h"
 #include "util/message_dialogs.h"
 #include "util/program_folders.h"
@@ -255,7 +255,8 @@ void TestPasswordOffer::enteringAPasswordReencryptsFirst() {
     bool tablesChangedFirst = false;
     m_dialogs.watch = [&](const MessageRequest& request) {
         if (request.caption == kSecurityCaption)
-            tablesChangedFirst = opensWith(kBdPpal, u"Nueva1"_s) && opensWith(kBdBlobs, u"Nueva1"_s);
+            tablesChangedFirst =
+                opensWith(kBdPpal, u"Nueva1"_s) && opensWith(kBdBlobs, u"Nueva1"_s);
     };
     m_dialogs.script.answer(othersUseIt);
     bool modulesClosed = false;

@@ -3,7 +3,6 @@
 #include "data/password_change.h"
 #include "data/table_rewrite.h"
 #include "data_folder_fixture.h"
-#include "table_keys_fixture.h"
 #include "engine/database.h"
 #include "engine/session.h"
 #include "engine/table.h"
@@ -13,6 +12,7 @@
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
+#include "table_keys_fixture.h"
 #include "util/program_folders.h"
 
 #include <QCryptographicHash>

@@ -157,7 +157,9 @@ void TestTableKeys::rawKeyIsTakenAsTheKeyItself() {
     QVERIFY(!engine::isRawKey(Password_Tablas()));
 
     const QTemporaryDir dir;
-    QVERIFY(engine::Session::createTableFile(dir.path(), kBdPaises, programTableSchema(kBdPaises), raw).ok());
+    QVERIFY(
+        engine::Session::createTableFile(dir.path(), kBdPaises, programTableSchema(kBdPaises), raw)
+            .ok());
     QVERIFY(opens(dir.path(), kBdPaises, raw));
     // As a passphrase the upper-case text would be another key; as a raw key it is the same.
     const QByteArray upper = uppercaseHex(raw).toLatin1();
@@ -208,11 +210,11 @@ void TestTableKeys::programPasswordDerivesOncePerDerivation() {
     password.rememberTableKey(cheapDerivation('a'), SecretBytes::copyOf("kept"));
     password.set("first form");
     QVERIFY(password.tableKey(cheapDerivation('a'))->equals("kept"));
-    QVERIFY(password.tableKey(cheapDerivation('b'))->equals(
-        *deriveTableKey("first form", cheapDerivation('b'))));
+    QVERIFY(password.tableKey(cheapDerivation('b'))
+                ->equals(*deriveTableKey("first form", cheapDerivation('b'))));
     password.set("second form");
-    QVERIFY(password.tableKey(cheapDerivation('b'))->equals(
-        *deriveTableKey("second form", cheapDerivation('b'))));
+    QVERIFY(password.tableKey(cheapDerivation('b'))
+                ->equals(*deriveTableKey("second form", cheapDerivation('b'))));
     password.clear();
     QVERIFY(!password.tableKey(cheapDerivation('b')));
 }
