@@ -20,13 +20,20 @@ namespace {
 
 constexpr qint64 kFirstPageSize = 4096;
 
-// Passes every question on and keeps a copy of each answer, so that a main table that does not
-// open can afterwards be told damaged or locked. The copies are wiped with it.
+bool blobStoreOpensWithKeysOf(const QString& folder, const std::vector<SecretBytes>& typed);
+
+// Passes the questions on and keeps a copy of each answer, so that a main table that does not
+// open can afterwards be told damaged or locked. The copies are wiped with it. No one is asked for
+// a password while the blob store opens with the built-in key: the main table is under that key
+// too, so it refused it because it is damaged.
 class RecordedEntry final : public PasswordEntry {
 public:
-    explicit RecordedEntry(PasswordEntry& inner)
-        : m_inner(inner) {}
+    RecordedEntry(PasswordEntry& inner, QString folder)
+        : m_inner(inner)
+        , m_folder(std::move(folder)) {}
     std::optional<SecretBytes> ask(const QString& caption) override {
+        if (m_answers.empty() && blobStoreOpensWithKeysOf(m_folder, {}))
+            return std::nullopt;
         std::optional<SecretBytes> typed = m_inner.ask(caption);
         if (typed && !typed->isEmpty())
             m_answers.push_back(typed->clone());
@@ -36,6 +43,7 @@ public:
 
 private:
     PasswordEntry& m_inner;
+    QString m_folder;
     std::vector<SecretBytes> m_answers;
 };
 
@@ -81,7 +89,7 @@ Result<void> unlockDatabases(TFormModuloDatos& module) {
     const QString folder = Directorio_Bases_Datos();
     if (firstPageBlank(QDir(folder).filePath(kBdPpal + QStringLiteral(".dat"))))
         return damagedMainTable(folder);
-    RecordedEntry recorded(Service<PasswordEntry>::get());
+    RecordedEntry recorded(Service<PasswordEntry>::get(), folder);
     const Result<void> unlocked = [&] {
         const ScopedService<PasswordEntry> scope(recorded);
         return module.Comprobar_Acceso_Bases_Datos();

@@ -871,6 +871,9 @@ void TestCli::damagedMainTableIsNotAWrongPassword_data() {
     QTest::addColumn<int>("code");
     QTest::newRow("first page, no password") << false << QByteArray() << QByteArray() << 1;
     QTest::newRow("zeros, no password") << true << QByteArray() << QByteArray() << 1;
+    // The blob store opens with the built-in key: no password is asked for, none is taken.
+    QTest::newRow("first page, no password, one typed")
+        << false << QByteArray() << QByteArray("anything\nelse\n") << 1;
     QTest::newRow("first page, right password")
         << false << QByteArray("Secret1") << QByteArray("Secret1\n") << 1;
     QTest::newRow("zeros, right password")
