@@ -157,9 +157,10 @@ Result<void> TFormModuloDatos::Comprobar_Acceso_Bases_Datos() {
         return opened;
     // Whether a password is set follows what opening the main table needed, never a flag
     // left in the options file.
-    if (!m_unlock.typedTableForm().isEmpty())
+    if (!m_unlock.typedTableForm().isEmpty()) {
         Establecer_Password(m_unlock.typedTableForm());
-    else if (!Hay_Password_Programa())
+        m_unlock.passDerivedKey();
+    } else if (!Hay_Password_Programa())
         Establecer_Password({});
     return Registrar_Password_Sesiones();
 }

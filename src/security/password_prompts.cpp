@@ -195,16 +195,7 @@ engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& 
         }
         if (m_typed.isEmpty())
             return {};
-        Result<std::vector<SecretBytes>> keys =
-            passwordTableKeys(QFileInfo(request.path).absolutePath(), m_typed);
-        engine::PasswordAnswer answer;
-        if (!keys) {
-            answer.failure = keys.failure();
-            return answer;
-        }
-        answer.keys = std::move(keys.value());
-        answer.retry = true;
-        return answer;
+        return answerWithKeys(QFileInfo(request.path).absolutePath());
     }
     if (!m_typed.isEmpty()) {
         m_typed.clear();
@@ -213,9 +204,40 @@ engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& 
     return {};
 }
 
+engine::PasswordAnswer StartupUnlock::answerWithKeys(const QString& folder) {
+    engine::PasswordAnswer answer;
+    m_derivation.reset();
+    m_derivedKey.clear();
+    const Result<std::optional<KeyDerivation>> derivation = readKeyDerivation(folder);
+    if (!derivation) {
+        answer.failure = derivation.failure();
+        return answer;
+    }
+    if (*derivation) {
+        Result<SecretBytes> derived = deriveTableKey(m_typed, **derivation);
+        if (!derived) {
+            answer.failure = derived.failure();
+            return answer;
+        }
+        m_derivation = *derivation;
+        m_derivedKey = derived->clone();
+        answer.keys.push_back(std::move(derived.value()));
+    }
+    answer.keys.push_back(m_typed.clone()); // a table of an older release
+    answer.retry = true;
+    return answer;
+}
+
+void StartupUnlock::passDerivedKey() {
+    if (m_derivation && !m_derivedKey.isEmpty() && ProgramPassword::instance().matches(m_typed))
+        ProgramPassword::instance().rememberTableKey(*m_derivation, m_derivedKey.clone());
+}
+
 void StartupUnlock::reset() {
     m_counter = 0;
     m_typed.clear();
+    m_derivation.reset();
+    m_derivedKey.clear();
 }
 
 } // namespace tovik

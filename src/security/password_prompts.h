@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/session.h"
+#include "security/table_keys.h"
 #include "util/secret_bytes.h"
 #include "util/service.h"
 
@@ -89,12 +90,19 @@ public:
     engine::PasswordAnswer operator()(const engine::PasswordRequest& request);
     // The table form typed at the prompt that opened the table, for Establecer_Password.
     const SecretBytes& typedTableForm() const { return m_typed; }
+    // Hands the key derived from the last answer to the program password, so that taking that
+    // password does not derive it again.
+    void passDerivedKey();
     void reset();
 
 private:
+    engine::PasswordAnswer answerWithKeys(const QString& folder);
+
     QString m_guardedTable;
     int m_counter = 0;
     SecretBytes m_typed;
+    std::optional<KeyDerivation> m_derivation; // of the folder, when the answer's key was derived
+    SecretBytes m_derivedKey;
 };
 
 } // namespace tovik
