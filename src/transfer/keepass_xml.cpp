@@ -46,7 +46,15 @@ public:
     }
 
 private:
+    // One line however the file is made: the parser's messages quote parts of the input.
     Failure failure(QString text) const {
+        constexpr qsizetype kMaxMessage = 300;
+        for (QChar& c : text) {
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char(' ');
+        }
+        if (text.size() > kMaxMessage)
+            text = text.left(kMaxMessage) + QStringLiteral("…");
         while (text.endsWith(QLatin1Char('.')))
             text.chop(1);
         return fail(QStringLiteral("line %1: %2.").arg(m_xml.lineNumber()).arg(text));

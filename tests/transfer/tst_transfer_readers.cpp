@@ -234,6 +234,10 @@ void TestTransferReaders::badInputIsRefused_data() {
     QTest::newRow("groups too deep")
         << "<KeePassFile><Root>" + QByteArray("<Group>").repeated(70) << TransferFormat::KeepassXml
         << "groups are nested more than 64 deep";
+    // The parser's message quotes the input: it still comes out as one line.
+    QTest::newRow("line break in the encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ut\nf-8\"?>\n<KeePassFile/>")
+        << TransferFormat::Auto << "line ";
     QTest::newRow("not XML at all")
         << QByteArray("<<<") << TransferFormat::KeepassXml << "line 1: ";
 }
