@@ -71,28 +71,36 @@ transfer::ImportProgress terminalProgress(Streams streams) {
     };
 }
 
+// "1 record", "2 records".
+QString counted(qsizetype count, const char* noun) {
+    return QStringLiteral("%1 %2%3")
+        .arg(count)
+        .arg(QLatin1String(noun))
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
 void printSummary(Streams streams, const transfer::ImportSummary& summary) {
     QTextStream& out = streams.out;
     if (summary.dryRun)
         out << "Dry run: nothing was written.\n";
-    out << "Read " << summary.entries << " entries as " << transfer::formatName(summary.format)
-        << ".\n"
-        << (summary.dryRun ? "Would import " : "Imported ") << summary.records << " records with "
-        << summary.sites << " sites";
+    out << "Read " << counted(summary.entries, "entry").replace("entrys", "entries") << " as "
+        << transfer::formatName(summary.format) << ".\n"
+        << (summary.dryRun ? "Would import " : "Imported ") << counted(summary.records, "record")
+        << " with " << counted(summary.sites, "site");
     if (!summary.groupsCreated.isEmpty()) {
         QStringList shown;
         for (const QString& name : summary.groupsCreated)
             shown.append(visibleText(name));
         out << "; " << (summary.dryRun ? "would create " : "created ")
-            << summary.groupsCreated.size() << " groups (" << shown.join(QStringLiteral(", "))
-            << ")";
+            << counted(summary.groupsCreated.size(), "group") << " ("
+            << shown.join(QStringLiteral(", ")) << ")";
     }
     out << ".\n";
     if (summary.movedToNotes > 0)
-        out << summary.movedToNotes
-            << " values did not fit their fields and are kept whole in the notes.\n";
+        out << counted(summary.movedToNotes, "value")
+            << " did not fit a field and went whole into the notes.\n";
     if (!summary.skipped.isEmpty()) {
-        out << "Skipped " << summary.skipped.size() << " rows:\n";
+        out << "Skipped " << counted(summary.skipped.size(), "row") << ":\n";
         for (const transfer::SkippedRow& row : summary.skipped)
             out << "  line " << row.line << ": " << row.reason << '\n';
     }
@@ -159,9 +167,10 @@ int runImport(const QStringList& arguments, Streams streams) {
         return reportTransfer(streams, "import", summary.failure());
     printSummary(streams, *summary);
     if (!summary->skipped.isEmpty()) {
-        streams.err << "tovik-cli import: " << summary->skipped.size()
-                    << " rows were skipped; the rest " << (summary->dryRun ? "would be" : "was")
-                    << " imported." << Qt::endl;
+        const qsizetype skipped = summary->skipped.size();
+        streams.err << "tovik-cli import: " << counted(skipped, "row")
+                    << (skipped == 1 ? " was" : " were") << " skipped; the rest "
+                    << (summary->dryRun ? "would be" : "was") << " imported." << Qt::endl;
         return ExitFailure;
     }
     return ExitOk;

@@ -3,13 +3,17 @@
 #include "engine/database.h"
 #include "engine/query.h"
 #include "engine/session.h"
+#include "engine/sqlite_handle.h"
 #include "security/builtin_values.h"
 #include "transfer/transfer_readers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace tovik;
@@ -29,6 +33,19 @@ private Q_SLOTS:
     void refusedImportChangesNothing_data();
     void refusedImportChangesNothing();
     void programPasswordIsNeeded();
+    void killedImportLeavesTablesAsBefore_data();
+    void killedImportLeavesTablesAsBefore();
+
+private:
+    // A data folder to copy for each kill, a large file to import and how long its import takes.
+    struct KillFixture {
+        QTemporaryDir dir;
+        QString pristine;
+        QString file;
+        qint64 importMs = 0;
+    };
+    std::unique_ptr<KillFixture> m_kill;
+    bool prepareKills();
 };
 
 namespace {
@@ -88,6 +105,28 @@ QStringList listingWithoutIds(const QString& data) {
     return lines;
 }
 
+constexpr int kManyRows = 20000;
+
+// The count the statement gives on the tables of the data folder (no program password); -1 when
+// it cannot be read.
+qint64 countIn(const QString& data, const QString& table, const QString& where) {
+    engine::Session session(QStringLiteral("Counting"));
+    session.addPassword(Password_Tablas());
+    if (!session.attach(data + "/Datos", table))
+        return -1;
+    Result<sqlite3*> db = session.connection();
+    if (!db)
+        return -1;
+    const Result<QVariant> found = engine::queryValue(
+        *db, QStringLiteral("SELECT count(*) FROM %1.%1 WHERE %2").arg(table, where), {}, "count");
+    return found ? found->toLongLong() : -1;
+}
+
+bool copyTree(const QString& from, const QString& to) {
+    QDir(to).removeRecursively();
+    return QProcess::execute(QStringLiteral("cp"), {"-a", from, to}) == 0;
+}
+
 int modeOf(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -112,7 +151,7 @@ void TestCliTransfer::roundTripIntoAnEmptyFolder() {
     for (const char* name : {"keepass.xml", "firefox.csv", "keepassxc.csv", "bitwarden.csv"}) {
         const Run imported =
             cliProcess({"--data", from, "import", fixture(name), "--format", "auto"});
-        QVERIFY2(imported.code == 0 || imported.err.contains("rows were skipped"),
+        QVERIFY2(imported.code == 0 || imported.err.contains("skipped; the rest was imported"),
                  imported.err.constData());
     }
     if (format == "keepass-xml") {
@@ -221,6 +260,70 @@ void TestCliTransfer::programPasswordIsNeeded() {
     QVERIFY(!QFile::exists(file));
     QCOMPARE(cliProcess(exportArguments, "Secret12\n").code, 0);
     QVERIFY(QFile(file).size() > 0);
+}
+
+bool TestCliTransfer::prepareKills() {
+    if (m_kill)
+        return true;
+    auto fixture = std::make_unique<KillFixture>();
+    fixture->pristine = fixture->dir.filePath("pristine");
+    if (cliProcess({"--data", fixture->pristine, "init"}).code != 0)
+        return false;
+    fixture->file = fixture->dir.filePath("many.csv");
+    QFile file(fixture->file);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("name,url,username,password,note\n");
+    for (int i = 0; i < kManyRows; ++i)
+        file.write(QStringLiteral("Site %1,https://site%1.example/,user%1,pw%1,\"a note, %1\"\n")
+                       .arg(i)
+                       .toUtf8());
+    file.close();
+    const QString work = fixture->dir.filePath("timing");
+    if (!copyTree(fixture->pristine, work))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    const Run timing = cliProcess(
+        {"--data", work, "import", fixture->file, "--format", "chrome-csv", "--group", "Killed"});
+    fixture->importMs = timer.elapsed();
+    if (timing.code != 0 || countIn(work, kBdPpal, "1") < kManyRows)
+        return false;
+    m_kill = std::move(fixture);
+    return true;
+}
+
+void TestCliTransfer::killedImportLeavesTablesAsBefore_data() {
+    QTest::addColumn<int>("percent");
+    for (const int percent : {5, 25, 50, 70, 85, 95})
+        QTest::addRow("killed at %d%%", percent) << percent;
+}
+
+// Killed at any moment, an import leaves the tables as before or holds every record: never a
+// part of them, never the new group without its records.
+void TestCliTransfer::killedImportLeavesTablesAsBefore() {
+    QFETCH(int, percent);
+    QVERIFY(prepareKills());
+    const QString data = m_kill->dir.filePath("killed");
+    QVERIFY(copyTree(m_kill->pristine, data));
+    const qint64 recordsBefore = countIn(data, kBdPpal, "1");
+    QProcess process;
+    process.start(QStringLiteral(TOVIK_CLI_PATH), {"--data", data, "import", m_kill->file,
+                                                   "--format", "chrome-csv", "--group", "Killed"});
+    QVERIFY(process.waitForStarted());
+    QThread::msleep(static_cast<unsigned long>(m_kill->importMs * percent / 100));
+    process.kill();
+    process.waitForFinished();
+
+    const qint64 records = countIn(data, kBdPpal, "1");
+    const qint64 groups = countIn(data, kBdGrupos, "sNombre = 'Killed'");
+    QVERIFY2((records == recordsBefore && groups == 0) ||
+                 (records == recordsBefore + kManyRows && groups == 1),
+             qPrintable(QStringLiteral("%1 records, %2 groups").arg(records).arg(groups)));
+    // The tables open as usual afterwards.
+    const Run listed = cliProcess({"--data", data, "list", "--format", "csv"});
+    QCOMPARE(listed.code, 0);
+    QCOMPARE(listed.out.count('\n'), records + 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliTransfer)
