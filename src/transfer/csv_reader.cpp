@@ -128,7 +128,9 @@ private:
     }
 
     static Result<QString> decode(const QByteArray& raw, int line) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A byte-order mark within the text is a character of a value, kept as it is.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
         QString text = decoder.decode(raw);
         if (decoder.hasError())
             return atLine(line, QStringLiteral("the text is not valid UTF-8"));

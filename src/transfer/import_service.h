@@ -39,6 +39,8 @@ struct ImportSummary {
 };
 
 // The database must be open on the program's folder, with the passwords of its tables known.
+// The rows are written straight into the tables, under their table locks: data sets already
+// open on them see the new records once they are refreshed.
 Result<ImportSummary> importFile(engine::Database& database, const QString& path,
                                  const ImportOptions& options);
 Result<ImportSummary> importBytes(engine::Database& database, QByteArrayView bytes,

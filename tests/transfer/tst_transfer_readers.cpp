@@ -257,6 +257,7 @@ void TestTransferReaders::csvLinesReadBack() {
     const QList<QStringList> rows = {
         {"plain", "", "with, comma", "with \"quotes\"", "two\nlines", " spaced "},
         {"crlf\r\ninside", "日本語", "\"", ",", "x", ""},
+        {QStringLiteral("\uFEFFmark first"), "", "", "", "", ""},
     };
     QByteArray bytes;
     for (const QStringList& row : rows)
