@@ -206,6 +206,21 @@ private:
     QString m_user;
 };
 
+// What was read and how it maps, before anything is written.
+ImportSummary summaryOf(const ReadEntries& read, const RecordMapping& mapping, bool dryRun) {
+    ImportSummary summary;
+    summary.format = read.format;
+    summary.entries = read.entries.size();
+    summary.records = mapping.records.size();
+    summary.sites = mapping.siteCount();
+    summary.movedToNotes = mapping.movedToNotes;
+    summary.skipped = read.skipped + mapping.skipped;
+    std::stable_sort(summary.skipped.begin(), summary.skipped.end(),
+                     [](const SkippedRow& a, const SkippedRow& b) { return a.line < b.line; });
+    summary.dryRun = dryRun;
+    return summary;
+}
+
 } // namespace
 
 Result<ImportSummary> importFile(engine::Database& database, const QString& path,
@@ -223,17 +238,7 @@ Result<ImportSummary> importBytes(engine::Database& database, QByteArrayView byt
         return Failure{read.message(), kFileRefused};
     RecordMapping mapping = mapEntries(read->entries, options.group);
 
-    ImportSummary summary;
-    summary.format = read->format;
-    summary.entries = read->entries.size();
-    summary.records = mapping.records.size();
-    summary.sites = mapping.siteCount();
-    summary.movedToNotes = mapping.movedToNotes;
-    summary.skipped = read->skipped + mapping.skipped;
-    std::stable_sort(summary.skipped.begin(), summary.skipped.end(),
-                     [](const SkippedRow& a, const SkippedRow& b) { return a.line < b.line; });
-    summary.dryRun = options.dryRun;
-
+    ImportSummary summary = summaryOf(*read, mapping, options.dryRun);
     for (const QString& table : {kBdPpal, kBdGrupos}) {
         if (auto attached = database.attach(table); !attached)
             return attached.failure();
