@@ -5,11 +5,16 @@
 #include "engine/engine_codes.h"
 #include "engine/sql_dialect.h"
 #include "engine/sqlite_handle.h"
+#include "security/builtin_values.h"
+#include "security/program_password.h"
 #include "security/site_list.h"
 #include "transfer/transfer_readers.h"
 #include "util/dates.h"
+#include "util/private_files.h"
 #include "util/system_services.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -82,6 +87,75 @@ public:
 private:
     sqlite3* m_db;
     bool m_open = false;
+};
+
+// The import's own connection. The session's has an in-memory main database, with which SQLite
+// commits a transaction file by file: killed between two files, the import would leave records
+// without their new group. Here the main database is an empty file of the database folder, so
+// the transaction over the main table and the groups gets a super-journal beside it and commits
+// in both files or in neither.
+class ImportConnection {
+public:
+    ImportConnection() = default;
+    ~ImportConnection() {
+        m_db.reset();
+        if (!m_anchor.isEmpty())
+            QFile::remove(m_anchor);
+    }
+    ImportConnection(const ImportConnection&) = delete;
+    ImportConnection& operator=(const ImportConnection&) = delete;
+
+    Result<void> open(const QString& folder) {
+        m_anchor = QDir(folder).filePath(QStringLiteral(".import-anchor"));
+        if (auto created = createPrivateFile(m_anchor); !created)
+            return created;
+        Result<engine::ConnectionHandle> db = engine::openConnection(m_anchor);
+        if (!db)
+            return db.failure();
+        m_db = std::move(db.value());
+        for (const QString& table : {kBdPpal, kBdGrupos}) {
+            if (auto attached = attach(folder, table); !attached)
+                return attached;
+        }
+        return {};
+    }
+
+    sqlite3* get() const { return m_db.get(); }
+
+private:
+    // Tries the keys the tables can have: the program password's table form, the built-in key.
+    Result<void> attach(const QString& folder, const QString& table) {
+        std::vector<SecretBytes> keys;
+        if (SecretBytes program = Password_Tabla_Programa(); !program.isEmpty())
+            keys.push_back(std::move(program));
+        keys.push_back(SecretBytes::copyOf(Password_Tablas()));
+        const QString path = QDir(folder).filePath(table + QStringLiteral(".dat"));
+        Failure last;
+        for (const SecretBytes& key : keys) {
+            Result<void> attached = engine::attachWithKey(m_db.get(), path, table, key.view());
+            if (attached) {
+                // A wrong key shows at the first read.
+                const Result<QVariant> read =
+                    engine::queryValue(m_db.get(),
+                                       QStringLiteral("SELECT count(*) FROM %1.sqlite_master")
+                                           .arg(engine::sqlIdentifier(table)),
+                                       {}, kWhat);
+                if (read)
+                    return {};
+                last = read.failure();
+                engine::execute(
+                    m_db.get(),
+                    QStringLiteral("DETACH DATABASE %1").arg(engine::sqlIdentifier(table)), kWhat)
+                    .ok();
+            } else {
+                last = attached.failure();
+            }
+        }
+        return last;
+    }
+
+    QString m_anchor;
+    engine::ConnectionHandle m_db;
 };
 
 // The groups of the records, by name without regard to case, with their Ids.
@@ -243,29 +317,35 @@ Result<ImportSummary> importBytes(engine::Database& database, QByteArrayView byt
         if (auto attached = database.attach(table); !attached)
             return attached.failure();
     }
-    Result<sqlite3*> db = database.session().connection();
-    if (!db)
-        return db.failure();
+    if (options.dryRun) {
+        Result<sqlite3*> db = database.session().connection();
+        if (!db)
+            return db.failure();
+        Result<QHash<QString, qint64>> groups = existingGroups(*db);
+        if (!groups)
+            return groups.failure();
+        summary.groupsCreated = missingGroups(mapping, *groups);
+        return summary;
+    }
+
     TableLocks locks(database.session());
-    if (!options.dryRun) {
-        for (const QString& table : {kBdPpal, kBdGrupos}) {
-            if (auto locked = locks.lock(table); !locked)
-                return locked.failure();
-        }
+    for (const QString& table : {kBdPpal, kBdGrupos}) {
+        if (auto locked = locks.lock(table); !locked)
+            return locked.failure();
     }
-    Transaction transaction(*db);
-    if (!options.dryRun) {
-        if (auto begun = transaction.begin(); !begun)
-            return begun.failure();
-    }
-    Result<QHash<QString, qint64>> groups = existingGroups(*db);
+    ImportConnection connection;
+    if (auto opened = connection.open(database.folder()); !opened)
+        return opened.failure();
+    sqlite3* const db = connection.get();
+    Transaction transaction(db);
+    if (auto begun = transaction.begin(); !begun)
+        return begun.failure();
+    Result<QHash<QString, qint64>> groups = existingGroups(db);
     if (!groups)
         return groups.failure();
     summary.groupsCreated = missingGroups(mapping, *groups);
-    if (options.dryRun)
-        return summary;
 
-    ImportWriter writer(*db, options);
+    ImportWriter writer(db, options);
     if (auto created = writer.createGroups(summary.groupsCreated, *groups); !created)
         return created.failure();
     if (auto written = writer.writeRecords(mapping, *groups); !written)

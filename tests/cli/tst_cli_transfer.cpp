@@ -295,7 +295,7 @@ bool TestCliTransfer::prepareKills() {
 
 void TestCliTransfer::killedImportLeavesTablesAsBefore_data() {
     QTest::addColumn<int>("percent");
-    for (const int percent : {5, 25, 50, 70, 85, 95})
+    for (const int percent : {5, 25, 50, 70, 80, 85, 90, 95, 100})
         QTest::addRow("killed at %d%%", percent) << percent;
 }
 
