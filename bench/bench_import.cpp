@@ -10,6 +10,7 @@
 #include "engine/session.h"
 #include "engine/sqlite_handle.h"
 #include "fixture.h"
+#include "security/builtin_values.h"
 #include "security/site_list.h"
 #include "sqlcipher_shell.h"
 #include "transfer/csv_reader.h"
@@ -123,8 +124,9 @@ QByteArray shellStatements(const QString& csvPath, qsizetype& records) {
     return sql + "COMMIT;\n";
 }
 
-// Empty tables for each side, made once per run: the import's BdPpal and BdGrupos, and the
-// shell's BdPpal with its name index on NOCASE.
+// Empty tables for each side, made once per run: the import's BdPpal and BdGrupos under the
+// program's built-in key (the keys the import tries), and the shell's BdPpal under the bench
+// passphrase with its name index on NOCASE. Both keys cost the same key derivation.
 struct Templates {
     QString engine;
     QString shell;
@@ -133,16 +135,21 @@ struct Templates {
 Templates makeTemplates(const QString& folder) {
     Templates templates{QDir(folder).filePath("import-engine-empty"),
                         QDir(folder).filePath("import-shell-empty")};
-    for (const QString& path : {templates.engine, templates.shell}) {
+    const QString shellSource = QDir(folder).filePath("import-shell-source");
+    for (const QString& path : {templates.engine, templates.shell, shellSource}) {
         QDir(path).removeRecursively();
         if (!QDir().mkpath(path))
             die(QStringLiteral("%1 cannot be made").arg(path));
     }
     for (const QString& table : {kBdPpal, kBdGrupos})
         need(engine::Session::createTableFile(templates.engine, table, programTableSchema(table),
-                                              bench::kBenchKey),
+                                              Password_Tablas()),
              "create");
-    need(bench::makeShellBase(templates.engine, templates.shell), "shell copy");
+    need(engine::Session::createTableFile(shellSource, kBdPpal, programTableSchema(kBdPpal),
+                                          bench::kBenchKey),
+         "create");
+    need(bench::makeShellBase(shellSource, templates.shell), "shell copy");
+    QDir(shellSource).removeRecursively();
     return templates;
 }
 
@@ -158,7 +165,7 @@ double engineRun(const Templates& templates, const QString& work, const QString&
                  qsizetype expected) {
     copyFolder(templates.engine, work);
     engine::Session session(QStringLiteral("BenchImport"));
-    session.addPassword(bench::kBenchKey);
+    session.addPassword(Password_Tablas());
     engine::Database database(session, QStringLiteral("BenchImport"), work);
     QElapsedTimer timer;
     timer.start();
