@@ -148,7 +148,8 @@ bool needsQuotes(const QString& value) {
         return false;
     return value.contains(QLatin1Char(kComma)) || value.contains(QLatin1Char(kQuote)) ||
            value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
-           value.front().isSpace() || value.back().isSpace();
+           value.front().isSpace() || value.back().isSpace() ||
+           value.front() == QChar(QChar::ByteOrderMark); // else read as the file's mark
 }
 
 } // namespace

@@ -26,7 +26,7 @@ struct CsvRow {
 Result<QList<CsvRow>> readCsv(QByteArrayView bytes);
 
 // One row of CSV text ended by "\r\n": a value is quoted when it holds a comma, a quote, a line
-// break or leading or trailing spaces.
+// break or leading or trailing spaces, or begins with a byte-order mark.
 QByteArray csvLine(const QStringList& fields);
 
 } // namespace tovik::transfer

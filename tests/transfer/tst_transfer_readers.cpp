@@ -254,10 +254,11 @@ void TestTransferReaders::badInputIsRefused() {
 }
 
 void TestTransferReaders::csvLinesReadBack() {
+    // A mark first in the text would otherwise be taken for the file's own.
     const QList<QStringList> rows = {
+        {QStringLiteral("\uFEFFmark first"), "", "", "", "", ""},
         {"plain", "", "with, comma", "with \"quotes\"", "two\nlines", " spaced "},
         {"crlf\r\ninside", "日本語", "\"", ",", "x", ""},
-        {QStringLiteral("\uFEFFmark first"), "", "", "", "", ""},
     };
     QByteArray bytes;
     for (const QStringList& row : rows)
@@ -267,7 +268,7 @@ void TestTransferReaders::csvLinesReadBack() {
     QCOMPARE(read->size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
         QCOMPARE(read->at(i).fields, rows.at(i));
-    QCOMPARE(read->at(1).line, 3);
+    QCOMPARE(read->at(2).line, 4);
 }
 
 QTEST_GUILESS_MAIN(TestTransferReaders)
