@@ -89,8 +89,8 @@ Result<void> generate(const QString& dataFolder, int records) {
     return insertRecords(session, records);
 }
 
-// The shell has no TOVIK_NOCASE collation, so it cannot update the name index of the engine's
-// file: its copy for the insert measurement indexes the name with the shell's NOCASE instead.
+} // namespace
+
 Result<void> makeShellBase(const QString& dataFolder, const QString& shellFolder) {
     const QString from = QDir(dataFolder).filePath(kTable + QStringLiteral(".dat"));
     const QString to = QDir(shellFolder).filePath(kTable + QStringLiteral(".dat"));
@@ -109,8 +109,6 @@ Result<void> makeShellBase(const QString& dataFolder, const QString& shellFolder
                                           "\"BdPpal\" (sNombre COLLATE NOCASE)"),
                            QStringLiteral("The shell's copy could not be made:"));
 }
-
-} // namespace
 
 RecordMaker::RecordMaker(quint32 seed)
     : m_random(seed) {}

@@ -57,6 +57,10 @@ Result<Fixture> prepareFixture(const QString& folder, int records);
 // The word that a filter looks for: about one name in a hundred holds it.
 QString filterWord();
 
+// Copies BdPpal.dat of the data folder into the shell's folder with the name index on the
+// shell's NOCASE: the shell has no TOVIK_NOCASE collation, so it cannot update the engine's index.
+Result<void> makeShellBase(const QString& dataFolder, const QString& shellFolder);
+
 // The text of a date-time as the table stores it.
 QString storedDateTime(const QDateTime& value);
 

@@ -21,6 +21,7 @@ LAYERS = [
     ["security"],
     ["data"],
     ["backup"],
+    ["transfer"],
     ["grids"],
     ["shell"],
     ["documents"],

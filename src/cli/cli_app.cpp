@@ -8,6 +8,7 @@
 #include "cli/command_maintenance.h"
 #include "cli/command_passwd.h"
 #include "cli/command_records.h"
+#include "cli/command_transfer.h"
 #include "security/builtin_values.h"
 #include "util/private_data_folder.h"
 #include "util/program_folders.h"
@@ -41,6 +42,10 @@ const std::vector<Command>& commands() {
         {"backup", "Write a backup archive of the tables (--to, --no-date, --volume-size).",
          runBackup},
         {"restore", "Put the tables of a backup archive in place (asks unless --yes).", runRestore},
+        {"import", "Import another password manager's file (--format, --group, --dry-run).",
+         runImport},
+        {"export", "Write the records for another password manager, passwords in clear.",
+         runExport},
     };
     return list;
 }

@@ -37,10 +37,10 @@ int codeFor(int rc) {
 
 } // namespace
 
-Result<ConnectionHandle> openConnection() {
+Result<ConnectionHandle> openConnection(const QString& mainPath) {
     sqlite3* raw = nullptr;
     const int rc =
-        sqlite3_open_v2(":memory:", &raw,
+        sqlite3_open_v2(mainPath.toUtf8().constData(), &raw,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     ConnectionHandle db(raw);
     if (rc != SQLITE_OK)

@@ -17,8 +17,10 @@ struct ConnectionCloser {
 };
 using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
 
-// An in-memory main database with the program's text functions and cipher defaults.
-Result<ConnectionHandle> openConnection();
+// An in-memory main database with the program's text functions and cipher defaults. A file as
+// the main database (unencrypted, holding nothing) gives a transaction over several attached
+// files a super-journal, so that it commits in all of them or in none even when killed.
+Result<ConnectionHandle> openConnection(const QString& mainPath = QStringLiteral(":memory:"));
 
 // The failure for an SQLite result code, with the connection's own message appended.
 Failure sqliteFailure(sqlite3* db, int rc, const QString& what);

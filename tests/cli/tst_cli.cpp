@@ -444,6 +444,13 @@ void TestCli::commandHelp_data() {
         {"restore",
          {"Usage: tovik-cli restore [options] ARCHIVE",
           "Puts the tables of a backup archive in place of the current ones.", "--yes"}},
+        {"import",
+         {"Usage: tovik-cli import [options] FILE",
+          "Imports the records of another password manager's export file.", "--dry-run"}},
+        {"export",
+         {"Usage: tovik-cli export [options] FILE",
+          "Writes every record, passwords in clear, for another password manager to import.",
+          "keepass-xml"}},
     };
     // Every command of the program has a row; one without an expectation fails.
     for (const QString& command : cli::commandNames()) {

@@ -1,0 +1,182 @@
+#include "transfer/export_service.h"
+
+#include "data/catalogue.h"
+#include "engine/database.h"
+#include "engine/sql_dialect.h"
+#include "engine/sqlite_handle.h"
+#include "security/site_list.h"
+#include "transfer/csv_reader.h"
+#include "transfer/keepass_xml.h"
+#include "transfer/record_mapping.h"
+#include "util/private_files.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+namespace tovik::transfer {
+
+namespace {
+
+const QString kRootGroup = QStringLiteral("Root");
+
+QString qualified(const QString& table) {
+    return engine::sqlIdentifier(table) + QLatin1Char('.') + engine::sqlIdentifier(table);
+}
+
+Result<QHash<qint64, QString>> groupNames(sqlite3* db) {
+    Result<engine::Statement> select = engine::Statement::prepare(
+        db, QStringLiteral("SELECT Id, sNombre FROM %1 WHERE pFuncion = %2")
+                .arg(qualified(kBdGrupos))
+                .arg(FunctionGroups));
+    if (!select)
+        return select.failure();
+    QHash<qint64, QString> names;
+    int rc = SQLITE_ROW;
+    while ((rc = select->step()) == SQLITE_ROW)
+        names.insert(select->column(0).toLongLong(), select->column(1).toString());
+    if (rc != SQLITE_DONE)
+        return engine::sqliteFailure(db, rc, QStringLiteral("The groups could not be read:"));
+    return names;
+}
+
+QString exportedNotes(const QString& stored) {
+    QString notes = stored;
+    notes.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return notes;
+}
+
+QDateTime storedDate(const QVariant& value) {
+    QDateTime time = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!time.isValid())
+        time = value.toDateTime();
+    return time;
+}
+
+// The site name an import would give the entry by itself.
+QString derivedSiteName(const TransferEntry& entry) {
+    return entry.url.isEmpty() ? entry.title : addressHost(entry.url);
+}
+
+QByteArray keepassxcCsv(QList<TransferEntry>& entries, qsizetype& moved) {
+    QByteArray bytes = csvLine({"Group", "Title", "Username", "Password", "URL", "Notes", "TOTP",
+                                "Icon", "Last Modified", "Created"});
+    for (TransferEntry& entry : entries) {
+        QStringList extra;
+        if (!entry.siteName.isEmpty() && entry.siteName != derivedSiteName(entry)) {
+            extra.append(QStringLiteral("Site: ") + entry.siteName);
+            ++moved;
+        }
+        if (!entry.password2.isEmpty()) {
+            extra.append(QStringLiteral("Password 2: ") + entry.password2);
+            ++moved;
+        }
+        QString notes = entry.notes;
+        if (!extra.isEmpty())
+            notes += (notes.isEmpty() ? QString() : QStringLiteral("\n")) + extra.join('\n');
+        const QString group = (QStringList{kRootGroup} + entry.groupPath).join(QLatin1Char('/'));
+        bytes +=
+            csvLine({group, entry.title, entry.user, entry.password, entry.url, notes, QString(),
+                     QStringLiteral("0"), entry.modified.toUTC().toString(Qt::ISODate),
+                     entry.created.toUTC().toString(Qt::ISODate)});
+    }
+    return bytes;
+}
+
+} // namespace
+
+bool canExport(TransferFormat format) {
+    return format == TransferFormat::KeepassxcCsv || format == TransferFormat::KeepassXml;
+}
+
+Result<QList<TransferEntry>> exportEntries(engine::Database& database, qsizetype* records) {
+    for (const QString& table : {kBdPpal, kBdGrupos}) {
+        if (auto attached = database.attach(table); !attached)
+            return attached.failure();
+    }
+    Result<sqlite3*> db = database.session().connection();
+    if (!db)
+        return db.failure();
+    Result<QHash<qint64, QString>> groups = groupNames(*db);
+    if (!groups)
+        return groups.failure();
+    Result<engine::Statement> select = engine::Statement::prepare(
+        *db, QStringLiteral("SELECT sNombre, pGrupo, mPasswords, mNotas, FechaCreacion, "
+                            "FechaModif FROM %1 ORDER BY Id")
+                 .arg(qualified(kBdPpal)));
+    if (!select)
+        return select.failure();
+    QList<TransferEntry> entries;
+    int rc = SQLITE_ROW;
+    while ((rc = select->step()) == SQLITE_ROW) {
+        if (records)
+            ++*records;
+        TransferEntry record;
+        record.title = select->column(0).toString();
+        const QVariant group = select->column(1);
+        if (!group.isNull() && groups->contains(group.toLongLong()))
+            record.groupPath = QStringList{groups->value(group.toLongLong())};
+        record.notes = exportedNotes(select->column(3).toString());
+        record.created = storedDate(select->column(4));
+        record.modified = storedDate(select->column(5));
+        const QList<QStringList> sites = siteEntries(select->column(2).toString());
+        if (sites.isEmpty())
+            entries.append(record);
+        for (const QStringList& site : sites) {
+            TransferEntry entry = record;
+            entry.siteName = site.at(0);
+            entry.url = site.at(1);
+            entry.user = site.at(2);
+            entry.password = site.at(3);
+            entry.password2 = site.at(4);
+            entries.append(entry);
+        }
+    }
+    if (rc != SQLITE_DONE)
+        return engine::sqliteFailure(*db, rc, QStringLiteral("The records could not be read:"));
+    return entries;
+}
+
+QByteArray exportBytes(QList<TransferEntry> entries, TransferFormat format, qsizetype& moved) {
+    moved = 0;
+    if (format == TransferFormat::KeepassXml)
+        return writeKeepassXml(entries);
+    return keepassxcCsv(entries, moved);
+}
+
+Result<ExportSummary> exportFile(engine::Database& database, const QString& path,
+                                 TransferFormat format) {
+    if (!canExport(format))
+        return fail(QStringLiteral("Records are exported as keepassxc-csv or keepass-xml only."));
+    ExportSummary summary;
+    Result<QList<TransferEntry>> entries = exportEntries(database, &summary.records);
+    if (!entries)
+        return entries.failure();
+    summary.entries = entries->size();
+    QByteArray bytes = exportBytes(*entries, format, summary.movedToNotes);
+
+    const auto failed = [&path](const QString& reason) {
+        return fail(QStringLiteral("%1 could not be written: %2").arg(path, reason));
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
+    if (auto restricted = makeOpenFilePrivate(file); !restricted) {
+        file.cancelWriting();
+        return failed(restricted.message());
+    }
+    // A failed flush does not stop commit() from renaming a short file into place.
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        bytes.fill('\0');
+        return failed(reason);
+    }
+    bytes.fill('\0');
+    if (!file.commit())
+        return failed(file.errorString());
+    return summary;
+}
+
+} // namespace tovik::transfer

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "transfer/transfer_entry.h"
+#include "util/result.h"
+
+#include <QByteArrayView>
+
+// The readers of the formats other password managers export. Each takes the whole file; a row
+// that cannot be an entry (a wrong number of values) is skipped and counted, anything that makes
+// the file unreadable fails with one line naming where.
+namespace tovik::transfer {
+
+// The largest file read: the readers hold it whole in memory.
+inline constexpr qint64 kMaxTransferFileBytes = 64 * 1024 * 1024;
+
+// Reads the bytes in the format given; Auto chooses it from the header line or the root element.
+Result<ReadEntries> readEntries(QByteArrayView bytes, TransferFormat format);
+
+// Reads a file of at most kMaxTransferFileBytes.
+Result<QByteArray> readTransferFile(const QString& path);
+
+} // namespace tovik::transfer
