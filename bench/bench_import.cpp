@@ -12,6 +12,7 @@
 #include "fixture.h"
 #include "security/builtin_values.h"
 #include "security/site_list.h"
+#include "security/table_keys.h"
 #include "sqlcipher_shell.h"
 #include "transfer/csv_reader.h"
 #include "transfer/import_service.h"
@@ -143,7 +144,7 @@ Templates makeTemplates(const QString& folder) {
     }
     for (const QString& table : {kBdPpal, kBdGrupos})
         need(engine::Session::createTableFile(templates.engine, table, programTableSchema(table),
-                                              Password_Tablas()),
+                                              builtinTableKey()),
              "create");
     need(engine::Session::createTableFile(shellSource, kBdPpal, programTableSchema(kBdPpal),
                                           bench::kBenchKey),
@@ -165,7 +166,7 @@ double engineRun(const Templates& templates, const QString& work, const QString&
                  qsizetype expected) {
     copyFolder(templates.engine, work);
     engine::Session session(QStringLiteral("BenchImport"));
-    session.addPassword(Password_Tablas());
+    session.addPassword(builtinTableKey());
     engine::Database database(session, QStringLiteral("BenchImport"), work);
     QElapsedTimer timer;
     timer.start();

@@ -3,11 +3,13 @@
 #include "data/catalogue.h"
 #include "engine/database.h"
 #include "engine/engine_codes.h"
+#include "engine/raw_key.h"
 #include "engine/sql_dialect.h"
 #include "engine/sqlite_handle.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "security/site_list.h"
+#include "security/table_keys.h"
 #include "transfer/transfer_readers.h"
 #include "util/dates.h"
 #include "util/private_files.h"
@@ -123,12 +125,17 @@ public:
     sqlite3* get() const { return m_db.get(); }
 
 private:
-    // Tries the keys the tables can have: the program password's table form, the built-in key.
+    // Tries the keys the tables can have: the program password's, then the built-in ones; raw
+    // keys first, since each passphrase costs a slow derivation to try.
     Result<void> attach(const QString& folder, const QString& table) {
-        std::vector<SecretBytes> keys;
-        if (SecretBytes program = Password_Tabla_Programa(); !program.isEmpty())
-            keys.push_back(std::move(program));
-        keys.push_back(SecretBytes::copyOf(Password_Tablas()));
+        Result<std::vector<SecretBytes>> program = programTableKeys(folder);
+        if (!program)
+            return program.failure();
+        std::vector<SecretBytes> keys = std::move(program.value());
+        for (SecretBytes& key : builtinTableKeys())
+            keys.push_back(std::move(key));
+        std::stable_partition(keys.begin(), keys.end(),
+                              [](const SecretBytes& key) { return engine::isRawKey(key); });
         const QString path = QDir(folder).filePath(table + QStringLiteral(".dat"));
         Failure last;
         for (const SecretBytes& key : keys) {

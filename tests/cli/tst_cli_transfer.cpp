@@ -5,6 +5,7 @@
 #include "engine/session.h"
 #include "engine/sqlite_handle.h"
 #include "security/builtin_values.h"
+#include "security/table_keys.h"
 #include "transfer/transfer_readers.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ bool emptyDataFolder(const QString& data) {
     if (cliProcess({"--data", data, "init"}).code != 0)
         return false;
     engine::Session session(QStringLiteral("Emptying"));
-    session.addPassword(Password_Tablas());
+    session.addPassword(builtinTableKey());
     engine::Database database(session, QStringLiteral("Emptying"), data + "/Datos");
     engine::Query query(database);
     query.setSql(QStringLiteral("delete from %1").arg(kBdPpal));
@@ -111,7 +112,7 @@ constexpr int kManyRows = 20000;
 // it cannot be read.
 qint64 countIn(const QString& data, const QString& table, const QString& where) {
     engine::Session session(QStringLiteral("Counting"));
-    session.addPassword(Password_Tablas());
+    session.addPassword(builtinTableKey());
     if (!session.attach(data + "/Datos", table))
         return -1;
     Result<sqlite3*> db = session.connection();
