@@ -19,7 +19,7 @@ bool isMemoryTable(const QString& table) {
 QString qualified(const QString& table) {
     if (isMemoryTable(table))
         return QStringLiteral("main.") + sqlIdentifier(table.mid(5));
-    return sqlIdentifier(table) + QLatin1Char('.') + sqlIdentifier(table);
+    return attachedTable(table);
 }
 
 FieldType typeFromDeclaration(const char* declared) {

@@ -604,4 +604,9 @@ QString sqlIdentifier(QStringView name) {
     return u'"' + quoted + u'"';
 }
 
+QString attachedTable(QStringView name) {
+    const QString identifier = sqlIdentifier(name);
+    return identifier + QLatin1Char('.') + identifier;
+}
+
 } // namespace tovik::engine

@@ -48,4 +48,8 @@ QString sqlQuote(QStringView text);
 // A name as a SQL identifier: double quotes around it, double quotes inside doubled.
 QString sqlIdentifier(QStringView name);
 
+// The table of an attached table file: the session attaches each file under its table's name,
+// so the schema and the table are the same identifier ("BdPpal"."BdPpal").
+QString attachedTable(QStringView name);
+
 } // namespace tovik::engine

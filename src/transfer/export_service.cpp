@@ -8,6 +8,7 @@
 #include "transfer/csv_reader.h"
 #include "transfer/keepass_xml.h"
 #include "transfer/record_mapping.h"
+#include "transfer/stored_groups.h"
 #include "util/private_files.h"
 
 #include <QFileInfo>
@@ -20,23 +21,13 @@ namespace {
 
 const QString kRootGroup = QStringLiteral("Root");
 
-QString qualified(const QString& table) {
-    return engine::sqlIdentifier(table) + QLatin1Char('.') + engine::sqlIdentifier(table);
-}
-
 Result<QHash<qint64, QString>> groupNames(sqlite3* db) {
-    Result<engine::Statement> select = engine::Statement::prepare(
-        db, QStringLiteral("SELECT Id, sNombre FROM %1 WHERE pFuncion = %2")
-                .arg(qualified(kBdGrupos))
-                .arg(FunctionGroups));
-    if (!select)
-        return select.failure();
+    const auto groups = readRecordGroups(db);
+    if (!groups)
+        return groups.failure();
     QHash<qint64, QString> names;
-    int rc = SQLITE_ROW;
-    while ((rc = select->step()) == SQLITE_ROW)
-        names.insert(select->column(0).toLongLong(), select->column(1).toString());
-    if (rc != SQLITE_DONE)
-        return engine::sqliteFailure(db, rc, QStringLiteral("The groups could not be read:"));
+    for (const auto& [id, name] : *groups)
+        names.insert(id, name);
     return names;
 }
 
@@ -103,7 +94,7 @@ Result<QList<TransferEntry>> exportEntries(engine::Database& database, qsizetype
     Result<engine::Statement> select = engine::Statement::prepare(
         *db, QStringLiteral("SELECT sNombre, pGrupo, mPasswords, mNotas, FechaCreacion, "
                             "FechaModif FROM %1 ORDER BY Id")
-                 .arg(qualified(kBdPpal)));
+                 .arg(engine::attachedTable(kBdPpal)));
     if (!select)
         return select.failure();
     QList<TransferEntry> entries;

@@ -10,6 +10,7 @@
 #include "security/program_password.h"
 #include "security/site_list.h"
 #include "security/table_keys.h"
+#include "transfer/stored_groups.h"
 #include "transfer/transfer_readers.h"
 #include "util/dates.h"
 #include "util/private_files.h"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr qsizetype kProgressEvery = 256;
 const QString kWhat = QStringLiteral("The import could not be written:");
-
-QString qualified(const QString& table) {
-    return engine::sqlIdentifier(table) + QLatin1Char('.') + engine::sqlIdentifier(table);
-}
-
 // Holds the table locks for the length of the import, so that no other user changes a record
 // of the tables meanwhile; released on every path.
 class TableLocks {
@@ -167,21 +163,15 @@ private:
 
 // The groups of the records, by name without regard to case, with their Ids.
 Result<QHash<QString, qint64>> existingGroups(sqlite3* db) {
-    Result<engine::Statement> select = engine::Statement::prepare(
-        db, QStringLiteral("SELECT Id, sNombre FROM %1 WHERE pFuncion = %2")
-                .arg(qualified(kBdGrupos))
-                .arg(FunctionGroups));
-    if (!select)
-        return select.failure();
+    const auto stored = readRecordGroups(db);
+    if (!stored)
+        return stored.failure();
     QHash<QString, qint64> groups;
-    int rc = SQLITE_ROW;
-    while ((rc = select->step()) == SQLITE_ROW) {
-        const QString name = select->column(1).toString().toCaseFolded();
-        if (!groups.contains(name))
-            groups.insert(name, select->column(0).toLongLong());
+    for (const auto& [id, name] : *stored) {
+        const QString key = name.toCaseFolded();
+        if (!groups.contains(key))
+            groups.insert(key, id);
     }
-    if (rc != SQLITE_DONE)
-        return engine::sqliteFailure(db, rc, QStringLiteral("The groups could not be read:"));
     return groups;
 }
 
@@ -219,7 +209,7 @@ public:
         Result<engine::Statement> insert = engine::Statement::prepare(
             m_db, QStringLiteral("INSERT INTO %1 (pFuncion, sNombre, FechaCreacion, sCreadoPor, "
                                  "FechaModif, sModificadoPor) VALUES (?, ?, ?, ?, ?, ?)")
-                      .arg(qualified(kBdGrupos)));
+                      .arg(engine::attachedTable(kBdGrupos)));
         if (!insert)
             return insert.failure();
         for (const QString& name : names) {
@@ -237,7 +227,7 @@ public:
             m_db, QStringLiteral("INSERT INTO %1 (sNombre, pGrupo, mPasswords, mNotas, "
                                  "FechaCreacion, sCreadoPor, FechaModif, sModificadoPor) VALUES "
                                  "(?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(qualified(kBdPpal)));
+                      .arg(engine::attachedTable(kBdPpal)));
         if (!insert)
             return insert.failure();
         const qsizetype total = mapping.records.size();

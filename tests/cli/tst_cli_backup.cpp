@@ -1,3 +1,4 @@
+#include "../data/data_fixture.h"
 #include "cli_process.h"
 #include "data/catalogue.h"
 #include "engine/database.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -195,26 +195,8 @@ void TestCliBackup::prepareKillFixture() {
     const QString root = m_kill.dir.path();
     const QString data = root + "/Datos";
     QCOMPARE(cliProcess({"--data", root, "init"}).code, 0);
-    {
-        // Some 24 MB of blobs, so that a restore takes long enough to be stopped half-way.
-        engine::Session session;
-        session.addPassword(builtinTableKey());
-        engine::Database db(session, "Fill", data);
-        engine::Table blobs(db, kBdBlobs);
-        QVERIFY(blobs.open().ok());
-        for (int i = 0; i < 24; ++i) {
-            QByteArray blob(1 << 20, Qt::Uninitialized);
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(blob.data()),
-                                                  blob.size() / 4);
-            QVERIFY(blobs.insert().ok());
-            QVERIFY(blobs.setValue(u"TipoBlob", 1).ok());
-            QVERIFY(blobs.setValue(u"pFuncion", 1).ok());
-            QVERIFY(blobs.setValue(u"pRegistro", i + 1).ok());
-            QVERIFY(blobs.setValue(u"sNombre", QStringLiteral("blob %1").arg(i)).ok());
-            QVERIFY(blobs.setValue(u"Blob", blob).ok());
-            QVERIFY(blobs.post().ok());
-        }
-    }
+    // Some 24 MB of blobs, so that a restore takes long enough to be stopped half-way.
+    QVERIFY(test::addRandomBlobs(data, 24));
     m_kill.archive = backupOf(root);
     QVERIFY(QFile::exists(m_kill.archive));
     m_kill.atBackup = folderSnapshot(data);

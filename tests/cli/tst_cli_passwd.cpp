@@ -1,3 +1,4 @@
+#include "../data/data_fixture.h"
 #include "cli_process.h"
 #include "data/catalogue.h"
 #include "engine/database.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -64,25 +64,8 @@ void TestCliPasswd::prepare() {
     QVERIFY(m_fixture.root.isValid() && m_fixture.pristine.isValid());
     const QString root = m_fixture.root.path();
     QCOMPARE(cliProcess({"--data", root, "init"}).code, 0);
-    {
-        // Some megabytes of blobs, so that a change takes long enough to be stopped half-way.
-        engine::Session session;
-        session.addPassword(builtinTableKey());
-        engine::Database db(session, "Fill", root + "/Datos");
-        engine::Table blobs(db, kBdBlobs);
-        QVERIFY(blobs.open().ok());
-        for (int i = 0; i < kBlobCount; ++i) {
-            QByteArray blob(1 << 20, Qt::Uninitialized);
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(blob.data()),
-                                                  blob.size() / 4);
-            QVERIFY(blobs.insert().ok());
-            QVERIFY(blobs.setValue(u"TipoBlob", 1).ok());
-            QVERIFY(blobs.setValue(u"pFuncion", 1).ok());
-            QVERIFY(blobs.setValue(u"pRegistro", i + 1).ok());
-            QVERIFY(blobs.setValue(u"Blob", blob).ok());
-            QVERIFY(blobs.post().ok());
-        }
-    }
+    // Some megabytes of blobs, so that a change takes long enough to be stopped half-way.
+    QVERIFY(test::addRandomBlobs(root + "/Datos", kBlobCount));
     const Run set =
         cliProcess({"--data", root, "passwd"}, kOldPassword + '\n' + kOldPassword + '\n');
     QVERIFY2(set.code == 0, set.err.constData());
