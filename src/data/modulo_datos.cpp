@@ -284,4 +284,26 @@ Result<void> TFormModuloDatos::Construir_Query_Ppal(engine::Query& query,
     return {};
 }
 
+Result<void> TFormModuloDatos::Callback_Construir_Query(engine::DataSet& dataSet) {
+    if (&dataSet != &QryPpal) {
+        Mostrar_Aviso(QStringLiteral("Error"),
+                      QStringLiteral(
+                          "Callback_Construir_Query recibió como parámetro un Query equivocado"),
+                      MessageKind::Warning);
+        return {};
+    }
+    return Construir_Query_Ppal(QryPpal, activeGridQuery ? activeGridQuery() : std::nullopt);
+}
+
+QString TFormModuloDatos::Callback_Filtro_Externo(const engine::DataSet& dataSet) const {
+    if (&dataSet != &QryPpal) {
+        Mostrar_Aviso(
+            QStringLiteral("Error"),
+            QStringLiteral("Callback_Filtro_Externo recibió como parámetro un Query equivocado"),
+            MessageKind::Warning);
+        return {};
+    }
+    return sFiltroExterno;
+}
+
 } // namespace tovik

@@ -79,6 +79,14 @@ public:
     // Rebuilds the main query from the grid's sort and filter, keeping the current record.
     Result<void> Construir_Query_Ppal(engine::Query& query, const std::optional<GridQuery>& grid);
 
+    // The grid services' hooks. Only the main query is rebuilt or filtered from outside; any other
+    // data set gets a warning and is left as it is.
+    Result<void> Callback_Construir_Query(engine::DataSet& dataSet);
+    QString Callback_Filtro_Externo(const engine::DataSet& dataSet) const;
+    // The grid of the main window's active module as the main query needs it; installed by the
+    // desktop program (none: the query is rebuilt without a grid).
+    std::function<std::optional<GridQuery>()> activeGridQuery;
+
     StartupUnlock& startupUnlock() { return m_unlock; }
 
 private:

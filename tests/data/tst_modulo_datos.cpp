@@ -34,6 +34,7 @@ private Q_SLOTS:
     void startupUnlock();
     void twinPostStampsAndShowsInTheBrowsingQuery();
     void rebuildingKeepsTheCurrentRecord();
+    void gridHooksServeOnlyTheMainQuery();
     void changeConflictRetriedQuietlyThenAsked();
     void queryOfAFunction();
     void passwordChangeReencryptsFirst();
@@ -180,6 +181,31 @@ void TestModuloDatos::rebuildingKeepsTheCurrentRecord() {
     QCOMPARE(module.QryPpal.value(u"sGrupo").toString(), QStringLiteral("Shopping"));
     module.QryPpal.first();
     QCOMPARE(module.QryPpal.value(u"sGrupo").toString(), QStringLiteral("Banks"));
+}
+
+void TestModuloDatos::gridHooksServeOnlyTheMainQuery() {
+    TFormModuloDatos module;
+    QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
+    module.sFiltroExterno = QStringLiteral("pGrupo = 2");
+    module.activeGridQuery = [] {
+        return std::optional<GridQuery>(GridQuery{true, false, "sNombre DESC", ""});
+    };
+    QVERIFY(module.QryPpal.open().ok());
+    QVERIFY(module.Callback_Construir_Query(module.QryPpal).ok());
+    QCOMPARE(module.QryPpal.sql(), mainQuerySqlLines("pGrupo = 2", GridQuery{true, false,
+                                                                            "sNombre DESC", ""}));
+    QVERIFY(module.QryPpal.isOpen());
+    QCOMPARE(module.Callback_Filtro_Externo(module.QryPpal), QStringLiteral("pGrupo = 2"));
+    QCOMPARE(m_data->dialogs.count(), 0);
+
+    const QStringList before = module.QryAux.sql();
+    QVERIFY(module.Callback_Construir_Query(module.QryAux).ok());
+    QCOMPARE(module.QryAux.sql(), before);
+    QVERIFY(module.Callback_Filtro_Externo(module.QryAux).isEmpty());
+    QCOMPARE(m_data->dialogs.texts(),
+             QStringList({u"Callback_Construir_Query recibió como parámetro un Query equivocado"_s,
+                          u"Callback_Filtro_Externo recibió como parámetro un Query equivocado"_s}));
+    QCOMPARE(m_data->dialogs.last().caption, QStringLiteral("Error"));
 }
 
 void TestModuloDatos::changeConflictRetriedQuietlyThenAsked() {
