@@ -9,6 +9,7 @@ template <class T>
 class Service {
 public:
     static T& get() { return slot() ? *slot() : T::fallback(); }
+    static bool installed() { return slot() != nullptr; }
 
     // Returns the previously installed service so that the caller can put it back.
     static T* install(T* service) {
