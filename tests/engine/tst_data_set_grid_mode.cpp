@@ -300,6 +300,9 @@ void TestDataSetGridMode::locate() {
     const bool located = dataSet.locate(fields, values, {caseInsensitive, partial});
     QCOMPARE(located, !found.isEmpty());
     QCOMPARE(dataSet.value(u"sNombre").toString(), located ? found : before);
+    // The statement finds the row: only the blocks of the rows looked at are read.
+    if (grid)
+        QVERIFY(dataSet.fetchedRowCount() <= 2 * RowStore::kBlockRows);
 }
 
 void TestDataSetGridMode::changes_data() {
