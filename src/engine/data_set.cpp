@@ -6,7 +6,9 @@
 #include "engine/sql_dialect.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace tovik::engine {
 
@@ -197,7 +199,7 @@ Result<void> DataSet::open() {
         }
         setState(DataSetState::Browse);
     }
-    setCurrent(m_rows.empty() ? -1 : 0);
+    setCurrent(m_rows.isEmpty() ? -1 : 0);
     return {};
 }
 
@@ -210,10 +212,10 @@ void DataSet::close() {
         m_openTable.clear();
     }
     std::optional<RowsReset> reset;
-    if (m_state != DataSetState::Inactive || !m_rows.empty())
+    if (m_state != DataSetState::Inactive || !m_rows.isEmpty())
         reset.emplace(*this);
     m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_gridSql.clear();
     m_lookupValues.clear();
     m_current = -1;
     m_bof = m_eof = true;
@@ -285,6 +287,19 @@ Result<void> DataSet::load() {
         }
     }
 
+    m_gridSql.clear();
+    if (m_gridMode && m_idColumn >= 0) {
+        Result<std::optional<std::vector<qint64>>> keys = readKeys(*db, text);
+        if (!keys)
+            return keys.failure();
+        if (keys->has_value()) {
+            m_gridSql = text;
+            m_rows.holdKeys(std::move(**keys), m_idColumn,
+                            [this](const std::vector<qint64>& ids) { return fetchRows(ids); });
+            return loadLookups();
+        }
+    }
+
     std::vector<QVariantList> rows;
     int rc;
     while ((rc = statement->step()) == SQLITE_ROW) {
@@ -296,8 +311,65 @@ Result<void> DataSet::load() {
     }
     if (rc != SQLITE_DONE)
         return sqliteFailure(*db, rc, QStringLiteral("The rows could not be read:"));
-    m_rows = std::move(rows);
+    m_rows.holdAll(std::move(rows), m_idColumn);
     return loadLookups();
+}
+
+Result<std::optional<std::vector<qint64>>> DataSet::readKeys(sqlite3* db,
+                                                             const QString& sql) const {
+    // Without an ORDER BY of its own, SQLite gives the outer query's rows in the order of the
+    // inner one (and, for a plain sorted statement, reads only the index).
+    Result<Statement> statement = Statement::prepare(
+        db, QStringLiteral("SELECT %1 FROM (%2)").arg(sqlIdentifier(idFieldName()), sql));
+    if (!statement)
+        return statement.failure();
+    std::vector<qint64> ids;
+    int rc;
+    while ((rc = statement->step()) == SQLITE_ROW) {
+        if (sqlite3_column_type(statement->handle(), 0) != SQLITE_INTEGER)
+            return std::optional<std::vector<qint64>>();
+        ids.push_back(sqlite3_column_int64(statement->handle(), 0));
+    }
+    if (rc != SQLITE_DONE)
+        return sqliteFailure(db, rc, QStringLiteral("The rows could not be read:"));
+    // Rows are found again by their Id, so each Id must name one row.
+    std::vector<qint64> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return std::optional<std::vector<qint64>>();
+    return std::optional<std::vector<qint64>>(std::move(ids));
+}
+
+Result<std::vector<QVariantList>> DataSet::fetchRows(const std::vector<qint64>& ids) const {
+    if (ids.empty())
+        return std::vector<QVariantList>();
+    Result<sqlite3*> db = session().connection();
+    if (!db)
+        return db.failure();
+    const QString sql =
+        QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
+            .arg(m_gridSql, sqlIdentifier(idFieldName()),
+                 QStringList(static_cast<qsizetype>(ids.size()), QStringLiteral("?"))
+                     .join(QLatin1Char(',')));
+    Result<Statement> statement = Statement::prepare(*db, sql);
+    if (!statement)
+        return statement.failure();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        statement->bind(static_cast<int>(i) + 1, ids[i]);
+    const int columns = statement->columnCount();
+    std::vector<QVariantList> rows;
+    rows.reserve(ids.size());
+    int rc;
+    while ((rc = statement->step()) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(statement->column(c));
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        return sqliteFailure(*db, rc, QStringLiteral("The rows could not be read:"));
+    return rows;
 }
 
 QString DataSet::idFieldName() const {
@@ -390,9 +462,9 @@ Result<void> DataSet::refresh() {
             return loaded;
         // The current row is valid again before the listeners hear of the new rows.
         const int marked = rowOfBookmark(mark);
-        row = marked >= 0 ? marked : m_rows.empty() ? -1 : std::clamp(row, 0, recordCount() - 1);
+        row = marked >= 0 ? marked : m_rows.isEmpty() ? -1 : std::clamp(row, 0, recordCount() - 1);
         m_current = row;
-        m_bof = m_eof = m_rows.empty();
+        m_bof = m_eof = m_rows.isEmpty();
     }
     setCurrent(row);
     return {};
@@ -530,7 +602,7 @@ void DataSet::appendRow(QVariantList row) {
     const bool tell = m_resetDepth == 0;
     if (tell)
         Q_EMIT m_notifier->rowAboutToBeInserted(at);
-    m_rows.push_back(std::move(row));
+    m_rows.append(std::move(row));
     if (tell)
         Q_EMIT m_notifier->rowInserted(at);
 }
@@ -539,30 +611,30 @@ void DataSet::eraseRow(int row) {
     const bool tell = m_resetDepth == 0;
     if (tell)
         Q_EMIT m_notifier->rowAboutToBeRemoved(row);
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.erase(row);
     // The current row stays on its record, or on a valid row, before anyone looks at it.
     if (m_current > row || m_current >= recordCount())
         --m_current;
-    m_bof = m_eof = m_rows.empty();
+    m_bof = m_eof = m_rows.isEmpty();
     if (tell)
         Q_EMIT m_notifier->rowRemoved(row);
 }
 
 void DataSet::replaceRow(int row, QVariantList values) {
-    m_rows[static_cast<std::size_t>(row)] = std::move(values);
+    m_rows.replace(row, std::move(values));
     if (m_resetDepth == 0)
         Q_EMIT m_notifier->rowChanged(row);
 }
 
 void DataSet::setCurrent(int row) {
     m_current = row;
-    m_bof = m_eof = m_rows.empty();
+    m_bof = m_eof = m_rows.isEmpty();
     if (isOpen())
         raise(HeldEvent::AfterScroll, row);
 }
 
 void DataSet::first() {
-    setCurrent(m_rows.empty() ? -1 : 0);
+    setCurrent(m_rows.isEmpty() ? -1 : 0);
     m_bof = true;
 }
 
@@ -616,7 +688,7 @@ QVariant DataSet::value(int fieldIndex) const {
         return fromStorage(f.type, m_buffer.value(column));
     if (m_current < 0)
         return {};
-    return fromStorage(f.type, m_rows[static_cast<std::size_t>(m_current)].value(column));
+    return fromStorage(f.type, m_rows.row(m_current).value(column));
 }
 
 QVariant DataSet::valueAt(int row, int fieldIndex) const {
@@ -625,7 +697,7 @@ QVariant DataSet::valueAt(int row, int fieldIndex) const {
     const Field& f = m_fields.at(fieldIndex);
     const int column = m_columnOfField.at(fieldIndex);
     if (column >= 0)
-        return fromStorage(f.type, m_rows[static_cast<std::size_t>(row)].value(column));
+        return fromStorage(f.type, m_rows.row(row).value(column));
     if (f.kind == FieldKind::Lookup) {
         const QVariant key = valueAt(row, this->fieldIndex(f.keyField));
         return key.isNull()
@@ -657,9 +729,7 @@ Result<void> DataSet::setValue(QStringView name, const QVariant& value) {
 }
 
 qint64 DataSet::idOf(int row) const {
-    if (m_idColumn < 0 || row < 0 || row >= recordCount())
-        return 0;
-    return m_rows[static_cast<std::size_t>(row)].value(m_idColumn).toLongLong();
+    return m_idColumn < 0 ? 0 : m_rows.idOf(row);
 }
 
 Bookmark DataSet::bookmark() const {
@@ -673,11 +743,7 @@ int DataSet::rowOfBookmark(Bookmark mark) const {
         return -1;
     if (m_idColumn < 0)
         return mark <= recordCount() ? static_cast<int>(mark - 1) : -1;
-    for (int row = 0; row < recordCount(); ++row) {
-        if (idOf(row) == mark)
-            return row;
-    }
-    return -1;
+    return m_rows.indexOf(mark);
 }
 
 bool DataSet::gotoBookmark(Bookmark mark) {
@@ -720,23 +786,103 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
         // Case folding keeps the length, so texts of different lengths never match.
         return actual.size() == wanted.size() && actual.compare(wanted, cs) == 0;
     };
-    for (int row = 0; row < recordCount(); ++row) {
-        const QVariantList& stored = m_rows[static_cast<std::size_t>(row)];
-        bool all = true;
-        for (qsizetype i = 0; i < keys.size() && all; ++i) {
-            const Key& key = keys.at(i);
-            if (key.column >= 0 && key.text)
-                all = textMatches(stored.at(key.column),
-                                  *static_cast<const QString*>(key.wanted.constData()));
-            else
-                all = matches(valueAt(row, key.field), key.wanted, options);
+    const QVariant none;
+    const auto rowMatches = [&](int row) {
+        const QVariantList stored = m_rows.row(row);
+        for (const Key& key : keys) {
+            const bool matched =
+                key.column >= 0 && key.text
+                    ? textMatches(key.column < stored.size() ? stored.at(key.column) : none,
+                                  *static_cast<const QString*>(key.wanted.constData()))
+                    : matches(valueAt(row, key.field), key.wanted, options);
+            if (!matched)
+                return false;
         }
-        if (all) {
-            setCurrent(row);
-            return true;
+        return true;
+    };
+    const std::optional<int> found = m_rows.holdsKeysOnly()
+                                         ? locateInStatement(names, values, options, rowMatches)
+                                         : firstMatch(rowMatches);
+    if (!found)
+        return false;
+    setCurrent(*found);
+    return true;
+}
+
+std::optional<int> DataSet::firstMatch(const std::function<bool(int)>& rowMatches,
+                                       const std::function<bool(qint64)>& candidate) const {
+    for (int row = 0; row < recordCount(); ++row) {
+        if ((!candidate || candidate(idOf(row))) && rowMatches(row))
+            return row;
+    }
+    return std::nullopt;
+}
+
+// The statement narrows the rows down by the keys of data fields, with the values bound; each row
+// it gives is then checked as locate checks a row in memory (lookup and calculated fields among
+// the keys, and the exact comparison). The first in the data set's order wins.
+std::optional<int> DataSet::locateInStatement(const QStringList& names, const QVariantList& values,
+                                              LocateOptions options,
+                                              const std::function<bool(int)>& rowMatches) {
+    QStringList conditions;
+    QVariantList arguments;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int at = fieldIndex(names.at(i).trimmed());
+        if (m_columnOfField.at(at) < 0)
+            continue;
+        const Field& f = m_fields.at(at);
+        const QString column = sqlIdentifier(f.name);
+        const QVariant& wanted = values.at(i);
+        if (wanted.isNull() || !wanted.isValid()) {
+            conditions.append(column + QStringLiteral(" IS NULL"));
+            continue;
+        }
+        const bool textField = f.type == FieldType::String || f.type == FieldType::Memo;
+        if (textField || wanted.typeId() == QMetaType::QString) {
+            const QString subject =
+                options.caseInsensitive ? QStringLiteral("lower(%1)").arg(column) : column;
+            const QString text =
+                options.caseInsensitive ? wanted.toString().toLower() : wanted.toString();
+            if (options.partialKey) {
+                conditions.append(subject + QStringLiteral(" LIKE ?") + QLatin1String(kLikeEscape));
+                arguments.append(sqlLikeEscaped(text) + QLatin1Char('%'));
+            } else {
+                conditions.append(subject + QStringLiteral(" = ?"));
+                arguments.append(text);
+            }
+            continue;
+        }
+        const bool integerField = f.type == FieldType::Integer || f.type == FieldType::AutoInc;
+        if (integerField && wanted.canConvert<qlonglong>() &&
+            wanted.typeId() != QMetaType::Double && wanted.typeId() != QMetaType::Bool) {
+            conditions.append(column + QStringLiteral(" = ?"));
+            arguments.append(wanted.toLongLong());
         }
     }
-    return false;
+    if (conditions.isEmpty())
+        return firstMatch(rowMatches);
+
+    // Should the statement fail, every row is checked instead: slower, with the same answer.
+    Result<sqlite3*> db = session().connection();
+    if (!db)
+        return firstMatch(rowMatches);
+    Result<Statement> statement =
+        Statement::prepare(*db, QStringLiteral("SELECT %1 FROM (%2) WHERE %3")
+                                    .arg(sqlIdentifier(idFieldName()), m_gridSql,
+                                         conditions.join(QStringLiteral(" AND "))));
+    if (!statement)
+        return firstMatch(rowMatches);
+    for (int i = 0; i < arguments.size(); ++i)
+        statement->bind(i + 1, arguments.at(i));
+    std::unordered_set<qint64> candidates;
+    int rc;
+    while ((rc = statement->step()) == SQLITE_ROW)
+        candidates.insert(sqlite3_column_int64(statement->handle(), 0));
+    if (rc != SQLITE_DONE)
+        return firstMatch(rowMatches);
+    if (candidates.empty())
+        return std::nullopt;
+    return firstMatch(rowMatches, [&](qint64 id) { return candidates.contains(id); });
 }
 
 Result<void> DataSet::reloadRow(qint64 id) {
@@ -765,11 +911,7 @@ Result<void> DataSet::reloadRow(qint64 id) {
         return sqliteFailure(*db, rc, QStringLiteral("The record could not be read:"));
     }
 
-    int cached = -1;
-    for (int row = 0; row < recordCount() && cached < 0; ++row) {
-        if (idOf(row) == id)
-            cached = row;
-    }
+    const int cached = m_rows.indexOf(id);
     if (!fresh.isEmpty() && cached >= 0) {
         replaceRow(cached, std::move(fresh));
         setCurrent(cached);
@@ -778,7 +920,7 @@ Result<void> DataSet::reloadRow(qint64 id) {
         setCurrent(recordCount() - 1);
     } else if (cached >= 0) {
         eraseRow(cached);
-        setCurrent(m_rows.empty() ? -1 : std::min(cached, recordCount() - 1));
+        setCurrent(m_rows.isEmpty() ? -1 : std::min(cached, recordCount() - 1));
     }
     return {};
 }
@@ -869,7 +1011,7 @@ Result<void> DataSet::lockUnchangedCurrent() {
     Result<void> checked;
     if (!stored)
         checked = stored.failure();
-    else if (!sameRow(*stored, m_rows[static_cast<std::size_t>(m_current)]))
+    else if (!sameRow(*stored, m_rows.row(m_current)))
         checked = fail(QStringLiteral("The record has been changed or deleted by another user "
                                       "since it was read."),
                        kRecordChangedOrDeleted);
@@ -902,7 +1044,7 @@ Result<void> DataSet::edit() {
                     kNoWriteAccess);
     if (auto locked = withRetries([this] { return lockUnchangedCurrent(); }, onEditError); !locked)
         return locked;
-    m_original = m_rows[static_cast<std::size_t>(m_current)];
+    m_original = m_rows.row(m_current);
     m_buffer = m_original;
     setState(DataSetState::Edit);
     return {};
@@ -915,8 +1057,11 @@ Result<void> DataSet::insert() {
         return fail(QStringLiteral("This result cannot be changed: it is not live."),
                     kNoWriteAccess);
     const int columns = static_cast<int>(m_columnOfField.size() - m_extraFields.size());
-    if (copyOnAppend && m_current >= 0) {
-        m_buffer = m_rows[static_cast<std::size_t>(m_current)];
+    // A row that could not be read gives nothing to copy.
+    const QVariantList copied =
+        copyOnAppend && m_current >= 0 ? m_rows.row(m_current) : QVariantList();
+    if (copied.size() == columns) {
+        m_buffer = copied;
         if (m_idColumn >= 0)
             m_buffer[m_idColumn] = QVariant();
     } else {
@@ -1081,7 +1226,7 @@ Result<void> DataSet::remove() {
         return deleted;
     const int removed = m_current;
     eraseRow(removed);
-    setCurrent(m_rows.empty() ? -1 : std::min(removed, recordCount() - 1));
+    setCurrent(m_rows.isEmpty() ? -1 : std::min(removed, recordCount() - 1));
     raise(HeldEvent::AfterDelete, removed);
     return {};
 }

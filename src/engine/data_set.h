@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/row_store.h"
 #include "engine/table_schema.h"
 #include "util/result.h"
 
@@ -11,12 +12,19 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+struct sqlite3;
 
 // A data set: the rows of a table or a query, a current row, and the browse / edit / insert
 // states through which rows are changed. Rows are read whole when the data set opens (so no read
 // lock is held on the file while the user browses) and written back one at a time, under the
 // record lock of the table and with strict change detection.
+//
+// In grid mode a data set whose rows have an Id reads only the Ids of its rows when it opens, in
+// the statement's order, and reads the rows themselves a block at a time as they are asked for,
+// keeping a few blocks; it never holds every row. Without an Id it reads every row as usual.
 namespace tovik::engine {
 
 class Database;
@@ -149,6 +157,15 @@ public:
     bool exclusive = false;
     bool copyOnAppend = false;
 
+    // Grid mode (see above); a change takes effect at the next open or refresh.
+    void setGridMode(bool on) { m_gridMode = on; }
+    bool gridMode() const { return m_gridMode; }
+    // The rows whose values are held in memory now: every row, or in grid mode the window.
+    int fetchedRowCount() const { return m_rows.heldRowCount(); }
+    // In grid mode, the last failure to read a block of rows (whose values then read as empty);
+    // cleared by the next block read that works.
+    const std::optional<Failure>& fetchFailure() const { return m_rows.fetchFailure(); }
+
     // Filters by expression text, such as "pFuncion = 12" or "fPrueba <> True".
     void setFilter(const QString& expression) { m_filter = expression; }
     const QString& filter() const { return m_filter; }
@@ -168,9 +185,9 @@ public:
     const Field* field(QStringView name) const;
 
     // Navigation.
-    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    int recordCount() const { return m_rows.count(); }
     Result<int> recordCountUnfiltered();
-    bool isEmpty() const { return m_rows.empty(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
     int recNo() const { return m_current; } // 0-based; -1 when empty
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
@@ -228,6 +245,17 @@ private:
     };
 
     Result<void> load();
+    // Grid mode: the Ids of the rows in the statement's order; none (no value) when some row
+    // has no Id or shares one, so the rows must be read whole.
+    Result<std::optional<std::vector<qint64>>> readKeys(sqlite3* db, const QString& sql) const;
+    Result<std::vector<QVariantList>> fetchRows(const std::vector<qint64>& ids) const;
+    // Grid mode: the first row in order that the locate keys select, found through SQL.
+    std::optional<int> locateInStatement(const QStringList& names, const QVariantList& values,
+                                         LocateOptions options,
+                                         const std::function<bool(int)>& rowMatches);
+    // The first row that matches, among the rows whose Id is a candidate when that is asked.
+    std::optional<int> firstMatch(const std::function<bool(int)>& rowMatches,
+                                  const std::function<bool(qint64)>& candidate = {}) const;
     // The SELECT of the rows with the filter applied when it is switched on.
     Result<QString> filteredSql();
     Result<void> attachTables();
@@ -274,7 +302,9 @@ private:
     int m_idColumn = -1;
     TableSchema m_liveSchema;
 
-    std::vector<QVariantList> m_rows; // values as stored, one list per row
+    RowStore m_rows; // values as stored, one list per row
+    bool m_gridMode = false;
+    QString m_gridSql; // the filtered statement whose rows the window reads
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;

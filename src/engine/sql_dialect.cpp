@@ -598,6 +598,17 @@ QString sqlQuote(QStringView text) {
     return u'\'' + quoted + u'\'';
 }
 
+QString sqlLikeEscaped(QStringView text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 QString sqlIdentifier(QStringView name) {
     QString quoted = name.toString();
     quoted.replace(u'"', QStringLiteral("\"\""));

@@ -45,6 +45,11 @@ QString memoryTableReference(QStringView name);
 // User text as a SQL string literal: single quotes around it, quotes inside doubled.
 QString sqlQuote(QStringView text);
 
+// User text for a LIKE pattern that matches it literally: '\', '%' and '_' preceded by '\'.
+// The pattern goes with ESCAPE '\' (kLikeEscape); add '%' for a prefix search.
+QString sqlLikeEscaped(QStringView text);
+inline constexpr const char* kLikeEscape = " ESCAPE '\\'";
+
 // A name as a SQL identifier: double quotes around it, double quotes inside doubled.
 QString sqlIdentifier(QStringView name);
 

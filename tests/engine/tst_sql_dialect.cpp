@@ -85,6 +85,8 @@ private Q_SLOTS:
     void refusesBrokenText_data();
     void refusesBrokenText();
     void quotesUserText();
+    void escapesLikePatterns_data();
+    void escapesLikePatterns();
     void runsTranslatedStatements_data();
     void runsTranslatedStatements();
     void createsMemoryTables();
@@ -343,6 +345,41 @@ void TestSqlDialect::quotesUserText() {
         QStringLiteral("select Id from BdPpal where sNombre = %1").arg(sqlQuote(hostile)));
     QVERIFY2(found.ok(), qPrintable(found.message()));
     QVERIFY(found->isEmpty());
+}
+
+void TestSqlDialect::escapesLikePatterns_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("percent") << "Save 50% now"
+                             << "Save 50%" << true;
+    QTest::newRow("percent is no wildcard") << "Save 500 now"
+                                            << "Save 50%" << false;
+    QTest::newRow("underscore") << "a_b"
+                                << "a_" << true;
+    QTest::newRow("underscore is no wildcard") << "axb"
+                                               << "a_" << false;
+    QTest::newRow("backslash") << "C:\\dir"
+                               << "C:\\d" << true;
+    QTest::newRow("backslash is no escape") << "C:d"
+                                            << "C:\\" << false;
+    QTest::newRow("quote") << "O'Brien"
+                           << "O'" << true;
+}
+
+// A prefix typed by the user matches itself only, through the dialect's translation too.
+void TestSqlDialect::escapesLikePatterns() {
+    QFETCH(QString, text);
+    QFETCH(QString, prefix);
+    QFETCH(bool, matches);
+    auto db = openFixture();
+    QVERIFY(db);
+    const auto found = runDialect(
+        db.get(), QStringLiteral("select %1 like %2%3")
+                      .arg(sqlQuote(text), sqlQuote(sqlLikeEscaped(prefix) + QLatin1Char('%')),
+                           QLatin1String(kLikeEscape)));
+    QVERIFY2(found.ok(), qPrintable(found.message()));
+    QCOMPARE(found.value(), QStringList{matches ? "1" : "0"});
 }
 
 void TestSqlDialect::runsTranslatedStatements_data() {

@@ -1,0 +1,473 @@
+// Measures the records grid's work on a data set in grid mode against the sqlcipher shell
+// running the same statements with a LIMIT of one screen, on the same rows in the same run: the
+// machine is shared, so only the ratio between the two means anything.
+//
+//   bench_grid [FOLDER] [--records N] [--runs R]
+//
+// FOLDER (default /tmp/tovik-bench) keeps the generated table file between runs (the same file
+// as bench_engine's).
+
+#include "engine/data_set_model.h"
+#include "engine/database.h"
+#include "engine/query.h"
+#include "engine/session.h"
+#include "engine/sql_dialect.h"
+#include "fixture.h"
+#include "sqlcipher_shell.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTableView>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace tovik;
+using namespace tovik::bench;
+using engine::Database;
+using engine::DataSetModel;
+using engine::Query;
+using engine::Session;
+
+namespace {
+
+constexpr int kScreenRows = 40;
+// What the user typed into the name filter: one keystroke, two letters.
+const QString kTyped = QStringLiteral("ca");
+
+struct Options {
+    QString folder = QStringLiteral("/tmp/tovik-bench");
+    int records = 100000;
+    int runs = 5;
+    QString probeFolder; // set in the child that measures memory
+    bool probeGrid = true;
+};
+
+[[noreturn]] void die(const QString& message) {
+    std::fprintf(stderr, "bench_grid: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+template <class T>
+T must(Result<T> result) {
+    if (!result)
+        die(result.message());
+    return std::move(result.value());
+}
+
+void must(const Result<void>& result) {
+    if (!result)
+        die(result.message());
+}
+
+double median(QList<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double msSince(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// ---- the statements, as the program writes them and as the shell can run them
+
+QString mainSql() {
+    return QStringLiteral("select * from BdPpal order by sNombre NOCASE");
+}
+
+// The name filter as the grid rebuilds the statement for it: the typed text escaped for LIKE.
+QString nameCondition() {
+    return QStringLiteral("upper(sNombre) like %1%2")
+        .arg(engine::sqlQuote(engine::sqlLikeEscaped(kTyped.toUpper()) + QLatin1Char('%')),
+             QLatin1String(engine::kLikeEscape));
+}
+
+QString filteredSql() {
+    return QStringLiteral("select * from BdPpal where %1 order by sNombre NOCASE")
+        .arg(nameCondition());
+}
+
+QString groupSortedSql() {
+    return QStringLiteral("select * from BdPpal order by pGrupo, sNombre NOCASE");
+}
+
+// The shell has no TOVIK_NOCASE: its copy of the file indexes the name with NOCASE instead.
+QByteArray shellSelect(const QString& where, const QString& order) {
+    QString sql = QStringLiteral("SELECT * FROM BdPpal");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return (sql + QStringLiteral(" ORDER BY ") + order).toUtf8();
+}
+
+const QString kByName = QStringLiteral("sNombre COLLATE NOCASE");
+const QString kByGroup = QStringLiteral("pGrupo, sNombre COLLATE NOCASE");
+
+QByteArray screen(const QByteArray& select, int offset = 0) {
+    QByteArray sql = select + " LIMIT " + QByteArray::number(kScreenRows);
+    if (offset > 0)
+        sql += " OFFSET " + QByteArray::number(offset);
+    return sql + ";\n";
+}
+
+// ---- the engine's side
+
+// The painting step: the view lays out and paints what it shows. Kept on its own so that the
+// view can be swapped for another grid.
+void paint(QTableView& view) {
+    const QPixmap shot = view.grab();
+    if (shot.isNull())
+        die(QStringLiteral("The view could not be painted."));
+}
+
+// A view that shows one screen of rows.
+void shapeView(QTableView& view) {
+    view.verticalHeader()->setDefaultSectionSize(20);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.resize(1200, view.horizontalHeader()->sizeHint().height() + 20 * kScreenRows + 4);
+}
+
+int rowsShown(const QTableView& view) {
+    const int top = view.rowAt(0);
+    const int bottom = view.rowAt(view.viewport()->height() - 1);
+    return top < 0 ? 0 : (bottom < 0 ? view.model()->rowCount() : bottom + 1) - top;
+}
+
+struct Grid {
+    explicit Grid(const QString& dataFolder)
+        : database(session, QStringLiteral("DbBench"), dataFolder)
+        , query(database)
+        , model(query) {
+        session.addPassword(kBenchKey);
+        query.setGridMode(true);
+        view.setModel(&model);
+        shapeView(view);
+        view.show();
+    }
+
+    void reopen(const QString& sql) {
+        query.close();
+        query.setSql(sql);
+        must(query.open());
+    }
+
+    Session session{QStringLiteral("Bench")};
+    Database database;
+    Query query;
+    DataSetModel model;
+    QTableView view;
+};
+
+struct EngineRun {
+    double openMs = 0;
+    double keystrokeMs = 0;
+    double lastMs = 0;
+    double sortMs = 0;
+    int mainRows = 0;
+    int filteredRows = 0;
+    int shownRows = 0;
+    int heldRows = 0; // rows in memory at the end
+    QString lastName;
+};
+
+// The user's session: the records window opens (a fresh session, so the key is derived as the
+// shell derives it), jumps to the last record, types into the name filter, sorts by group.
+EngineRun engineRun(const Fixture& fixture) {
+    EngineRun run;
+    QElapsedTimer timer;
+    timer.start();
+    Grid grid(fixture.dataFolder);
+    grid.reopen(mainSql());
+    paint(grid.view);
+    run.openMs = msSince(timer);
+    run.mainRows = grid.query.recordCount();
+    run.shownRows = rowsShown(grid.view);
+
+    timer.restart();
+    grid.query.last();
+    grid.view.scrollToBottom();
+    paint(grid.view);
+    run.lastMs = msSince(timer);
+    run.lastName = grid.query.value(u"sNombre").toString();
+
+    timer.restart();
+    grid.reopen(filteredSql());
+    paint(grid.view);
+    run.keystrokeMs = msSince(timer);
+    run.filteredRows = grid.query.recordCount();
+
+    timer.restart();
+    grid.reopen(groupSortedSql());
+    paint(grid.view);
+    run.sortMs = msSince(timer);
+    run.heldRows = grid.query.fetchedRowCount();
+    return run;
+}
+
+// ---- the shell's side
+
+struct ShellRuns {
+    double openMs = 0;
+    double keystrokeMs = 0;
+    double lastMs = 0;
+    double sortMs = 0;
+};
+
+ShellRuns shellRuns(const Fixture& fixture) {
+    const QString file = QDir(fixture.shellBaseFolder).filePath(QStringLiteral("BdPpal.dat"));
+    ShellRuns runs;
+    runs.openMs = must(runShell(file, screen(shellSelect({}, kByName)))).ms;
+    runs.lastMs =
+        must(runShell(file, screen(shellSelect({}, kByName), fixture.records - kScreenRows))).ms;
+    runs.keystrokeMs = must(runShell(file, screen(shellSelect(nameCondition(), kByName)))).ms;
+    runs.sortMs = must(runShell(file, screen(shellSelect({}, kByGroup)))).ms;
+    return runs;
+}
+
+int shellCount(const Fixture& fixture, const QString& where) {
+    const QString file = QDir(fixture.shellBaseFolder).filePath(QStringLiteral("BdPpal.dat"));
+    QByteArray sql = "SELECT count(*) FROM BdPpal";
+    if (!where.isEmpty())
+        sql += " WHERE " + where.toUtf8();
+    const ShellRun run = must(runShell(file, sql + ";\n", /*keepOutput=*/true));
+    bool ok = false;
+    const int count = QString::fromUtf8(run.output).trimmed().toInt(&ok);
+    if (!ok)
+        die(QStringLiteral("The shell's count could not be read: %1")
+                .arg(QString::fromUtf8(run.output)));
+    return count;
+}
+
+// ---- memory: each figure in a child process of its own, so nothing else shapes its peak.
+
+struct MemoryFigures {
+    qint64 rssBeforeKb = 0;
+    qint64 hwmBeforeKb = 0;
+    qint64 rssAfterKb = 0;
+    qint64 hwmAfterKb = 0;
+    int rows = 0;
+    int heldRows = 0;
+};
+
+qint64 statusKb(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// The tables open and an empty view painted (so that the window machinery is not counted as
+// the grid's), then the records query opened (in grid mode or with every row) and painted.
+int probeMemory(const QString& dataFolder, bool gridMode) {
+    Session session(QStringLiteral("Bench"));
+    session.addPassword(kBenchKey);
+    Database database(session, QStringLiteral("DbBench"), dataFolder);
+    must(database.open());
+    must(database.attach(QStringLiteral("BdPpal")));
+    QTableView view;
+    shapeView(view);
+    view.show();
+    paint(view);
+    const qint64 rssBefore = statusKb("VmRSS");
+    const qint64 hwmBefore = statusKb("VmHWM");
+
+    Query query(database);
+    query.setGridMode(gridMode);
+    query.setSql(mainSql());
+    must(query.open());
+    DataSetModel model(query);
+    view.setModel(&model);
+    paint(view);
+    std::printf("%lld %lld %lld %lld %d %d\n", rssBefore, hwmBefore, statusKb("VmRSS"),
+                statusKb("VmHWM"), query.recordCount(), query.fetchedRowCount());
+    return 0;
+}
+
+MemoryFigures measureMemory(const Fixture& fixture, bool gridMode) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--probe-memory"), fixture.dataFolder,
+                 gridMode ? QStringLiteral("grid") : QStringLiteral("all")});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        die(QStringLiteral("The memory probe failed: %1")
+                .arg(QString::fromUtf8(child.readAllStandardError())));
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() != 6)
+        die(QStringLiteral("The memory probe gave no figures."));
+    return MemoryFigures{parts[0].toLongLong(), parts[1].toLongLong(), parts[2].toLongLong(),
+                         parts[3].toLongLong(), parts[4].toInt(),      parts[5].toInt()};
+}
+
+// ---- report
+
+QString spread(const QList<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QStringLiteral("%1–%2").arg(*low, 0, 'f', 0).arg(*high, 0, 'f', 0);
+}
+
+struct Row {
+    QString operation;
+    QList<double> engineMs;
+    QList<double> shellMs;
+    QString note;
+};
+
+void printRows(const QList<Row>& rows, int runs) {
+    QTextStream out(stdout);
+    out << QStringLiteral(
+        "\n| operation | engine ms | shell ms | ratio | engine range | shell range | notes |\n");
+    out << QStringLiteral("|---|---:|---:|---:|---:|---:|---|\n");
+    for (const Row& row : rows) {
+        const double e = median(row.engineMs);
+        const double s = median(row.shellMs);
+        out << QStringLiteral("| %1 | %2 | %3 | %4× | %5 | %6 | %7 |\n")
+                   .arg(row.operation)
+                   .arg(e, 0, 'f', 1)
+                   .arg(s, 0, 'f', 1)
+                   .arg(s > 0 ? e / s : 0, 0, 'f', 2)
+                   .arg(spread(row.engineMs), spread(row.shellMs), row.note);
+    }
+    out << QStringLiteral("\nMedians of %1 runs each, after one warm-up run of each side.\n")
+               .arg(runs);
+}
+
+void printMemory(const MemoryFigures& grid, const MemoryFigures& all) {
+    const auto mib = [](qint64 kb) { return kb / 1024.0; };
+    std::printf("\nMemory of a fresh process with the tables open and an empty view painted, then "
+                "\"%s\" opened and painted:\n",
+                qPrintable(mainSql()));
+    for (const auto& [label, m] : {std::pair{"grid mode", grid}, std::pair{"every row", all}}) {
+        std::printf("  %-9s: RSS %.1f -> %.1f MiB (+%.1f MiB), peak RSS (VmHWM) %.1f -> %.1f MiB "
+                    "(+%.1f MiB); %d records, %d held; %.0f bytes per record\n",
+                    label, mib(m.rssBeforeKb), mib(m.rssAfterKb), mib(m.rssAfterKb - m.rssBeforeKb),
+                    mib(m.hwmBeforeKb), mib(m.hwmAfterKb), mib(m.hwmAfterKb - m.hwmBeforeKb),
+                    m.rows, m.heldRows,
+                    m.rows > 0 ? (m.rssAfterKb - m.rssBeforeKb) * 1024.0 / m.rows : 0.0);
+    }
+}
+
+Options parseArguments(const QStringList& arguments) {
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        const QString next = arguments.value(i + 1);
+        if (a == QLatin1String("--records")) {
+            options.records = next.toInt();
+            ++i;
+        } else if (a == QLatin1String("--runs")) {
+            options.runs = next.toInt();
+            ++i;
+        } else if (a == QLatin1String("--probe-memory")) {
+            options.probeFolder = next;
+            options.probeGrid = arguments.value(i + 2) != QLatin1String("all");
+            i += 2;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            die(QStringLiteral("Unknown option %1. Use: bench_grid [FOLDER] [--records N] "
+                               "[--runs R]")
+                    .arg(a));
+        } else {
+            options.folder = a;
+        }
+    }
+    if (options.records < 100 || options.runs < 1)
+        die(QStringLiteral("Use at least 100 records and one run."));
+    return options;
+}
+
+QList<Row> measureTimes(const Options& options, const Fixture& fixture) {
+    const EngineRun check = engineRun(fixture);
+    const int shellMain = shellCount(fixture, {});
+    const int shellFiltered = shellCount(fixture, nameCondition());
+    if (check.mainRows != shellMain || check.filteredRows != shellFiltered)
+        die(QStringLiteral("The two sides disagree: %1 and %2 rows (engine), %3 and %4 (shell).")
+                .arg(check.mainRows)
+                .arg(check.filteredRows)
+                .arg(shellMain)
+                .arg(shellFiltered));
+    if (check.shownRows < kScreenRows)
+        die(QStringLiteral("The view shows %1 rows, not a screen.").arg(check.shownRows));
+
+    QList<Row> rows = {
+        {QStringLiteral("(a) open records query + paint first screen"),
+         {},
+         {},
+         QStringLiteral("%1 rows, %2 shown").arg(check.mainRows).arg(check.shownRows)},
+        {QStringLiteral("(b) name-filter keystroke: reopen + repaint"),
+         {},
+         {},
+         QStringLiteral("%1 rows match '%2'").arg(check.filteredRows).arg(kTyped)},
+        {QStringLiteral("(c) jump to the last record + repaint"),
+         {},
+         {},
+         QStringLiteral("\"%1\"; shell: OFFSET %2")
+             .arg(check.lastName)
+             .arg(fixture.records - kScreenRows)},
+        {QStringLiteral("(d) sort by group: reopen + repaint"),
+         {},
+         {},
+         QStringLiteral("%1 rows held at the end").arg(check.heldRows)},
+    };
+    const auto engineSide = [&] {
+        const EngineRun run = engineRun(fixture);
+        rows[0].engineMs.append(run.openMs);
+        rows[1].engineMs.append(run.keystrokeMs);
+        rows[2].engineMs.append(run.lastMs);
+        rows[3].engineMs.append(run.sortMs);
+    };
+    const auto shellSide = [&] {
+        const ShellRuns run = shellRuns(fixture);
+        rows[0].shellMs.append(run.openMs);
+        rows[1].shellMs.append(run.keystrokeMs);
+        rows[2].shellMs.append(run.lastMs);
+        rows[3].shellMs.append(run.sortMs);
+    };
+    shellRuns(fixture); // warm-up (the engine's was the check above)
+    for (int r = 0; r < options.runs; ++r) {
+        if (r % 2 == 0) {
+            engineSide();
+            shellSide();
+        } else {
+            shellSide();
+            engineSide();
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The views paint off screen: the benchmark needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Options options = parseArguments(app.arguments());
+    if (!options.probeFolder.isEmpty())
+        return probeMemory(options.probeFolder, options.probeGrid);
+
+    const Fixture fixture = must(prepareFixture(options.folder, options.records));
+    std::printf("Table file %s: %d records, %.1f MiB%s\n", qPrintable(fixture.filePath),
+                fixture.records, fixture.fileSize / 1048576.0,
+                fixture.generated ? " (generated now)" : " (found, generated earlier)");
+    std::printf("Baseline: %s, a new process per statement, LIMIT %d; the engine: a new Session "
+                "per run, then the four steps in it.\n",
+                qPrintable(shellProgram()), kScreenRows);
+    std::fflush(stdout);
+
+    printRows(measureTimes(options, fixture), options.runs);
+    printMemory(measureMemory(fixture, true), measureMemory(fixture, false));
+    return 0;
+}
