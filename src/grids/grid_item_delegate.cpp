@@ -338,7 +338,11 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     const int column = index.column();
     const ColumnDesign* columnDesign = design(column);
     const CellSettings cell = settings(column);
-    switch (kindOf(index)) {
+    const EditorKind editor = kindOf(index);
+    // A secret is only ever typed unseen; any other editor would show it.
+    if (columnDesign && columnDesign->protectedValues && editor != EditorKind::Text)
+        return nullptr;
+    switch (editor) {
     case EditorKind::Text: {
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
@@ -350,8 +354,6 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         return edit;
     }
     case EditorKind::Memo: {
-        if (columnDesign && columnDesign->protectedValues)
-            return nullptr; // the larger window would show the secret
         auto* edit = new MemoButtonEdit(parent);
         edit->setLargerEditorTitle(columnDesign ? columnDesign->caption : QString());
         return edit;

@@ -69,10 +69,14 @@ GridLook programGridLook(const QFont& base) {
 }
 
 void applyGridLook(QWidget& gridView, const GridLook& look) {
-    if (auto* view = qobject_cast<QAbstractItemView*>(&gridView))
+    auto* view = qobject_cast<QAbstractItemView*>(&gridView);
+    if (view && !qobject_cast<QHeaderView*>(view))
         applyToItemView(*view, look);
-    for (QAbstractItemView* view : gridView.findChildren<QAbstractItemView*>())
-        applyToItemView(*view, look);
+    for (QAbstractItemView* child : gridView.findChildren<QAbstractItemView*>()) {
+        // Headers are item views too; they take the header font from their own view.
+        if (!qobject_cast<QHeaderView*>(child))
+            applyToItemView(*child, look);
+    }
     QList<GridCardView*> cards = gridView.findChildren<GridCardView*>();
     if (auto* card = qobject_cast<GridCardView*>(&gridView))
         cards.append(card);

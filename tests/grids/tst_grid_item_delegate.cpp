@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <memory>
 
 using namespace tovik;
 using namespace tovik::grids;
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void memoButtonOpensTheLargerText_data();
     void memoButtonOpensTheLargerText();
     void protectedValuesStayOutOfTooltips();
+    void protectedValuesAreNotShownByEditors_data();
+    void protectedValuesAreNotShownByEditors();
 };
 
 void TestGridItemDelegate::editorSetsTheValueItShows_data() {
@@ -285,6 +288,29 @@ void TestGridItemDelegate::protectedValuesStayOutOfTooltips() {
     // The protected cell first: a tooltip shown before takes a moment to go.
     QCOMPARE(tooltipAt(0), QString());
     QCOMPARE(tooltipAt(1), model.data(model.index(0, 1)).toString());
+}
+
+void TestGridItemDelegate::protectedValuesAreNotShownByEditors_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("hasEditor");
+    QTest::newRow("text, typed unseen") << int(EditorKind::Text) << true;
+    QTest::newRow("memo") << int(EditorKind::Memo) << false;
+    QTest::newRow("date") << int(EditorKind::Date) << false;
+    QTest::newRow("lookup") << int(EditorKind::Lookup) << false;
+}
+
+void TestGridItemDelegate::protectedValuesAreNotShownByEditors() {
+    QFETCH(int, kind);
+    QFETCH(bool, hasEditor);
+    OneCell grid(column(static_cast<EditorKind>(kind), true), QStringLiteral("s3cret"));
+    std::unique_ptr<QWidget> editor(
+        grid.delegate.createEditor(grid.view.viewport(), QStyleOptionViewItem(), grid.cell()));
+    QCOMPARE(editor != nullptr, hasEditor);
+    if (!editor)
+        return;
+    auto* line = qobject_cast<QLineEdit*>(editor.get());
+    QVERIFY(line);
+    QCOMPARE(line->echoMode(), QLineEdit::Password);
 }
 
 QTEST_MAIN(TestGridItemDelegate)
