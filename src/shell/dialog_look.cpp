@@ -1,6 +1,7 @@
 #include "shell/dialog_look.h"
 
 #include "errors/form_avisos.h"
+#include "options/font_record.h"
 #include "shell/gradient_panel.h"
 
 #include <QGuiApplication>
@@ -19,6 +20,18 @@ constexpr int kIconSize = 38;
 const QColor kBottom(236, 233, 216);
 
 } // namespace
+
+QFont qtFont(const FontRecord& record, QFont base) {
+    if (!record.name.isEmpty())
+        base.setFamily(record.name);
+    if (record.size > 0)
+        base.setPointSize(record.size);
+    base.setBold(record.style & FontRecord::Bold);
+    base.setItalic(record.style & FontRecord::Italic);
+    base.setUnderline(record.style & FontRecord::Underline);
+    base.setStrikeOut(record.style & FontRecord::StrikeOut);
+    return base;
+}
 
 GradientPanel* gradientPanel(QWidget* parent) {
     auto* panel = new GradientPanel(Qt::white, kBottom, kBands, parent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QStyle>
 #include <optional>
 
@@ -13,6 +14,10 @@ class QWidget;
 namespace tovik {
 
 class GradientPanel;
+struct FontRecord;
+
+// A font of the options as the window system knows it; the family stays when none is named.
+QFont qtFont(const FontRecord& record, QFont base);
 
 GradientPanel* gradientPanel(QWidget* parent);
 void applyMessageStyle(QLabel* label);

@@ -33,19 +33,6 @@ bool& positionsSaved() {
     return saved;
 }
 
-// A font of the options as the window system knows it; the family stays when none is named.
-QFont qtFont(const FontRecord& record, QFont base) {
-    if (!record.name.isEmpty())
-        base.setFamily(record.name);
-    if (record.size > 0)
-        base.setPointSize(record.size);
-    base.setBold(record.style & FontRecord::Bold);
-    base.setItalic(record.style & FontRecord::Italic);
-    base.setUnderline(record.style & FontRecord::Underline);
-    base.setStrikeOut(record.style & FontRecord::StrikeOut);
-    return base;
-}
-
 bool isEditControl(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
