@@ -34,6 +34,14 @@ QString valueEditText(const QVariant& value) {
     return text.startsWith(QLatin1Char('\'')) ? text.mid(1, text.size() - 2) : text;
 }
 
+// A typed whole number filters as a number; any other text as text (compared with dates and
+// numbers by reading it as one).
+QVariant typedValue(const QString& text) {
+    bool whole = false;
+    const qlonglong number = text.trimmed().toLongLong(&whole);
+    return whole ? QVariant(number) : QVariant(text);
+}
+
 } // namespace
 
 struct FilterBuilderDialog::Row {
@@ -87,7 +95,19 @@ FilterBuilderDialog::FilterBuilderDialog(const QList<QPair<QString, QString>>& c
     });
     connect(m_join, &QComboBox::currentIndexChanged, this, &FilterBuilderDialog::refreshPreview);
 
-    m_kept.join = filter.join;
+    setFilter(filter);
+    resize(560, 260);
+    refreshPreview();
+}
+
+void FilterBuilderDialog::setFilter(const ViewFilter& filter) {
+    for (Row* row : m_rows) {
+        row->widget->deleteLater();
+        delete row;
+    }
+    m_rows.clear();
+    m_kept = {};
+    m_join->setCurrentIndex(filter.join == FilterJoin::Or ? 1 : 0);
     for (const FilterCondition& condition : filter.conditions) {
         const bool offered = std::any_of(m_columns.begin(), m_columns.end(), [&](const auto& c) {
             return c.first.compare(condition.fieldName, Qt::CaseInsensitive) == 0;
@@ -99,8 +119,14 @@ FilterBuilderDialog::FilterBuilderDialog(const QList<QPair<QString, QString>>& c
     }
     if (m_rows.isEmpty() && !m_columns.isEmpty())
         addCondition({m_columns.first().first, FilterOperator::Equal, {}});
-    resize(560, 260);
     refreshPreview();
+}
+
+QStringList FilterBuilderDialog::offeredFields() const {
+    QStringList fields;
+    for (const auto& column : m_columns)
+        fields << column.first;
+    return fields;
 }
 
 void FilterBuilderDialog::addCondition(const FilterCondition& condition) {
@@ -192,11 +218,11 @@ ViewFilter FilterBuilderDialog::filter() const {
         if (count == -1) {
             for (const QString& item :
                  row->first->text().split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                condition.values << item.trimmed();
+                condition.values << typedValue(item.trimmed());
         } else if (count >= 1) {
-            condition.values << row->first->text();
+            condition.values << typedValue(row->first->text());
             if (count == 2)
-                condition.values << row->second->text();
+                condition.values << typedValue(row->second->text());
         }
         if (!condition.fieldName.isEmpty())
             result.conditions << condition;

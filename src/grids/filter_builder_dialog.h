@@ -24,7 +24,10 @@ public:
 
     // The filter as the rows stand; conditions on fields not offered are kept as they were.
     ViewFilter filter() const;
+    // Replaces the rows with the filter's conditions on the columns offered.
+    void setFilter(const ViewFilter& filter);
     void addCondition(const FilterCondition& condition);
+    QStringList offeredFields() const;
     int conditionCount() const { return static_cast<int>(m_rows.size()); }
     QString previewText() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grids/grid_filter_popup.h"
 #include "grids/grid_row_model.h"
 #include "grids/grid_view_base.h"
 #include "grids/view_properties.h"
@@ -14,7 +15,6 @@ class QTreeView;
 namespace tovik::grids {
 
 class FilterBar;
-class FilterPopup;
 class FooterBar;
 class GridHeader;
 class GroupPanel;

@@ -129,7 +129,7 @@ void FooterBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(0, 0, width(), 0);
-    const int left = m_header->mapTo(this, QPoint(0, 0)).x();
+    const int left = mapFromGlobal(m_header->viewport()->mapToGlobal(QPoint(0, 0))).x();
     for (int logical = 0; logical < m_header->count(); ++logical) {
         if (m_header->isSectionHidden(logical))
             continue;
@@ -151,7 +151,7 @@ void FooterBar::paintEvent(QPaintEvent*) {
 void FooterBar::contextMenuEvent(QContextMenuEvent* event) {
     if (!m_header)
         return;
-    const int left = m_header->mapTo(this, QPoint(0, 0)).x();
+    const int left = mapFromGlobal(m_header->viewport()->mapToGlobal(QPoint(0, 0))).x();
     const int logical = m_header->logicalIndexAt(event->pos().x() - left);
     if (logical < 0 || !m_choosable.value(logical))
         return;
