@@ -20,9 +20,15 @@ FilterPopup::FilterPopup(const QString& caption, const QList<FilterValue>& value
     layout->addWidget(m_list);
     m_list->setAccessibleName(QStringLiteral("Filter values of the %1 column").arg(caption));
     m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 3px 6px; }"));
     for (const QString& fixed : {QStringLiteral("(All)"), QStringLiteral("(Custom...)"),
-                                 QStringLiteral("(Blanks)"), QStringLiteral("(Non blanks)")})
-        m_list->addItem(fixed);
+                                 QStringLiteral("(Blanks)"), QStringLiteral("(Non blanks)")}) {
+        auto* item = new QListWidgetItem(fixed, m_list);
+        QFont italic = item->font();
+        italic.setItalic(true);
+        item->setFont(italic);
+    }
     for (const FilterValue& entry : values) {
         auto* item = new QListWidgetItem(entry.text, m_list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -32,8 +38,9 @@ FilterPopup::FilterPopup(const QString& caption, const QList<FilterValue>& value
         item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
     const int rows = std::min(static_cast<int>(m_list->count()), 16);
-    const int rowHeight = std::max(m_list->sizeHintForRow(0), fontMetrics().height() + 4);
-    resize(std::max(180, m_list->sizeHintForColumn(0) + 40), rows * rowHeight + 8);
+    m_list->ensurePolished();
+    const int rowHeight = std::max(m_list->sizeHintForRow(0), fontMetrics().height() + 8);
+    resize(std::max(200, m_list->sizeHintForColumn(0) + 40), rows * rowHeight + 6);
     connect(m_list, &QListWidget::itemClicked, this, &FilterPopup::itemClicked);
     connect(m_list, &QListWidget::itemChanged, this, &FilterPopup::itemChanged);
 }

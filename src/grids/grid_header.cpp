@@ -1,11 +1,12 @@
 #include "grids/grid_header.h"
 
+#include "grids/grid_glyphs.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleOptionHeader>
 #include <QToolButton>
 
@@ -17,25 +18,6 @@ constexpr int kButtonSize = 16;
 constexpr int kArrowWidth = 14;
 constexpr int kPlaceWidth = 8;
 constexpr int kTextMargin = 6;
-
-// A small funnel, drawn rather than loaded so that it follows the palette.
-QIcon funnelIcon(const QColor& colour) {
-    QPixmap pixmap(kButtonSize * 2, kButtonSize * 2);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.moveTo(3, 4);
-    path.lineTo(13, 4);
-    path.lineTo(9, 8.5);
-    path.lineTo(9, 13);
-    path.lineTo(7, 12);
-    path.lineTo(7, 8.5);
-    path.closeSubpath();
-    painter.fillPath(path, colour);
-    return QIcon(pixmap);
-}
 
 bool nearSectionEdge(const QHeaderView& header, const QPoint& pos) {
     const int logical = header.logicalIndexAt(pos);
@@ -93,7 +75,7 @@ void GridHeader::setFilterButtons(const QList<bool>& shown, const QList<bool>& f
         const bool active = filtering.value(logical);
         const QColor colour =
             active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
-        button->setIcon(funnelIcon(colour));
+        button->setIcon(filterGlyph(colour));
         const QString caption = captions.value(logical);
         const QString name = active ? QStringLiteral("Filter the %1 column (filtering)")
                                     : QStringLiteral("Filter the %1 column");

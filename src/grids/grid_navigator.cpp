@@ -1,5 +1,7 @@
 #include "grids/grid_navigator.h"
 
+#include "grids/grid_glyphs.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -34,6 +36,21 @@ const QList<ButtonLook>& looks() {
         {NavigatorButton::Filter, "NavigatorFilter", u"\u29E9", true},
     };
     return list;
+}
+
+// The moves and the filter get drawn glyphs; the rest a text symbol.
+void setGlyph(QToolButton& button, const ButtonLook& look) {
+    const QColor colour = button.palette().color(QPalette::ButtonText);
+    const int which = static_cast<int>(look.which);
+    if (which <= static_cast<int>(NavigatorButton::Last)) {
+        button.setIcon(navigationGlyph(static_cast<NavigateStep>(which), colour));
+        return;
+    }
+    if (look.which == NavigatorButton::Filter) {
+        button.setIcon(filterGlyph(colour));
+        return;
+    }
+    button.setText(QString::fromUtf16(look.glyph));
 }
 
 } // namespace
@@ -85,7 +102,7 @@ GridNavigator::GridNavigator(QWidget* parent)
     for (const ButtonLook& look : looks()) {
         auto* button = new QToolButton(this);
         button->setObjectName(QLatin1String(look.name));
-        button->setText(QString::fromUtf16(look.glyph));
+        setGlyph(*button, look);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(hint(look.which));

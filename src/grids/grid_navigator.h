@@ -12,6 +12,7 @@ class QToolButton;
 // ("Record 3 of 120"). The buttons that change records are there but hidden.
 namespace tovik::grids {
 
+// The moves come first, in the order of NavigateStep.
 enum class NavigatorButton {
     First,
     PriorPage,

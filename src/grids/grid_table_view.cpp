@@ -167,7 +167,12 @@ GridTableView::GridTableView(QWidget* parent)
     connect(m_rows, &GridRowModel::rowsRebuilt, this, &GridTableView::rowsRebuilt);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &GridTableView::refreshFooter);
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, &GridTableView::refreshFooter);
-    connect(m_rows, &QAbstractItemModel::dataChanged, this, &GridTableView::refreshFooter);
+    // In grid mode the summaries come from the data source: asked again when rows are read,
+    // posted or deleted (see setSource), not whenever a row's values are fetched.
+    connect(m_rows, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!m_gridMode)
+            refreshFooter();
+    });
     connect(m_header, &GridHeader::sortClicked, this, &GridTableView::sortClicked);
     connect(m_header, &GridHeader::filterButtonClicked, this,
             [this](int column) { showFilterPopup(m_design.value(column).fieldName); });
@@ -206,8 +211,8 @@ GridTableView::GridTableView(QWidget* parent)
 }
 
 GridTableView::~GridTableView() {
-    disconnect(m_currentConnection);
-    disconnect(m_destroyedConnection);
+    for (const QMetaObject::Connection& connection : m_sourceConnections)
+        disconnect(connection);
 }
 
 QTreeView* GridTableView::treeView() const {
@@ -261,8 +266,9 @@ void GridTableView::bindColumns() {
 }
 
 void GridTableView::setSource(engine::DataSet* dataSet, QAbstractItemModel* model) {
-    disconnect(m_currentConnection);
-    disconnect(m_destroyedConnection);
+    for (const QMetaObject::Connection& connection : m_sourceConnections)
+        disconnect(connection);
+    m_sourceConnections.clear();
     m_dataSet = dataSet && model ? dataSet : nullptr;
     m_model = m_dataSet ? model : nullptr;
     QHash<QString, int> fields;
@@ -270,12 +276,16 @@ void GridTableView::setSource(engine::DataSet* dataSet, QAbstractItemModel* mode
         const QList<engine::Field>& list = m_dataSet->fields();
         for (int i = 0; i < list.size(); ++i)
             fields.insert(list.at(i).name, i);
-        m_currentConnection =
-            connect(&m_dataSet->notifier(), &engine::DataSetNotifier::currentChanged, this,
-                    &GridTableView::followDataSet);
+        m_sourceConnections << connect(&m_dataSet->notifier(),
+                                       &engine::DataSetNotifier::currentChanged, this,
+                                       &GridTableView::followDataSet);
+        m_sourceConnections << connect(&m_dataSet->notifier(), &engine::DataSetNotifier::posted,
+                                       this, &GridTableView::refreshFooter);
+        m_sourceConnections << connect(&m_dataSet->notifier(), &engine::DataSetNotifier::deleted,
+                                       this, &GridTableView::refreshFooter);
         // A data set can go before the view; the view then shows nothing.
-        m_destroyedConnection = connect(&m_dataSet->notifier(), &QObject::destroyed, this,
-                                        [this] { setSource(nullptr, nullptr); });
+        m_sourceConnections << connect(&m_dataSet->notifier(), &QObject::destroyed, this,
+                                       [this] { setSource(nullptr, nullptr); });
     }
     m_rows->setSource(m_model, engine::DataSetModel::ValueRole, fields);
     bindColumns();
@@ -982,12 +992,16 @@ int GridTableView::pageRows() const {
     return std::max(1, m_tree->viewport()->height() / rowHeight - 1);
 }
 
+// Moves in the order shown; when the rows are the source's own (grid mode among them) a place
+// is a row, so no list of every row is built.
 void GridTableView::navigate(NavigateStep step) {
-    const QList<int> rows = m_rows->shownSourceRows();
-    if (rows.isEmpty())
+    const bool ownRows = m_rows->showsSourceRows();
+    const QList<int> rows = ownRows ? QList<int>() : m_rows->shownSourceRows();
+    const int count = ownRows ? m_rows->shownRowCount() : static_cast<int>(rows.size());
+    if (count == 0)
         return;
-    const int last = static_cast<int>(rows.size()) - 1;
-    const int now = std::max(0, static_cast<int>(rows.indexOf(currentRecord())));
+    const int last = count - 1;
+    const int now = std::max(0, currentPosition());
     int target = now;
     switch (step) {
     case NavigateStep::First:
@@ -1009,7 +1023,8 @@ void GridTableView::navigate(NavigateStep step) {
         target = now + pageRows();
         break;
     }
-    setCurrentRecord(rows.at(std::clamp(target, 0, last)));
+    target = std::clamp(target, 0, last);
+    setCurrentRecord(ownRows ? target : rows.at(target));
 }
 
 void GridTableView::activate(const QModelIndex& index) {

@@ -141,8 +141,7 @@ private:
     bool m_groupPanelWanted = false;
     engine::DataSet* m_dataSet = nullptr;
     QPointer<QAbstractItemModel> m_model;
-    QMetaObject::Connection m_currentConnection;
-    QMetaObject::Connection m_destroyedConnection;
+    QList<QMetaObject::Connection> m_sourceConnections;
     GridRowModel* m_rows;
     Tree* m_tree;
     GridHeader* m_header;

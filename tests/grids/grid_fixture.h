@@ -41,7 +41,7 @@ inline QList<grids::ColumnDesign> siteColumns() {
     columns[0] = {"ColName", "sNombre", "Name", 140};
     columns[0].searchable = true;
     columns[1] = {"ColGroup", "sGrupo", "Group", 100};
-    columns[2] = {"ColAmount", "nImporte", "Amount", 80, grids::HorizontalAlignment::Right};
+    columns[2] = {"ColAmount", "nImporte", "Amount", 110, grids::HorizontalAlignment::Right};
     columns[3] = {"ColPassword", "sClave", "Password", 100};
     columns[3].protectedValues = true;
     return columns;
