@@ -35,7 +35,12 @@ struct ColumnDesign {
     bool protectedValues = false;
     // A searchable column (typing jumps in it when it is the sorted one).
     bool searchable = false;
+
+    bool operator==(const ColumnDesign&) const = default;
 };
+
+// A move of the current record, in the order the view shows its rows.
+enum class NavigateStep { First, PriorPage, Prior, Next, NextPage, Last };
 
 // One entry of a column's filter drop-down.
 struct FilterValue {
@@ -72,6 +77,18 @@ public:
     virtual int currentRecord() const = 0;
     virtual void setCurrentRecord(int row) = 0;
 
+    // The current record's place among the rows shown (0-based, -1 when none) and how many rows
+    // the view shows; without a filter of its own a view shows every row of its data set.
+    virtual int currentPosition() const;
+    virtual int shownRecordCount() const;
+    // Moves the current record (the navigator's and the keyboard's moves).
+    virtual void navigate(NavigateStep step);
+    // Views with a filter of their own open their filter builder; others have none.
+    virtual bool hasFilterBuilder() const { return false; }
+    virtual void showFilterBuilder() {}
+    // Whether the view wants the navigator bar under it.
+    virtual bool navigatorVisible() const { return true; }
+
     // Hooks for grid mode, installed by the grid services; without them the view computes from
     // the rows it holds.
     std::function<QList<FilterValue>(const QString& fieldName)> valueListProvider;
@@ -83,6 +100,8 @@ Q_SIGNALS:
     void filterChanged();
     void groupingChanged();
     void recordActivated(int row); // double-click or Enter: edit the record
+    // A setting that the frame follows (the navigator's visibility) changed.
+    void settingsChanged();
 };
 
 } // namespace tovik::grids
