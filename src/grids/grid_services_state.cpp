@@ -1,0 +1,26 @@
+#include "grids/grid_services_state.h"
+
+namespace tovik::grids {
+
+GridServices& GridServices::fallback() {
+    // The program's record when nothing else is installed: one per process, as the services of
+    // every grid share it.
+    static GridServices record;
+    return record;
+}
+
+void Iniciar_UtilDevExpress(engine::Query* auxQuery, std::function<bool()> expandGroups,
+                            std::function<bool()> rememberParameters,
+                            std::function<QString(engine::DataSet&)> externalFilter,
+                            std::function<Result<void>(engine::DataSet&)> buildQuery) {
+    GridServices& services = gridServices();
+    services.auxQuery = auxQuery;
+    services.expandGroups = std::move(expandGroups);
+    services.rememberParameters = std::move(rememberParameters);
+    services.Callback_Filtro_Externo = std::move(externalFilter);
+    services.Callback_Construir_Query = std::move(buildQuery);
+    services.gridModeThreshold = 0;
+    services.active = true;
+}
+
+} // namespace tovik::grids
