@@ -232,8 +232,8 @@ bool ConfigStore::isReadOnly() const {
     if (m_database.folder().isEmpty())
         return false;
     const QFileInfo file(QDir(m_database.folder()).filePath(kBdConfig + QStringLiteral(".dat")));
-    return file.exists() &&
-           !(file.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteUser));
+    // The owner's write bit too: a privileged user could write a file marked read-only.
+    return file.exists() && (!file.isWritable() || !(file.permissions() & QFileDevice::WriteOwner));
 }
 
 // ---- default and last layouts -----------------------------------------------------------------
