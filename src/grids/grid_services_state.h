@@ -1,15 +1,20 @@
 #pragma once
 
+#include "data/main_query.h"
 #include "util/result.h"
 #include "util/service.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
-namespace tovik::engine {
+namespace tovik {
+class TFormModuloDatos;
+namespace engine {
 class DataSet;
 class Query;
-} // namespace tovik::engine
+} // namespace engine
+} // namespace tovik
 
 // What every grid's services share in the process: the auxiliary query of the data module, the
 // data module's hooks that rebuild a query and give the condition the main window imposes, and
@@ -53,6 +58,14 @@ void Iniciar_UtilDevExpress(engine::Query* auxQuery, std::function<bool()> expan
                             std::function<bool()> rememberParameters,
                             std::function<QString(engine::DataSet&)> externalFilter,
                             std::function<Result<void>(engine::DataSet&)> buildQuery);
+
+// The program's set-up: the data module's auxiliary query and its two hooks. Only the main query
+// is rebuilt (from the state of the active module's grid, which activeGrid gives) or has an
+// external condition; any other data set gets the warning and is left as it is.
+void Iniciar_UtilDevExpress(TFormModuloDatos& module,
+                            std::function<std::optional<GridQuery>()> activeGrid,
+                            std::function<bool()> expandGroups,
+                            std::function<bool()> rememberParameters);
 
 // Switches the grid services off for a scope (while layouts are applied) and puts the flag back
 // as it was on every path.

@@ -467,6 +467,15 @@ QString OrderBy_Vista(const ViewLayout* view, const QString& list) {
     return terms.join(QStringLiteral(", "));
 }
 
+Result<GridQuery> gridQueryOf(const ViewLayout& view, const FieldCatalogue& fields, bool gridMode) {
+    const bool card = view.kind == ViewKind::Card;
+    Result<QString> filter = Where_Vista(&view, fields);
+    if (!filter)
+        return filter.failure();
+    return GridQuery{gridMode, card,
+                     OrderBy_Vista(&view, card ? QStringLiteral("SNOMBRE") : QString()), *filter};
+}
+
 // ---- statements -------------------------------------------------------------------------------
 
 QStringList countStatement(const QString& table, const QString& condition) {

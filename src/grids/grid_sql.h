@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/main_query.h"
 #include "engine/data_set.h"
 #include "grids/view_layout.h"
 #include "util/result.h"
@@ -84,6 +85,10 @@ QList<SortItem> parseDefaultSortList(const QString& list);
 QStringList parseFieldList(const QString& list);
 // The searchable list serves when the default sort list is empty.
 QList<SortItem> defaultSortOrder(const QString& defaultSortList, const QString& searchableList);
+
+// What the main query is rebuilt from: the view's order (a card view's from "SNOMBRE") and the
+// text of its filter.
+Result<GridQuery> gridQueryOf(const ViewLayout& view, const FieldCatalogue& fields, bool gridMode);
 
 // ---- statements of the auxiliary query --------------------------------------------------------
 

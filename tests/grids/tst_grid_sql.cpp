@@ -263,6 +263,26 @@ private Q_SLOTS:
         QCOMPARE(OrderBy_Vista(&table, QStringLiteral("Ignored")), QString());
     }
 
+    void queryStateOfAView() {
+        ViewLayout card = viewWith({{QStringLiteral("pGrupo"), FilterOperator::Equal, {2}}});
+        card.kind = ViewKind::Card;
+        card.columns = {column(QStringLiteral("sNombre"), SortOrder::Descending, 0)};
+        const Result<GridQuery> fromCard = gridQueryOf(card, mainFields(), true);
+        QVERIFY(fromCard.ok());
+        QVERIFY(fromCard->gridMode && fromCard->cardView);
+        QCOMPARE(fromCard->orderBy, QStringLiteral("sNombre ASC"));
+        QCOMPARE(fromCard->viewFilter, QStringLiteral("pGrupo = 2"));
+
+        ViewLayout table = card;
+        table.kind = ViewKind::Table;
+        const Result<GridQuery> fromTable = gridQueryOf(table, mainFields(), false);
+        QVERIFY(!fromTable->gridMode && !fromTable->cardView);
+        QCOMPARE(fromTable->orderBy, QStringLiteral("sNombre DESC"));
+
+        table.filter.conditions.first().values = {QStringLiteral("two")};
+        QVERIFY(!gridQueryOf(table, mainFields(), true).ok());
+    }
+
     // ---- statements --------------------------------------------------------------------------
 
     void statementTexts() {

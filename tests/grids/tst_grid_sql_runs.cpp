@@ -259,6 +259,39 @@ private Q_SLOTS:
                  QStringLiteral("UtilDevExpress: QryAux no inicializado en ModuloDatos.Create"));
     }
 
+    void dataModuleHooks() {
+        GridServices services;
+        const ScopedService<GridServices> scope(services);
+        GridQuery grid{true, false, QStringLiteral("pGrupo DESC"), QStringLiteral("pGrupo = 3")};
+        Iniciar_UtilDevExpress(
+            *m_module, [&] { return std::optional(grid); }, nullptr, nullptr);
+        QCOMPARE(services.auxQuery, &m_module->QryAux);
+        m_module->sFiltroExterno = QStringLiteral("pGrupo > 1");
+        QCOMPARE(services.externalFilter(m_module->QryPpal), QStringLiteral("pGrupo > 1"));
+
+        QVERIFY(m_module->QryPpal.isOpen() || m_module->QryPpal.open());
+        QVERIFY(services.Callback_Construir_Query(m_module->QryPpal).ok());
+        QCOMPARE(m_module->QryPpal.sql(),
+                 (QStringList{QStringLiteral("select * from BdPpal"),
+                              QStringLiteral("where (pGrupo > 1) and (pGrupo = 3)"),
+                              QStringLiteral("order by pGrupo DESC")}));
+        QCOMPARE(m_module->QryPpal.recordCount(), 3);
+        QCOMPARE(m_data->dialogs.count(), 0);
+
+        // Another data set is refused with the warning, and left as it is.
+        engine::Table other(m_module->DbBds, QStringLiteral("BdPpal"));
+        const Result<void> refused = services.Callback_Construir_Query(other);
+        QVERIFY(!refused.ok());
+        QCOMPARE(m_data->dialogs.last().text,
+                 QStringLiteral("Callback_Construir_Query recibi\u00f3 como par\u00e1metro un "
+                                "Query equivocado"));
+        QCOMPARE(services.externalFilter(other), QString());
+        QCOMPARE(m_data->dialogs.last().text,
+                 QStringLiteral("Callback_Filtro_Externo recibi\u00f3 como par\u00e1metro un "
+                                "Query equivocado"));
+        QCOMPARE(m_data->dialogs.count(), 2);
+    }
+
     void servicesRecord() {
         GridServices services;
         const ScopedService<GridServices> scope(services);
