@@ -82,9 +82,9 @@ ConfigNaming::~ConfigNaming() {
     end();
 }
 
-QString ConfigNaming::listFilter() const {
+QString namedConfigFilter(int user, const QString& formName, const QString& componentName) {
     return QStringLiteral("pUsuario = %1 and sForm = %2 and sComponente = %3 and fUsuario")
-        .arg(QString::number(m_user), engine::sqlQuote(m_form), engine::sqlQuote(m_component));
+        .arg(QString::number(user), engine::sqlQuote(formName), engine::sqlQuote(componentName));
 }
 
 Result<void> ConfigNaming::begin() {

@@ -24,6 +24,10 @@ enum class ConfigEditMode { Edit = 1, Add = 2, Delete = 3 };
 // "Delete ...".
 QString configEditorCaption(ConfigEditMode mode, bool copyOnAppend);
 
+// The named configurations of one view for one user:
+// "pUsuario = 0 and sForm = 'FormX' and sComponente = 'View' and fUsuario".
+QString namedConfigFilter(int user, const QString& formName, const QString& componentName);
+
 // Mode 1: the current row's name and notes.
 Result<void> renameConfig(engine::DataSet& table, const QString& name, const QString& notes);
 
@@ -53,14 +57,12 @@ public:
     // Cancels a pending change and deletes every provisional row left; begin() may follow.
     void end();
 
-    // "pUsuario = 0 and sForm = 'FormX' and sComponente = 'View' and fUsuario"
-    QString listFilter() const;
-
 private:
     bool locateNamed(const QString& name);
     Result<void> editNamed(const QString& name);
     Result<bool> saveCurrent(const QString& name, const QString& notes);
     bool isNamed(const QString& name, bool provisional) const;
+    QString listFilter() const { return namedConfigFilter(m_user, m_form, m_component); }
 
     engine::Table& m_table;
     const QString m_form;
