@@ -253,6 +253,32 @@ Result<QString> conditionText(const FilterCondition& condition, const engine::Fi
     return fail(QStringLiteral("The filter on %1 has an unknown operator.").arg(name));
 }
 
+bool comparesText(FilterOperator op) {
+    return op == FilterOperator::Contains || op == FilterOperator::DoesNotContain ||
+           op == FilterOperator::BeginsWith || op == FilterOperator::EndsWith;
+}
+
+// A lookup column filters by its key: its values are the keys of the looked-up rows, and a text
+// operator matches the looked-up text.
+Result<QString> lookupConditionText(const FilterCondition& condition, const engine::Field& lookup,
+                                    const FieldCatalogue& fields) {
+    const engine::Field* key = fields.field(lookup.keyField);
+    const QStringList names = {lookup.keyField, lookup.lookupTable, lookup.lookupKeyField,
+                               lookup.lookupResultField};
+    if (!key || key->kind != engine::FieldKind::Data ||
+        !std::all_of(names.begin(), names.end(), isPlainName))
+        return fail(QStringLiteral("The filter on %1 can't be built.").arg(lookup.name));
+    if (!comparesText(condition.op))
+        return conditionText(condition, *key);
+    engine::Field shown;
+    shown.name = lookup.lookupResultField;
+    Result<QString> inner = conditionText(condition, shown);
+    if (!inner)
+        return inner;
+    return QStringLiteral("%1 in (select %2 from %3 where %4)")
+        .arg(key->name, lookup.lookupKeyField, lookup.lookupTable, *inner);
+}
+
 // ---- running statements -----------------------------------------------------------------------
 
 // The query a statement runs on: the auxiliary query when it works on the data set's database,
@@ -362,12 +388,14 @@ Result<QString> viewFilterText(const ViewFilter& filter, const FieldCatalogue& f
         if (fields.isProtectedField(condition.fieldName))
             continue;
         const engine::Field* field = fields.field(condition.fieldName);
-        if (!field || field->kind != engine::FieldKind::Data || !isPlainName(field->name)) {
+        if (!field || field->kind == engine::FieldKind::Calculated || !isPlainName(field->name)) {
             return fail(QStringLiteral("The filter names the field \"%1\", which the data "
                                        "doesn't have.")
                             .arg(condition.fieldName));
         }
-        Result<QString> text = conditionText(condition, *field);
+        Result<QString> text = field->kind == engine::FieldKind::Lookup
+                                   ? lookupConditionText(condition, *field, fields)
+                                   : conditionText(condition, *field);
         if (!text)
             return text;
         parts.append(*text);

@@ -229,6 +229,37 @@ private Q_SLOTS:
         }
     }
 
+    void filtersOnALookupColumn_data() {
+        QTest::addColumn<FilterOperator>("op");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("text of the group")
+            << FilterOperator::Contains << QVariantList{QStringLiteral("LPH")}
+            << QStringList{QStringLiteral("50% off"), QStringLiteral("500 off")};
+        QTest::newRow("not the text")
+            << FilterOperator::DoesNotContain << QVariantList{QStringLiteral("M")}
+            << QStringList{QStringLiteral("50% off"), QStringLiteral("500 off"),
+                           QStringLiteral("a_b"), QStringLiteral("axb")};
+        QTest::newRow("keys from the value list")
+            << FilterOperator::InList << QVariantList{2, 3}
+            << QStringList{QStringLiteral("a_b"), QStringLiteral("axb"),
+                           QStringLiteral("back\\slash"), QStringLiteral("O'Brien"),
+                           QStringLiteral("two\r\nlines")};
+    }
+    void filtersOnALookupColumn() {
+        QFETCH(FilterOperator, op);
+        QFETCH(QVariantList, values);
+        QFETCH(QStringList, expected);
+        QVERIFY(exec(QStringLiteral("update BdGrupos set sNombre = 'Alpha' where Id = 1")));
+        QVERIFY(exec(QStringLiteral("update BdGrupos set sNombre = 'Beta' where Id = 2")));
+        QVERIFY(exec(QStringLiteral("update BdGrupos set sNombre = 'Gamma' where Id = 3")));
+        QVERIFY(m_module->QryPpal.isOpen() || m_module->QryPpal.open());
+        const ViewLayout view = viewWith({{QStringLiteral("sGrupo"), op, values}});
+        const Result<QString> where = Where_Vista(&view, FieldCatalogue::of(m_module->QryPpal));
+        QVERIFY2(where.ok(), qPrintable(where.message()));
+        QCOMPARE(namesWhere(m_module->DbBds, *where), expected);
+    }
+
     void summariesBySql() {
         engine::Table table(m_module->DbBds, QStringLiteral("BdPpal"));
         QVERIFY(table.open());
