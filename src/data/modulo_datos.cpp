@@ -3,6 +3,7 @@
 #include "data/catalogue.h"
 #include "data/live_twins.h"
 #include "data/record_lifecycle.h"
+#include "engine/engine_codes.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "security/site_list.h"
@@ -286,11 +287,11 @@ Result<void> TFormModuloDatos::Construir_Query_Ppal(engine::Query& query,
 
 Result<void> TFormModuloDatos::Callback_Construir_Query(engine::DataSet& dataSet) {
     if (&dataSet != &QryPpal) {
-        Mostrar_Aviso(QStringLiteral("Error"),
-                      QStringLiteral(
-                          "Callback_Construir_Query recibió como parámetro un Query equivocado"),
-                      MessageKind::Warning);
-        return {};
+        const QString text =
+            QStringLiteral("Callback_Construir_Query recibió como parámetro un Query equivocado");
+        Mostrar_Aviso(QStringLiteral("Error"), text, MessageKind::Warning);
+        // Already shown: the caller has nothing more to tell.
+        return fail(text, engine::kDroppedQuietly);
     }
     return Construir_Query_Ppal(QryPpal, activeGridQuery ? activeGridQuery() : std::nullopt);
 }

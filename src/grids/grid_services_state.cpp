@@ -1,8 +1,6 @@
 #include "grids/grid_services_state.h"
 
 #include "data/modulo_datos.h"
-#include "engine/engine_codes.h"
-#include "util/message_dialogs.h"
 
 namespace tovik::grids {
 
@@ -31,26 +29,12 @@ void Iniciar_UtilDevExpress(TFormModuloDatos& module,
                             std::function<std::optional<GridQuery>()> activeGrid,
                             std::function<bool()> expandGroups,
                             std::function<bool()> rememberParameters) {
-    const auto wrongDataSet = [](const QString& text) {
-        Mostrar_Aviso(QStringLiteral("Error"), text, MessageKind::Warning);
+    module.activeGridQuery = std::move(activeGrid);
+    auto externalFilter = [&module](engine::DataSet& dataSet) {
+        return module.Callback_Filtro_Externo(dataSet);
     };
-    auto externalFilter = [&module, wrongDataSet](engine::DataSet& dataSet) {
-        if (&dataSet == &module.QryPpal)
-            return module.sFiltroExterno;
-        wrongDataSet(QStringLiteral("Callback_Filtro_Externo recibi\u00f3 como par\u00e1metro un "
-                                    "Query equivocado"));
-        return QString();
-    };
-    auto buildQuery = [&module, activeGrid = std::move(activeGrid),
-                       wrongDataSet](engine::DataSet& dataSet) -> Result<void> {
-        if (&dataSet == &module.QryPpal)
-            return module.Construir_Query_Ppal(module.QryPpal,
-                                               activeGrid ? activeGrid() : std::nullopt);
-        const QString text = QStringLiteral("Callback_Construir_Query recibi\u00f3 como "
-                                            "par\u00e1metro un Query equivocado");
-        wrongDataSet(text);
-        // Already shown: the caller has nothing more to tell.
-        return fail(text, engine::kDroppedQuietly);
+    auto buildQuery = [&module](engine::DataSet& dataSet) {
+        return module.Callback_Construir_Query(dataSet);
     };
     Iniciar_UtilDevExpress(&module.QryAux, std::move(expandGroups), std::move(rememberParameters),
                            std::move(externalFilter), std::move(buildQuery));

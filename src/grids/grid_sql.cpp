@@ -216,10 +216,46 @@ Result<QString> inListCondition(const QString& field, const QVariantList& values
     return QStringLiteral("%1 in (%2)").arg(field, literals.join(QStringLiteral(", ")));
 }
 
+// Date-times are stored with their time, midnight included, so a date alone on a date-time field
+// stands for the whole day; any other value is compared as it is.
+Result<QString> sameMoment(const QString& field, const QVariant& value) {
+    Result<QString> literal = literalOf(value, FieldType::DateTime);
+    if (!literal)
+        return literal;
+    const QDate day = QDate::fromString(literal->mid(1, 10), QStringLiteral("yyyy-MM-dd"));
+    if (literal->size() != 12 || !day.isValid())
+        return QStringLiteral("%1 = %2").arg(field, *literal);
+    return QStringLiteral("(%1 >= %2 and %1 < %3)")
+        .arg(field, *literal, quotedDate(day.addDays(1)));
+}
+
+Result<QString> dateTimeMatch(const QString& field, const QVariantList& values, bool negated) {
+    QStringList terms;
+    for (const QVariant& value : values) {
+        Result<QString> term = sameMoment(field, value);
+        if (!term)
+            return term;
+        terms.append(*term);
+    }
+    const QString any =
+        terms.size() == 1 ? terms.first() : QStringLiteral("(%1)").arg(terms.join(u" or "));
+    return negated ? QStringLiteral("not %1").arg(any.startsWith(u'(') ? any : u'(' + any + u')')
+                   : any;
+}
+
 Result<QString> conditionText(const FilterCondition& condition, const engine::Field& field) {
     const QString& name = field.name;
     const QVariantList& values = condition.values;
     const QVariant first = values.value(0);
+    const bool dateTime = field.type == FieldType::DateTime;
+    if (dateTime && !values.isEmpty() &&
+        (condition.op == FilterOperator::Equal || condition.op == FilterOperator::NotEqual)) {
+        if (values.size() != 1)
+            return wrongValueCount(name, 1);
+        return dateTimeMatch(name, values, condition.op == FilterOperator::NotEqual);
+    }
+    if (dateTime && condition.op == FilterOperator::InList && !values.isEmpty())
+        return dateTimeMatch(name, values, false);
     switch (condition.op) {
     case FilterOperator::Equal:
         return comparison(name, QStringLiteral("="), values, field.type);

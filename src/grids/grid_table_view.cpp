@@ -772,6 +772,11 @@ void GridTableView::applySettings() {
     m_tree->viewport()->update();
 }
 
+void GridTableView::expandAllGroups() {
+    m_collapsed.clear();
+    m_tree->expandAll();
+}
+
 // ---- layout -------------------------------------------------------------------------------
 
 ViewLayout GridTableView::captureLayout() const {

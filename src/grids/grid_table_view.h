@@ -61,6 +61,8 @@ public:
     void setGroupPanelVisible(bool on);
     // Whether every change of grouping expands all groups (the options' flag, on by default).
     void setExpandGroupsOnChange(bool on) { m_expandGroups = on; }
+    // Opens every group, also those the user closed.
+    void expandAllGroups();
 
     // The filter; conditions may name only fields of the view's data or columns, never a
     // protected column.

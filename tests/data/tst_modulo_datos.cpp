@@ -199,7 +199,7 @@ void TestModuloDatos::gridHooksServeOnlyTheMainQuery() {
     QCOMPARE(m_data->dialogs.count(), 0);
 
     const QStringList before = module.QryAux.sql();
-    QVERIFY(module.Callback_Construir_Query(module.QryAux).ok());
+    QCOMPARE(module.Callback_Construir_Query(module.QryAux).failure().code, engine::kDroppedQuietly);
     QCOMPARE(module.QryAux.sql(), before);
     QVERIFY(module.Callback_Filtro_Externo(module.QryAux).isEmpty());
     QCOMPARE(m_data->dialogs.texts(),

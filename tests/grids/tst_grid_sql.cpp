@@ -125,6 +125,16 @@ private Q_SLOTS:
         row("less", "pGrupo", O::Less, {2}, "pGrupo < 2");
         row("at most", "FechaModif", O::LessOrEqual, {QDate(2020, 1, 2)},
             "FechaModif <= '2020-01-02'");
+        row("on a day", "FechaModif", O::Equal, {QDate(2020, 1, 2)},
+            "(FechaModif >= '2020-01-02' and FechaModif < '2020-01-03')");
+        row("not on a day", "FechaModif", O::NotEqual, {QDate(2020, 12, 31)},
+            "not (FechaModif >= '2020-12-31' and FechaModif < '2021-01-01')");
+        row("at a moment", "FechaModif", O::Equal, {QDateTime(QDate(2020, 1, 2), QTime(8, 0))},
+            "FechaModif = '2020-01-02 08:00:00'");
+        row("days in a list", "FechaModif", O::InList,
+            {QDate(2020, 1, 2), QDateTime(QDate(2020, 1, 3), QTime(8, 0))},
+            "((FechaModif >= '2020-01-02' and FechaModif < '2020-01-03') or "
+            "FechaModif = '2020-01-03 08:00:00')");
         row("more", "nPrecio", O::Greater, {QStringLiteral("1,5")}, "nPrecio > 1.5");
         row("at least", "pGrupo", O::GreaterOrEqual, {1}, "pGrupo >= 1");
         row("contains", "sNombre", O::Contains, {QStringLiteral("50%_a\\b'")},

@@ -118,6 +118,16 @@ private Q_SLOTS:
                                                 << QStringList{QStringLiteral("two\r\nlines")};
         QTest::newRow("days") << O::Between << QVariant(QDate(2024, 3, 5))
                               << QStringList{QStringLiteral("50% off"), QStringLiteral("500 off")};
+        // Stored date-times carry their time: a date alone means the whole day.
+        QTest::newRow("a day") << O::Equal << QVariant(QDate(2024, 3, 5))
+                               << QStringList{QStringLiteral("50% off"), QStringLiteral("500 off")};
+        QTest::newRow("a midnight from the value list")
+            << O::Equal << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))
+            << QStringList{QStringLiteral("50% off"), QStringLiteral("500 off")};
+        QTest::newRow("another day")
+            << O::NotEqual << QVariant(QDate(2024, 3, 5)) << QStringList{QStringLiteral("a_b")};
+        QTest::newRow("days chosen in the list")
+            << O::InList << QVariant(QDate(2024, 3, 6)) << QStringList{QStringLiteral("a_b")};
         QTest::newRow("after a moment")
             << O::Greater << QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 0)))
             << QStringList{QStringLiteral("a_b")};
@@ -126,7 +136,8 @@ private Q_SLOTS:
         QFETCH(FilterOperator, op);
         QFETCH(QVariant, value);
         QFETCH(QStringList, expected);
-        const bool moment = value.typeId() == QMetaType::QDateTime || op == FilterOperator::Between;
+        const bool moment =
+            value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate;
         const QString field = moment ? QStringLiteral("FechaModif") : QStringLiteral("sNombre");
         const QVariantList values = op == FilterOperator::Between
                                         ? QVariantList{value, value.toDate().addDays(1)}
