@@ -128,7 +128,8 @@ public:
         painter->setPen(current ? highlight : blend(base, text, 0.28));
         painter->drawRect(card);
         if (option.state & QStyle::State_HasFocus)
-            paintFocus(painter, option, card.adjusted(2, 2, -2, -2));
+            paintFocus(painter, option,
+                       card.adjusted(1, 1, -1, -1).adjusted(0, boxes.caption.height(), 0, 0));
         painter->restore();
     }
 
@@ -270,16 +271,14 @@ private:
         }
     }
 
+    // A dotted frame just inside the border: the style's own focus frame would tint the card.
     void paintFocus(QPainter* painter, const QStyleOptionViewItem& option,
                     const QRect& area) const {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(option.widget);
-        focus.rect = area;
-        focus.state = option.state | QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        focus.backgroundColor = option.palette.color(QPalette::Base);
-        const QStyle* style = option.widget ? option.widget->style() : nullptr;
-        if (style)
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+        QPen pen(option.palette.color(QPalette::Highlight));
+        pen.setStyle(Qt::DotLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(area);
     }
 
     // The tooltip of the row under the pointer: its caption and whole text; nothing for a

@@ -266,6 +266,7 @@ int main(int argc, char** argv) {
     window.resize(1260, 880);
     window.move(10, 10);
     window.show();
+    window.activateWindow();
     cards.listView()->setFocus();
     // Two editors open, to see them.
     table->openPersistentEditor(editorModel.index(1, 1));
