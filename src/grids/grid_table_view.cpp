@@ -213,6 +213,9 @@ GridTableView::GridTableView(QWidget* parent)
 GridTableView::~GridTableView() {
     for (const QMetaObject::Connection& connection : m_sourceConnections)
         disconnect(connection);
+    // The tree calls back into this view; it goes while the view is still whole.
+    delete m_popup;
+    delete m_tree;
 }
 
 QTreeView* GridTableView::treeView() const {
@@ -812,6 +815,8 @@ ViewLayout GridTableView::captureLayout() const {
 // Everything is checked before anything changes, so a layout that can't be applied leaves the
 // view as it was.
 Result<void> GridTableView::applyLayout(const ViewLayout& layout) {
+    if (layout.kind != ViewKind::Table && layout.kind != ViewKind::Banded)
+        return fail(QStringLiteral("The layout is not one of a table view."));
     QList<int> targets; // the design column of each layout column
     QList<ColumnDesign> design = m_design;
     for (const ColumnLayout& item : layout.columns) {

@@ -63,7 +63,11 @@ GroupPanel::GroupPanel(QWidget* parent)
 }
 
 void GroupPanel::setGroups(const QStringList& captions) {
-    qDeleteAll(m_chips);
+    // A chip may be the sender of the click that regroups; it goes once its signal returns.
+    for (QToolButton* chip : std::as_const(m_chips)) {
+        chip->hide();
+        chip->deleteLater();
+    }
     m_chips.clear();
     m_placeholder->setVisible(captions.isEmpty());
     for (int place = 0; place < captions.size(); ++place) {

@@ -33,7 +33,7 @@ GridWidget::GridWidget(QWidget* parent)
 }
 
 GridWidget::~GridWidget() {
-    for (const QMetaObject::Connection& connection : m_dataSetConnections)
+    for (const QMetaObject::Connection& connection : m_dataSetConnections + m_viewConnections)
         disconnect(connection);
 }
 

@@ -4,6 +4,7 @@
 #include "grids/grid_widget.h"
 
 #include <QApplication>
+#include <QTimer>
 
 using namespace tovik;
 using namespace tovik::grids;
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     grid.setWindowTitle(QStringLiteral("Grid"));
     grid.resize(760, 460);
     grid.show();
+    if (arguments.contains(QStringLiteral("--builder")))
+        QTimer::singleShot(0, table, [table] { table->showFilterBuilder(); });
     if (arguments.contains(QStringLiteral("--popup")))
         table->showFilterPopup(QStringLiteral("sGrupo"));
     return app.exec();

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void filterByValueList();
     void filterByBuilder();
     void groupRowsAndCounts();
+    void groupPanelTakesDroppedHeaders();
     void gridModeLeavesRowsToTheSource();
     void layoutRoundTrip();
     void badLayoutLeavesViewUsable_data();
@@ -255,6 +258,30 @@ void TestGridTableView::groupRowsAndCounts() {
     QCOMPARE(grouped.count(), 3);
 }
 
+void TestGridTableView::groupPanelTakesDroppedHeaders() {
+    Grid grid;
+    QVERIFY(grid.sites.ok);
+    grid.view.setGroupPanelVisible(true);
+    GroupPanel* panel = grid.view.groupPanel();
+    QVERIFY(!panel->isHidden());
+    const auto drop = [panel](int column) {
+        QMimeData data;
+        data.setData(GridHeader::columnMimeType(), QByteArray::number(column));
+        QDropEvent event(QPointF(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // The application hands drop events only to a drag of its own; the panel takes it as is.
+        static_cast<QObject*>(panel)->event(&event);
+    };
+    drop(1);
+    drop(3); // the protected column is not grouped
+    QCOMPARE(grid.view.groupedFields(), QStringList{"sGrupo"});
+    auto* chip = panel->findChild<QToolButton*>("GroupChip0");
+    QVERIFY(chip);
+    QCOMPARE(chip->accessibleName(), QStringLiteral("Remove the grouping by Group"));
+    chip->click();
+    QVERIFY(grid.view.groupedFields().isEmpty());
+    QCOMPARE(grid.view.rowModel()->rowCount(), 8);
+}
+
 void TestGridTableView::gridModeLeavesRowsToTheSource() {
     Grid grid;
     QVERIFY(grid.sites.ok);
@@ -357,6 +384,9 @@ void TestGridTableView::badLayoutLeavesViewUsable_data() {
     password.sortIndex = 0;
     secretSort.columns = {password};
     QTest::newRow("sorted protected column") << secretSort << "ColPassword";
+    ViewLayout cards;
+    cards.kind = ViewKind::Card;
+    QTest::newRow("another kind of view") << cards << "table view";
 }
 
 void TestGridTableView::badLayoutLeavesViewUsable() {
