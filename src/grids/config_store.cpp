@@ -93,7 +93,8 @@ void guarded(const QString& sentence, Work&& work) noexcept {
 }
 
 QString storeFailedText(const StoredLayoutControl& control) {
-    return QStringLiteral("The configuration of %1 could not be stored.").arg(control.formName());
+    return QStringLiteral("An error has occurred with the table configuration of %1.")
+        .arg(control.formName());
 }
 
 } // namespace
