@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
+#include <QStyle>
 #include <QTableView>
 #include <QTextStream>
 #include <algorithm>
@@ -130,9 +131,11 @@ void paint(QTableView& view) {
 
 // A view that shows one screen of rows.
 void shapeView(QTableView& view) {
-    view.verticalHeader()->setDefaultSectionSize(20);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.resize(1200, view.horizontalHeader()->sizeHint().height() + 20 * kScreenRows + 4);
+    QHeaderView* rows = view.verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    view.resize(1200, view.horizontalHeader()->sizeHint().height() +
+                          rows->defaultSectionSize() * kScreenRows + 2 * view.frameWidth() +
+                          view.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
 }
 
 int rowsShown(const QTableView& view) {

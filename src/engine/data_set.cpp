@@ -6,6 +6,7 @@
 #include "engine/sql_dialect.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
@@ -317,10 +318,20 @@ Result<void> DataSet::load() {
 
 Result<std::optional<std::vector<qint64>>> DataSet::readKeys(sqlite3* db,
                                                              const QString& sql) const {
-    // Without an ORDER BY of its own, SQLite gives the outer query's rows in the order of the
-    // inner one (and, for a plain sorted statement, reads only the index).
-    Result<Statement> statement = Statement::prepare(
-        db, QStringLiteral("SELECT %1 FROM (%2)").arg(sqlIdentifier(idFieldName()), sql));
+    const QString id = sqlIdentifier(idFieldName());
+    // "SELECT * ..." is asked for its Id alone, so that SQLite can answer from an index that
+    // holds the sort key instead of reading every whole row (which it does through a subquery
+    // around the statement). Where that does not prepare (an Id of two tables), the subquery:
+    // without an ORDER BY of its own, SQLite gives its rows in the statement's order.
+    static const QRegularExpression selectAll(QStringLiteral("^\\s*SELECT\\s+\\*\\s"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch all = selectAll.match(sql);
+    Result<Statement> statement = fail(QString());
+    if (all.hasMatch())
+        statement = Statement::prepare(
+            db, QStringLiteral("SELECT %1 %2").arg(id, sql.mid(all.capturedEnd())));
+    if (!statement)
+        statement = Statement::prepare(db, QStringLiteral("SELECT %1 FROM (%2)").arg(id, sql));
     if (!statement)
         return statement.failure();
     std::vector<qint64> ids;
@@ -839,10 +850,11 @@ std::optional<int> DataSet::locateInStatement(const QStringList& names, const QV
         }
         const bool textField = f.type == FieldType::String || f.type == FieldType::Memo;
         if (textField || wanted.typeId() == QMetaType::QString) {
-            const QString subject =
-                options.caseInsensitive ? QStringLiteral("lower(%1)").arg(column) : column;
-            const QString text =
-                options.caseInsensitive ? wanted.toString().toLower() : wanted.toString();
+            // Case does not matter to the text of a number (and lower() keeps numbers as they
+            // are, which would then differ from the text wanted).
+            const bool folded = options.caseInsensitive && textField;
+            const QString subject = folded ? QStringLiteral("lower(%1)").arg(column) : column;
+            const QString text = folded ? wanted.toString().toLower() : wanted.toString();
             if (options.partialKey) {
                 conditions.append(subject + QStringLiteral(" LIKE ?") + QLatin1String(kLikeEscape));
                 arguments.append(sqlLikeEscaped(text) + QLatin1Char('%'));

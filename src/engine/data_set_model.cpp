@@ -48,11 +48,12 @@ int DataSetModel::columnCount(const QModelIndex& parent) const {
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
+    // Views ask for many roles per cell: only these read the value.
+    if (role != ValueRole && role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
     const QVariant value = m_dataSet->valueAt(index.row(), index.column());
     if (role == ValueRole)
         return value;
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-        return {};
     const Field& field = m_dataSet->fields().at(index.column());
     if (field.getText)
         return field.getText(value);

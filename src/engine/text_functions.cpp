@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <sqlite3.h>
@@ -120,7 +121,7 @@ int collate(void*, int leftSize, const void* left, int rightSize, const void* ri
                          QByteArrayView(static_cast<const char*>(right), rightSize));
 }
 
-template <QString (QString::*Convert)() const&>
+template <QString (QString::*Convert)() const&, QByteArray (QByteArray::*ConvertAscii)() const&>
 void convertCase(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_value* const value = arguments[0];
     if (sqlite3_value_type(value) != SQLITE_TEXT) {
@@ -129,7 +130,12 @@ void convertCase(sqlite3_context* context, int, sqlite3_value** arguments) {
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     const int size = sqlite3_value_bytes(value);
-    const QByteArray converted = (QString::fromUtf8(text, size).*Convert)().toUtf8();
+    // Plain ASCII text (most names) needs no trip through UTF-16: filters call this on every row.
+    const QByteArrayView bytes(text, size);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const QByteArray converted = ascii ? (bytes.toByteArray().*ConvertAscii)()
+                                       : (QString::fromUtf8(text, size).*Convert)().toUtf8();
     sqlite3_result_text(context, converted.constData(), int(converted.size()), SQLITE_TRANSIENT);
 }
 
@@ -180,17 +186,18 @@ Result<void> registerTextFunctions(sqlite3* db) {
                           kNocaseCollation);
         !done)
         return done;
-    if (auto done = check(db,
-                          sqlite3_create_function_v2(db, "upper", 1, flags, nullptr,
-                                                     convertCase<&QString::toUpper>, nullptr,
-                                                     nullptr, nullptr),
-                          "upper");
+    if (auto done =
+            check(db,
+                  sqlite3_create_function_v2(db, "upper", 1, flags, nullptr,
+                                             convertCase<&QString::toUpper, &QByteArray::toUpper>,
+                                             nullptr, nullptr, nullptr),
+                  "upper");
         !done)
         return done;
     return check(db,
                  sqlite3_create_function_v2(db, "lower", 1, flags, nullptr,
-                                            convertCase<&QString::toLower>, nullptr, nullptr,
-                                            nullptr),
+                                            convertCase<&QString::toLower, &QByteArray::toLower>,
+                                            nullptr, nullptr, nullptr),
                  "lower");
 }
 

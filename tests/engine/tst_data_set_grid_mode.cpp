@@ -265,6 +265,9 @@ void TestDataSetGridMode::locate_data() {
                                << fillerName(1000);
         row("integer key") << ""
                            << "Id" << QVariantList{2004} << false << false << fillerName(2000);
+        row("integer key as text")
+            << ""
+            << "Id" << QVariantList{"2004"} << true << false << fillerName(2000);
         row("null value") << ""
                           << "pGrupo" << QVariantList{QVariant()} << false << false << "Charlie";
         row("lookup field") << ""
