@@ -13,17 +13,20 @@
 #include "engine/session.h"
 #include "engine/sql_dialect.h"
 #include "fixture.h"
+#include "grids/grid_services_state.h"
+#include "grids/grid_table_view.h"
+#include "grids/grid_widget.h"
+#include "grids/info_grid.h"
 #include "sqlcipher_shell.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHeaderView>
+#include <QMainWindow>
 #include <QProcess>
-#include <QStyle>
-#include <QTableView>
 #include <QTextStream>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -121,53 +124,103 @@ QByteArray screen(const QByteArray& select, int offset = 0) {
 
 // ---- the engine's side
 
-// The painting step: the view lays out and paints what it shows. Kept on its own so that the
-// view can be swapped for another grid.
-void paint(QTableView& view) {
-    const QPixmap shot = view.grab();
+// The painting step: the grid lays out and paints what it shows.
+void paint(QWidget& grid) {
+    const QPixmap shot = grid.grab();
     if (shot.isNull())
-        die(QStringLiteral("The view could not be painted."));
+        die(QStringLiteral("The grid could not be painted."));
 }
 
-// A view that shows one screen of rows.
-void shapeView(QTableView& view) {
-    QHeaderView* rows = view.verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    view.resize(1200, view.horizontalHeader()->sizeHint().height() +
-                          rows->defaultSectionSize() * kScreenRows + 2 * view.frameWidth() +
-                          view.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
-}
-
-int rowsShown(const QTableView& view) {
-    const int top = view.rowAt(0);
-    const int bottom = view.rowAt(view.viewport()->height() - 1);
-    return top < 0 ? 0 : (bottom < 0 ? view.model()->rowCount() : bottom + 1) - top;
-}
-
+// A records grid as a window builds it: a table view over the query, with the grid services
+// attached (so it runs in grid mode, counts and summarises in SQL, and rebuilds the query when
+// the sort or the window's filter changes).
 struct Grid {
     explicit Grid(const QString& dataFolder)
         : database(session, QStringLiteral("DbBench"), dataFolder)
         , query(database)
-        , model(query) {
+        , model(query)
+        , aux(database)
+        , scope(services) {
         session.addPassword(kBenchKey);
-        query.setGridMode(true);
-        view.setModel(&model);
-        shapeView(view);
-        view.show();
+        query.objectName = QStringLiteral("QryPpal"); // its table for the counts: BdPpal
+        query.setSql(mainSql());
+        window.setObjectName(QStringLiteral("FormBench"));
+        grid = new grids::GridWidget(&window);
+        grid->setObjectName(QStringLiteral("cxGrid"));
+        view = new grids::GridTableView;
+        view->setObjectName(QStringLiteral("TableView"));
+        QList<grids::ColumnDesign> columns(4);
+        columns[0] = {"ColName", "sNombre", "Name", 300};
+        columns[1] = {"ColGroup", "pGrupo", "Group", 80, grids::HorizontalAlignment::Right};
+        columns[2] = {"ColModified", "FechaModif", "Modified", 160};
+        columns[3] = {"ColNotes", "mNotas", "Notes", 500};
+        view->setColumns(columns);
+        grid->addLevel(QStringLiteral("Records"), view);
+        window.setCentralWidget(grid);
+        window.resize(1200, 34 * (kScreenRows + 8));
+        services.auxQuery = &aux;
+        services.Callback_Construir_Query = [this](engine::DataSet&) { return rebuild(); };
     }
 
-    void reopen(const QString& sql) {
+    // Opens the records query and sets the grid up for it.
+    // The grid is set up as the window is built, before the query opens, so that the query
+    // opens in grid mode.
+    void open() {
+        grid->setSource(&query, &model);
+        grids::GridSetup setup;
+        setup.window = &window;
+        setup.grid = grid;
+        setup.title = QStringLiteral("Records");
+        setup.defaultSortList = QStringLiteral("SNombre");
+        grids::Configurar_cxGrid(setup);
+        must(query.open());
+        window.show();
+    }
+
+    // What the data module does for the records query: the statement from the window's name
+    // filter and the grid's sort order, reopened on the record it was on.
+    Result<void> rebuild() {
+        const QList<QPair<QString, grids::SortOrder>> sorting = view->sorting();
+        const bool byGroup = !sorting.isEmpty() && sorting.first().first == u"pGrupo";
+        const QString sql =
+            byGroup ? groupSortedSql() : (nameFilter.isEmpty() ? mainSql() : filteredSql());
+        const qint64 id = query.isOpen() && !query.isEmpty() ? query.value(u"Id").toLongLong() : 0;
         query.close();
         query.setSql(sql);
-        must(query.open());
+        if (auto opened = query.open(); !opened)
+            return opened;
+        if (id > 0)
+            query.locate(QStringLiteral("Id"), {id});
+        return {};
+    }
+
+    // One keystroke in the window's name filter.
+    void typeName(const QString& text) {
+        nameFilter = text;
+        must(rebuild());
     }
 
     Session session{QStringLiteral("Bench")};
     Database database;
     Query query;
     DataSetModel model;
-    QTableView view;
+    Query aux; // counts and summaries
+    grids::GridServices services;
+    ScopedService<grids::GridServices> scope;
+    QMainWindow window;
+    grids::GridWidget* grid = nullptr;
+    grids::GridTableView* view = nullptr;
+    QString nameFilter;
 };
+
+int rowsShown(const grids::GridTableView& view) {
+    const QTreeView* tree = view.treeView();
+    const QModelIndex top = tree->indexAt(QPoint(1, 1));
+    if (!top.isValid())
+        return 0;
+    const int rowHeight = tree->visualRect(top).height();
+    return rowHeight > 0 ? tree->viewport()->height() / rowHeight : 0;
+}
 
 struct EngineRun {
     double openMs = 0;
@@ -188,28 +241,27 @@ EngineRun engineRun(const Fixture& fixture) {
     QElapsedTimer timer;
     timer.start();
     Grid grid(fixture.dataFolder);
-    grid.reopen(mainSql());
-    paint(grid.view);
+    grid.open();
+    paint(grid.window);
     run.openMs = msSince(timer);
     run.mainRows = grid.query.recordCount();
-    run.shownRows = rowsShown(grid.view);
+    run.shownRows = rowsShown(*grid.view);
 
     timer.restart();
-    grid.query.last();
-    grid.view.scrollToBottom();
-    paint(grid.view);
+    grid.view->navigate(grids::NavigateStep::Last);
+    paint(grid.window);
     run.lastMs = msSince(timer);
     run.lastName = grid.query.value(u"sNombre").toString();
 
     timer.restart();
-    grid.reopen(filteredSql());
-    paint(grid.view);
+    grid.typeName(kTyped);
+    paint(grid.window);
     run.keystrokeMs = msSince(timer);
     run.filteredRows = grid.query.recordCount();
 
     timer.restart();
-    grid.reopen(groupSortedSql());
-    paint(grid.view);
+    grid.view->clickHeader(QStringLiteral("pGrupo"), false);
+    paint(grid.window);
     run.sortMs = msSince(timer);
     run.heldRows = grid.query.fetchedRowCount();
     return run;
@@ -280,10 +332,10 @@ int probeMemory(const QString& dataFolder, bool gridMode) {
     Database database(session, QStringLiteral("DbBench"), dataFolder);
     must(database.open());
     must(database.attach(QStringLiteral("BdPpal")));
-    QTableView view;
-    shapeView(view);
-    view.show();
-    paint(view);
+    QMainWindow window;
+    window.resize(1200, 34 * (kScreenRows + 8));
+    window.show();
+    paint(window);
     const qint64 rssBefore = statusKb("VmRSS");
     const qint64 hwmBefore = statusKb("VmHWM");
 
@@ -292,8 +344,16 @@ int probeMemory(const QString& dataFolder, bool gridMode) {
     query.setSql(mainSql());
     must(query.open());
     DataSetModel model(query);
-    view.setModel(&model);
-    paint(view);
+    auto* view = new grids::GridTableView;
+    view->setColumns({{"ColName", "sNombre", "Name", 300},
+                      {"ColGroup", "pGrupo", "Group", 80},
+                      {"ColNotes", "mNotas", "Notes", 500}});
+    auto* grid = new grids::GridWidget;
+    grid->addLevel(QStringLiteral("Records"), view);
+    view->setGridMode(gridMode);
+    grid->setSource(&query, &model);
+    window.setCentralWidget(grid);
+    paint(window);
     std::printf("%lld %lld %lld %lld %d %d\n", rssBefore, hwmBefore, statusKb("VmRSS"),
                 statusKb("VmHWM"), query.recordCount(), query.fetchedRowCount());
     return 0;

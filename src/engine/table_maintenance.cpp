@@ -325,7 +325,7 @@ Result<Source> openSource(const QString& path, const QString& table,
     const qsizetype candidates = keys.size();
     keys.push_back(QByteArrayView());
     const QString what = QStringLiteral("The table %1 could not be read:").arg(table);
-    for (qsizetype index = 0; index < keys.size(); ++index) {
+    for (qsizetype index = 0; index < static_cast<qsizetype>(keys.size()); ++index) {
         const QByteArrayView key = keys.at(index);
         Result<ConnectionHandle> db = openReadOnly(path, key, reading);
         if (!db)

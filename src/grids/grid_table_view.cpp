@@ -647,8 +647,10 @@ void GridTableView::refreshFooter() {
         itemColumns << column;
     }
     QList<QVariant> values;
-    if (m_gridMode && summaryProvider && !items.isEmpty()) {
-        values = summaryProvider(items);
+    if (m_gridMode) {
+        // The data source summarises; reading every row here would fetch the whole table.
+        if (summaryProvider && !items.isEmpty())
+            values = summaryProvider(items);
     } else {
         const QList<int> rows = m_rows->shownSourceRows();
         for (const int column : itemColumns) {

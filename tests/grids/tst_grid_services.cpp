@@ -145,6 +145,7 @@ void TestGridServices::queryViewsRunInGridMode() {
     // The default sort asked for by name, so the query is ordered by it in SQL.
     QCOMPARE(w.table->sorting().value(0).first, QStringLiteral("sNombre"));
     QCOMPARE(w.grid->recordCount(), module().QryPpal.recordCount());
+    QCOMPARE(m_data->dialogs.texts(), QStringList());
 }
 
 void TestGridServices::sortingAndFilteringRebuildTheQuery() {
@@ -293,6 +294,7 @@ void TestGridServices::gridScrollsToTheEndFetchingOnDemand() {
         QCOMPARE(*inserted, kRecords);
     }
     engine::Query query(database);
+    query.objectName = QStringLiteral("QryBig"); // counted in BdBig
     query.setSql(QStringLiteral("select * from BdBig order by sNombre"));
     QVERIFY(query.open().ok());
 
@@ -324,6 +326,8 @@ void TestGridServices::gridScrollsToTheEndFetchingOnDemand() {
     QCOMPARE(query.value(u"sNombre").toString(), QStringLiteral("Record 100000"));
     QVERIFY2(query.fetchedRowCount() < kRecords / 20,
              qPrintable(QString::number(query.fetchedRowCount())));
+    QCOMPARE(grid->recordCount(), kRecords);
+    QCOMPARE(m_data->dialogs.texts(), QStringList());
 }
 
 QTEST_MAIN(TestGridServices)
