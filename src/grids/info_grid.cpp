@@ -79,8 +79,17 @@ tInfocxGrid* Configurar_cxGrid(const GridSetup& setup) {
     auto* info = new tInfocxGrid(setup);
     GridWidget* grid = setup.grid;
     info->m_dataSet = grid->dataSet();
-    if (info->m_dataSet)
-        info->m_fields = FieldCatalogue::of(*info->m_dataSet);
+    if (info->m_dataSet) {
+        // A window sets its grid up before its data set opens: the columns that depend on the
+        // fields' kinds are marked again once the fields are known.
+        QObject::connect(&info->m_dataSet->notifier(), &engine::DataSetNotifier::rowsReset, info,
+                         [info] {
+                             if (info->m_columnsMarked || info->m_dataSet->fields().isEmpty())
+                                 return;
+                             for (int level = 0; level < info->m_grid->levelCount(); ++level)
+                                 info->markColumns(info->m_grid->view(level));
+                         });
+    }
 
     for (int level = 0; level < grid->levelCount(); ++level) {
         GridViewBase* view = grid->view(level);
@@ -112,17 +121,22 @@ tInfocxGrid* Configurar_cxGrid(const GridSetup& setup) {
 void tInfocxGrid::applyViewSettings(GridViewBase* view, int level) {
     if (m_grid->levelCaption(level).isEmpty()) {
         const QString word = kindWord(view->kind());
-        m_grid->setLevelCaption(level, QStringLiteral("%1 (%2)").arg(m_title,
-                                                                      Minusculas(word)));
+        m_grid->setLevelCaption(level, QStringLiteral("%1 (%2)").arg(m_title, Minusculas(word)));
     }
+    markColumns(view);
+}
+
+void tInfocxGrid::markColumns(GridViewBase* view) {
+    const FieldCatalogue known = fields();
+    m_columnsMarked = m_dataSet && !m_dataSet->fields().isEmpty();
     QList<ColumnDesign> columns = view->columns();
     const bool overQuery = isQuery(m_dataSet);
     for (ColumnDesign& column : columns) {
-        const engine::Field* field = m_fields.field(column.fieldName);
-        if (m_fields.isProtectedField(column.fieldName))
+        if (known.isProtectedField(column.fieldName))
             column.protectedValues = true;
-        if (column.protectedValues)
-            m_fields.markProtected(column.fieldName);
+        if (column.protectedValues && !m_protected.contains(column.fieldName, Qt::CaseInsensitive))
+            m_protected.append(column.fieldName);
+        const engine::Field* field = known.field(column.fieldName);
         if (!field)
             continue;
         if (field->kind == engine::FieldKind::Calculated)
@@ -130,7 +144,15 @@ void tInfocxGrid::applyViewSettings(GridViewBase* view, int level) {
         if (overQuery && isUnsortableInQuery(*field))
             column.sortable = false;
     }
-    view->setColumns(columns);
+    if (columns != view->columns())
+        view->setColumns(columns);
+}
+
+FieldCatalogue tInfocxGrid::fields() const {
+    FieldCatalogue catalogue = m_dataSet ? FieldCatalogue::of(*m_dataSet) : FieldCatalogue();
+    for (const QString& name : m_protected)
+        catalogue.markProtected(name);
+    return catalogue;
 }
 
 // Searchable columns and the default sort order, for table views.
@@ -180,8 +202,7 @@ void tInfocxGrid::Decidir_Modo_Grid() {
         if (m_noGridMode)
             continue;
         // Every query view runs in grid mode: the threshold of physical records is 0.
-        const bool on = dataSet == previous ||
-                        gridServices().gridModeThreshold <= 0 ||
+        const bool on = dataSet == previous || gridServices().gridModeThreshold <= 0 ||
                         dataSet->recordCount() >= gridServices().gridModeThreshold;
         previous = dataSet;
         Poner_Modo_Grid(view, on);
@@ -197,7 +218,8 @@ void tInfocxGrid::Poner_Modo_Grid(GridViewBase* view, bool on) {
         m_dataSet->setGridMode(on);
         if (m_dataSet->isOpen())
             if (auto refreshed = m_dataSet->refresh(); !refreshed)
-                reportFailure(refreshed.failure(), QStringLiteral("The table could not be read again."));
+                reportFailure(refreshed.failure(),
+                              QStringLiteral("The table could not be read again."));
     }
     if (on && isQuery(m_dataSet))
         attachCallbacks(view);
@@ -222,7 +244,7 @@ void tInfocxGrid::attachCallbacks(GridViewBase* view) {
         if (!m_dataSet)
             return values;
         Result<QList<ValueListEntry>> entries =
-            Callback_Lista_Valores(*m_dataSet, fieldName, m_fields);
+            Callback_Lista_Valores(*m_dataSet, fieldName, fields());
         if (!entries) {
             reportFailure(entries.failure(),
                           QStringLiteral("The values of the column could not be listed."));
@@ -241,7 +263,7 @@ void tInfocxGrid::attachCallbacks(GridViewBase* view) {
             const bool ignoreEmpty =
                 layout.properties.value(QStringLiteral("SumariosNoVacios")) == u"true";
             Result<QList<QVariant>> computed =
-                Callback_Sumarios(layout, *m_dataSet, m_fields, ignoreEmpty);
+                Callback_Sumarios(layout, *m_dataSet, fields(), ignoreEmpty);
             if (!computed) {
                 reportFailure(computed.failure(),
                               QStringLiteral("The summaries of the table could not be computed."));
@@ -329,14 +351,14 @@ int tInfocxGrid::Contar_Registros_Vista(GridViewBase* view) const {
     if (!view->gridMode())
         return view->shownRecordCount();
     const ViewLayout layout = view->captureLayout();
-    return grids::Contar_Registros_Vista(&layout, view->dataSet(), m_fields);
+    return grids::Contar_Registros_Vista(&layout, view->dataSet(), fields());
 }
 
 std::optional<GridQuery> tInfocxGrid::gridQuery() const {
     GridViewBase* view = m_grid ? m_grid->activeView() : nullptr;
     if (!view)
         return std::nullopt;
-    Result<GridQuery> query = gridQueryOf(view->captureLayout(), m_fields, view->gridMode());
+    Result<GridQuery> query = gridQueryOf(view->captureLayout(), fields(), view->gridMode());
     if (!query) {
         reportFailure(query.failure(), QStringLiteral("The table's filter could not be used."));
         return std::nullopt;

@@ -57,7 +57,9 @@ public:
     QString title() const { return m_title; }
     void setTitle(const QString& title);
     const QString& memoField() const { return m_memoField; }
-    const FieldCatalogue& fields() const { return m_fields; }
+    // The data set's fields as they are now (a data set learns them when it opens), with the
+    // protected columns marked.
+    FieldCatalogue fields() const;
     std::function<QString()> headerText;
     std::function<QString()> footerText;
 
@@ -77,6 +79,8 @@ public:
 private:
     friend tInfocxGrid* Configurar_cxGrid(const GridSetup& setup);
     void applyViewSettings(GridViewBase* view, int level);
+    // Protected, unfilterable and unsortable columns; again once the data set knows its fields.
+    void markColumns(GridViewBase* view);
     void applySearchableAndSort(GridViewBase* view, const QString& defaultSortList,
                                 const QString& searchableList);
     void attachCallbacks(GridViewBase* view);
@@ -92,7 +96,8 @@ private:
     bool m_noGridMode = false;
     QString m_title;
     QString m_memoField;
-    FieldCatalogue m_fields;
+    QStringList m_protected;      // the protected columns' field names
+    bool m_columnsMarked = false; // with the data set's fields known
     std::function<void(int)> m_recordCount;
     std::function<void()> m_editRecord;
     QHash<GridViewBase*, QList<QMetaObject::Connection>> m_callbacks;

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void cleanup();
     void queryViewsRunInGridMode();
     void sortingAndFilteringRebuildTheQuery();
+    void setUpBeforeTheQueryOpens();
     void protectedColumnOffersNothing();
     void levelChangeMovesTheDataAndCounts();
     void reopenedWindowLooksAsItWasClosed();
@@ -169,6 +170,21 @@ void TestGridServices::sortingAndFilteringRebuildTheQuery() {
     for (int row = 0; row < module().QryPpal.recordCount(); ++row)
         QCOMPARE(module().QryPpal.valueAt(row, module().QryPpal.fieldIndex(u"pGrupo")), first);
     QCOMPARE(w.grid->recordCount(), module().QryPpal.recordCount());
+}
+
+void TestGridServices::setUpBeforeTheQueryOpens() {
+    module().QryPpal.close();
+    RecordsWindow w(module().QryPpal);
+    m_window = &w;
+    w.configure();
+    QVERIFY(module().QryPpal.open().ok());
+    QVERIFY(module().QryPpal.gridMode());
+    // The fields' kinds are known now: the notes are a memo, which grid mode does not sort.
+    QVERIFY(!w.table->columns().at(2).sortable);
+    QVERIFY(w.table->columns().at(3).protectedValues);
+    QVERIFY(!w.table->filterValues(QStringLiteral("pGrupo")).isEmpty());
+    QCOMPARE(w.grid->recordCount(), module().QryPpal.recordCount());
+    QCOMPARE(m_data->dialogs.texts(), QStringList());
 }
 
 void TestGridServices::protectedColumnOffersNothing() {
