@@ -12,6 +12,7 @@
 #include "engine/sql_dialect.h"
 #include "engine/table.h"
 #include "fixture.h"
+#include "measures.h"
 #include "sqlcipher_shell.h"
 
 #include <QCoreApplication>
@@ -65,18 +66,6 @@ T must(Result<T> result) {
 void must(const Result<void>& result) {
     if (!result)
         die(result.message());
-}
-
-double median(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double msSince(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // ---- the engine's side: every run starts a fresh session, so it derives the key as the shell
@@ -219,18 +208,6 @@ struct MemoryFigures {
     qint64 hwmAfterKb = 0;
     int rows = 0;
 };
-
-qint64 statusKb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 int probeMemory(const QString& dataFolder) {
     Session session(QStringLiteral("Bench"));
@@ -379,13 +356,6 @@ QList<Row> measureInsert(const Options& options, const Fixture& fixture) {
 }
 
 // ---- report
-
-QString spread(const QList<double>& values) {
-    if (values.isEmpty())
-        return QStringLiteral("-");
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return QStringLiteral("%1–%2").arg(*low, 0, 'f', 0).arg(*high, 0, 'f', 0);
-}
 
 void printRows(const QList<Row>& rows, int runs) {
     QTextStream out(stdout);

@@ -17,6 +17,7 @@
 #include "grids/grid_table_view.h"
 #include "grids/grid_widget.h"
 #include "grids/info_grid.h"
+#include "measures.h"
 #include "sqlcipher_shell.h"
 
 #include <QApplication>
@@ -68,18 +69,6 @@ T must(Result<T> result) {
 void must(const Result<void>& result) {
     if (!result)
         die(result.message());
-}
-
-double median(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double msSince(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // ---- the statements, as the program writes them and as the shell can run them
@@ -312,18 +301,6 @@ struct MemoryFigures {
     int heldRows = 0;
 };
 
-qint64 statusKb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // The tables open and an empty view painted (so that the window machinery is not counted as
 // the grid's), then the records query opened (in grid mode or with every row) and painted.
 int probeMemory(const QString& dataFolder, bool gridMode) {
@@ -375,11 +352,6 @@ MemoryFigures measureMemory(const Fixture& fixture, bool gridMode) {
 }
 
 // ---- report
-
-QString spread(const QList<double>& values) {
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return QStringLiteral("%1–%2").arg(*low, 0, 'f', 0).arg(*high, 0, 'f', 0);
-}
 
 struct Row {
     QString operation;

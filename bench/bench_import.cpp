@@ -10,6 +10,7 @@
 #include "engine/session.h"
 #include "engine/sqlite_handle.h"
 #include "fixture.h"
+#include "measures.h"
 #include "security/builtin_values.h"
 #include "security/site_list.h"
 #include "security/table_keys.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 
 using namespace tovik;
+using bench::median;
 
 namespace {
 
@@ -51,12 +53,6 @@ T need(Result<T> result, const char* what) {
 void need(const Result<void>& result, const char* what) {
     if (!result)
         die(QStringLiteral("%1: %2").arg(QLatin1String(what), result.message()));
-}
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 Options parseOptions(const QStringList& arguments) {

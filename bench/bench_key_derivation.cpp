@@ -9,6 +9,7 @@
 #include "data/catalogue.h"
 #include "engine/session.h"
 #include "engine/table_maintenance.h"
+#include "measures.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "security/table_keys.h"
@@ -21,18 +22,13 @@
 #include <functional>
 
 using namespace tovik;
+using bench::median;
 
 namespace {
 
 [[noreturn]] void die(const QString& message) {
     std::fprintf(stderr, "bench_key_derivation: %s\n", qPrintable(message));
     std::exit(1);
-}
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Median milliseconds of `runs` calls, alternating with nothing else: each call is one guess.
