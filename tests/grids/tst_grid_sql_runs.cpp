@@ -2,6 +2,7 @@
 #include "data_folder_fixture.h"
 #include "engine/query.h"
 #include "engine/table.h"
+#include "grid_sql_fixture.h"
 #include "grids/grid_services_state.h"
 #include "grids/grid_sql.h"
 #include "test_support.h"
@@ -12,43 +13,13 @@
 using namespace tovik;
 using namespace tovik::grids;
 using engine::FieldType;
+using test::column;
+using test::mainFields;
+using test::viewWith;
 
 Q_DECLARE_METATYPE(tovik::grids::FilterOperator)
 
 namespace {
-
-FieldCatalogue mainFields() {
-    FieldCatalogue fields;
-    fields.add(QStringLiteral("Id"), FieldType::AutoInc);
-    fields.add(QStringLiteral("sNombre"), FieldType::String);
-    fields.add(QStringLiteral("pGrupo"), FieldType::Integer);
-    fields.add(QStringLiteral("mPasswords"), FieldType::Memo);
-    fields.add(QStringLiteral("mNotas"), FieldType::Memo);
-    fields.add(QStringLiteral("FechaModif"), FieldType::DateTime);
-    fields.add(QStringLiteral("fPrueba"), FieldType::Boolean);
-    fields.add(QStringLiteral("nPrecio"), FieldType::Float);
-    fields.add(QStringLiteral("Imagen"), FieldType::Blob);
-    return fields;
-}
-
-ViewLayout viewWith(QList<FilterCondition> conditions, FilterJoin join = FilterJoin::And) {
-    ViewLayout view;
-    view.viewName = QStringLiteral("TableView");
-    view.filter.conditions = std::move(conditions);
-    view.filter.join = join;
-    return view;
-}
-
-ColumnLayout column(const QString& field, SortOrder order = SortOrder::None, int sortIndex = -1,
-                    SummaryKind summary = SummaryKind::None) {
-    ColumnLayout c;
-    c.name = QStringLiteral("Col") + field;
-    c.fieldName = field;
-    c.sortOrder = order;
-    c.sortIndex = sortIndex;
-    c.footerSummary = summary;
-    return c;
-}
 
 // The names of the records of BdPpal that a condition selects, in Id order.
 QStringList namesWhere(engine::Database& database, const QString& condition) {
