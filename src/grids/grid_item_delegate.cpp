@@ -292,11 +292,7 @@ void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     opt.icon = {};
     opt.features.setFlag(QStyleOptionViewItem::HasDecoration, false);
     if (columnDesign)
-        opt.displayAlignment = columnDesign->alignment == HorizontalAlignment::Right
-                                   ? Qt::AlignRight | Qt::AlignVCenter
-                               : columnDesign->alignment == HorizontalAlignment::Centre
-                                   ? Qt::AlignHCenter | Qt::AlignVCenter
-                                   : Qt::AlignLeft | Qt::AlignVCenter;
+        opt.displayAlignment = alignmentFlags(columnDesign->alignment);
     const bool glyph = !masked && (editor == EditorKind::Check || editor == EditorKind::Image);
     opt.text = glyph ? QString() : cellText(index);
     if (editor == EditorKind::Memo)

@@ -19,22 +19,6 @@ struct GridRowModel::Node {
     std::vector<Node*> children;
 };
 
-namespace {
-
-Qt::Alignment alignmentFlags(HorizontalAlignment alignment) {
-    switch (alignment) {
-    case HorizontalAlignment::Right:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case HorizontalAlignment::Centre:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    case HorizontalAlignment::Left:
-        break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-} // namespace
-
 QString GridRowModel::maskText() {
     return QString(8, QChar(0x2022));
 }

@@ -27,18 +27,6 @@ int droppedColumn(const QMimeData* data) {
     return ok ? logical : -1;
 }
 
-Qt::Alignment footerAlignment(HorizontalAlignment alignment) {
-    switch (alignment) {
-    case HorizontalAlignment::Right:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case HorizontalAlignment::Centre:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    case HorizontalAlignment::Left:
-        break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 } // namespace
 
 QString GroupPanel::placeholderText() {
@@ -147,7 +135,7 @@ void FooterBar::paintEvent(QPaintEvent*) {
         painter.setPen(palette().color(QPalette::ButtonText));
         const QRect inner = cell.adjusted(6, 0, -6, 0);
         painter.drawText(inner,
-                         footerAlignment(m_alignments.value(logical, HorizontalAlignment::Left)),
+                         alignmentFlags(m_alignments.value(logical, HorizontalAlignment::Left)),
                          fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
     }
 }

@@ -19,6 +19,19 @@ enum class SummaryKind { None, Count, Sum, Min, Max, Average };
 // Stored as 0 left, 1 right, 2 centre.
 enum class HorizontalAlignment { Left = 0, Right = 1, Centre = 2 };
 
+// The alignment of a cell's text, centred vertically.
+inline Qt::Alignment alignmentFlags(HorizontalAlignment alignment) {
+    switch (alignment) {
+    case HorizontalAlignment::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case HorizontalAlignment::Centre:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case HorizontalAlignment::Left:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
 struct ColumnLayout {
     QString name;      // the column's object name, unique in its view
     QString fieldName; // the field it shows
