@@ -239,11 +239,12 @@ bool ConfigStore::isReadOnly() const {
 
 // ---- default and last layouts -----------------------------------------------------------------
 
-Result<void> ConfigStore::captureDefault(Access& access, const Part& part, bool force) {
+Result<void> ConfigStore::captureDefault(Access& access, const Part& part, bool force,
+                                         bool recaptureOnNewCount) {
     engine::Table& table = access.table();
     if (part.locate(table, false, kConfigDefault)) {
         const bool sameCount = table.value(QStringLiteral("NumCampos")).toInt() == part.count;
-        if (!force && (part.chart || sameCount))
+        if (!force && (!recaptureOnNewCount || part.chart || sameCount))
             return {};
         if (auto edited = table.edit(); !edited)
             return edited;
@@ -414,22 +415,8 @@ Result<void> ConfigStore::Grabar_Config_Barras_Defecto(StoredLayoutControl& mana
     Access access(m_database, m_windowTable);
     if (auto opened = access.open(); !opened)
         return opened;
-    engine::Table& table = access.table();
-    const Part part = Part::of(manager, 0, user);
-    if (part.locate(table, false, kConfigDefault)) {
-        if (!force)
-            return {};
-        if (auto edited = table.edit(); !edited)
-            return edited;
-        if (auto set = table.setValue(QStringLiteral("NumCampos"), part.count); !set) {
-            table.cancel();
-            return set;
-        }
-    } else if (auto appended = part.appendRow(table, kConfigDefault); !appended) {
-        table.cancel();
-        return appended;
-    }
-    return part.store(table);
+    // Toolbars keep their design layout until forced, whatever their number of bars.
+    return captureDefault(access, Part::of(manager, 0, user), force, false);
 }
 
 Result<void> ConfigStore::Grabar_Config_Barras_Ultima(StoredLayoutControl& manager, int user) {

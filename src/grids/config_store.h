@@ -96,7 +96,9 @@ private:
     class Access;
     struct Part;
 
-    Result<void> captureDefault(Access& access, const Part& part, bool force);
+    // recaptureOnNewCount: a row whose item count differs is captured again (not for toolbars).
+    Result<void> captureDefault(Access& access, const Part& part, bool force,
+                                bool recaptureOnNewCount = true);
     Result<void> restoreLastPart(Access& access, const Part& part);
     Result<void> applyRow(Access& access, const Part& part, const QString& name);
     void fallBackToDefault(Access& access, const Part& part, const Failure& failure,
