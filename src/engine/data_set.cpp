@@ -15,6 +15,25 @@ namespace tovik::engine {
 
 namespace {
 
+// Every row the statement gives, each as its column values.
+Result<std::vector<QVariantList>> readRows(sqlite3* db, Statement& statement,
+                                           std::size_t expected = 0) {
+    const int columns = statement.columnCount();
+    std::vector<QVariantList> rows;
+    rows.reserve(expected);
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(statement.column(c));
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        return sqliteFailure(db, rc, QStringLiteral("The rows could not be read:"));
+    return rows;
+}
+
 bool isMemoryTable(const QString& table) {
     return table.startsWith(QStringLiteral("main."));
 }
@@ -301,18 +320,10 @@ Result<void> DataSet::load() {
         }
     }
 
-    std::vector<QVariantList> rows;
-    int rc;
-    while ((rc = statement->step()) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(statement->column(c));
-        rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE)
-        return sqliteFailure(*db, rc, QStringLiteral("The rows could not be read:"));
-    m_rows.holdAll(std::move(rows), m_idColumn);
+    Result<std::vector<QVariantList>> rows = readRows(*db, *statement);
+    if (!rows)
+        return rows.failure();
+    m_rows.holdAll(std::move(*rows), m_idColumn);
     return loadLookups();
 }
 
@@ -367,20 +378,7 @@ Result<std::vector<QVariantList>> DataSet::fetchRows(const std::vector<qint64>& 
         return statement.failure();
     for (std::size_t i = 0; i < ids.size(); ++i)
         statement->bind(static_cast<int>(i) + 1, ids[i]);
-    const int columns = statement->columnCount();
-    std::vector<QVariantList> rows;
-    rows.reserve(ids.size());
-    int rc;
-    while ((rc = statement->step()) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(statement->column(c));
-        rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE)
-        return sqliteFailure(*db, rc, QStringLiteral("The rows could not be read:"));
-    return rows;
+    return readRows(*db, *statement, ids.size());
 }
 
 QString DataSet::idFieldName() const {
