@@ -1,15 +1,10 @@
 #include "backup/form_hacer_backup.h"
-#include "backup/form_restaurar_backup.h"
-#include "data/database_unlock.h"
 #include "data/form_estructura_bd.h"
 #include "data/form_progreso.h"
 #include "data/form_reindexar_bd.h"
-#include "data/key_upgrade.h"
 #include "data/maintenance.h"
 #include "data/modulo_datos.h"
-#include "data/password_offer.h"
 #include "data/table_rewrite.h"
-#include "engine/engine_codes.h"
 #include "errors/error_reporter.h"
 #include "errors/form_aviso_opcional.h"
 #include "errors/widget_dialogs.h"
@@ -18,9 +13,16 @@
 #include "security/form_palabra_acceso.h"
 #include "security/form_password.h"
 #include "shell/application.h"
+#include "shell/autostart.h"
 #include "shell/database_folder.h"
 #include "shell/placeholder_window.h"
+#include "shell/session_end.h"
+#include "shell/single_instance.h"
+#include "shell/splash_window.h"
+#include "shell/startup.h"
+#include "shell/window_messages.h"
 #include "util/application_cursor_display.h"
+#include "util/busy_cursor.h"
 #include "util/date_formats.h"
 #include "util/desktop_shell_opener.h"
 #include "util/message_dialogs.h"
@@ -30,48 +32,62 @@
 #include "util/program_folders.h"
 
 #include <QDir>
-#include <QMenuBar>
-#include <QTimer>
+#include <QIcon>
+#include <optional>
 
 using namespace tovik;
 
+// The main window of this build; the records windows' main window takes its place here.
+using TFormPrincipal = PlaceholderWindow;
+
 namespace {
 
-// Reads the options; false when they come from a newer version of the program, whose data this
-// one must not touch.
-bool readOptions() {
-    bool upgraded = false;
-    bool obsolete = false;
-    if (auto read = Leer_Opciones(upgraded, obsolete); !read)
-        reportFailure(read.failure(), QStringLiteral("The program options could not be saved."));
-    if (!obsolete)
-        return true;
-    Mostrar_Aviso(Titulo_Programa(),
-                  QStringLiteral("Warning: you are running an obsolete version of the program."
-                                 "\r\rTo maintain the data integrity you must run version %1 or "
-                                 "later.")
-                      .arg(Version_Programa().left(4)),
-                  MessageKind::Warning);
-    return false;
+QIcon programIcon() {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/tovik-passwords-256.png"));
+    icon.addFile(QStringLiteral(":/icons/tovik-passwords-48.png"));
+    return icon;
 }
 
-// The database commands of the main window: backup, restore, compress and repair.
-void addDatabaseMenu(PlaceholderWindow& window, TFormModuloDatos& module) {
-    QMenu* menu = window.menuBar()->addMenu(QObject::tr("&Database"));
-    menu->setObjectName(QStringLiteral("MnuBasesDatos"));
-    QAction* backup =
-        menu->addAction(QObject::tr("&Backup..."), [&] { Hacer_Backup(&window, &module); });
-    backup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    menu->addAction(QObject::tr("&Restore a backup..."),
-                    [&] { runRestoreDialog(&window, &module); });
-    menu->addSeparator();
-    menu->addAction(QObject::tr("&Compress databases..."),
-                    [&] { runMaintenanceDialog(&window, module, MaintenanceMode::Compress); });
-    menu->addAction(QObject::tr("R&epair databases..."),
-                    [&] { runMaintenanceDialog(&window, module, MaintenanceMode::Repair); });
-    menu->addSeparator();
-    QAction* quit = menu->addAction(QObject::tr("E&xit"), &window, &QWidget::close);
-    quit->setShortcut(QKeySequence::Quit);
+// The program data folder chosen, made private and current.
+void enterDataFolder() {
+    const QString dataFolder = Elegir_Directorio_Datos(Application::arguments().mid(1));
+    if (auto made = makePrivateFolder(dataFolder); !made)
+        reportFailure(made.failure(), QStringLiteral("The program data folder could not be made."));
+    setDirectorioDatosPrograma(dataFolder);
+    // Folders and files left readable by others (by an older release, a copy, a wide umask).
+    if (auto tightened = makeDataFolderPrivate(); !tightened)
+        reportFailure(tightened.failure(),
+                      QStringLiteral("The data folder could not be made private."));
+    QDir::setCurrent(dataFolder);
+}
+
+// Reads the options; the two flags say whether they come from an older or a later release.
+void readOptions(bool& upgraded, bool& obsolete) {
+    if (auto read = Leer_Opciones(upgraded, obsolete); !read)
+        reportFailure(read.failure(), QStringLiteral("The program options could not be saved."));
+}
+
+// The start is good when the options are not a later release's, the database folder holds
+// tables (copied from the initial database on a first start) and the main table opens.
+bool startIsGood(bool obsolete, TFormModuloDatos& module) {
+    if (obsolete)
+        return false;
+    if (!Preparar_Bases_Datos([&module] { return module.Conectar_Base_Datos(); }))
+        return false;
+    return openCheck(module);
+}
+
+// The format upgrade of the tables, a backup offered first; nullopt when it failed (the start
+// ends as when the open check fails).
+std::optional<bool> upgradeTableFormats(TFormPrincipal& window, TFormModuloDatos& module) {
+    const Result<bool> upgraded = Actualizar_Version_Bases_Datos(
+        Directorio_Bases_Datos(), true, [&] { Hacer_Backup(&window, &module); });
+    if (!upgraded) {
+        reportFailure(upgraded.failure(), QStringLiteral("The databases could not be upgraded."));
+        return std::nullopt;
+    }
+    return *upgraded;
 }
 
 } // namespace
@@ -82,6 +98,7 @@ int main(int argc, char** argv) {
     Application::setApplicationName(QStringLiteral("tovik-passwords"));
     Application::setApplicationDisplayName(Nombre_Programa());
     Application::setApplicationVersion(Version_Programa());
+    Application::setWindowIcon(programIcon());
 
     BuiltinProgramIdentity identity;
     ScopedService<ProgramIdentity> identityScope(identity);
@@ -102,16 +119,23 @@ int main(int argc, char** argv) {
     if (!hardened)
         reportFailure(hardened.failure(), QStringLiteral("Core files could not be turned off."));
 
-    const QString dataFolder = Elegir_Directorio_Datos(Application::arguments().mid(1));
-    if (auto made = makePrivateFolder(dataFolder); !made)
-        reportFailure(made.failure(), QStringLiteral("The program data folder could not be made."));
-    setDirectorioDatosPrograma(dataFolder);
-    // Folders and files left readable by others (by an older release, a copy, a wide umask).
-    if (auto tightened = makeDataFolderPrivate(); !tightened)
-        reportFailure(tightened.failure(),
-                      QStringLiteral("The data folder could not be made private."));
-    QDir::setCurrent(dataFolder);
+    // One copy per user: a second start brings the first one forward and ends, before it has
+    // touched any data.
+    SingleInstance instance;
+    const Result<SingleInstance::Role> role = instance.start();
+    if (!role)
+        reportFailure(role.failure());
+    else if (*role == SingleInstance::Role::Second) {
+        Mostrar_Aviso(Titulo_Programa(), QStringLiteral("The program is already running."),
+                      MessageKind::Warning);
+        instance.activatePrevious();
+        return 0;
+    }
 
+    enterDataFolder();
+    // A one-time start with the session has been used by this start.
+    if (auto removed = removeRunOnceEntry(); !removed)
+        reportFailure(removed.failure());
     // A change of the data that ended half-way is completed or undone before the options and
     // the tables are read.
     if (auto recovered = recoverInterruptedRewrite(Directorio_Bases_Datos(), Ruta_Opciones());
@@ -119,57 +143,56 @@ int main(int argc, char** argv) {
         reportFailure(recovered.failure());
         return 1;
     }
-    if (!readOptions())
-        return 1;
+    bool optionsUpgraded = false;
+    bool obsolete = false;
+    readOptions(optionsUpgraded, obsolete);
 
-    PlaceholderWindow window;
+    SplashWindow splash;
+    splash.show();
+    std::optional<BusyCursor> busy(std::in_place);
+    TFormModuloDatos module;
+    TFormPrincipal window(module);
+    window.optionsUpgraded = optionsUpgraded;
     WidgetProgress progress(&window);
     ScopedService<ProgressReporter> progressScope(progress);
     WidgetUpgradeProgress upgradeProgress;
     ScopedService<UpgradeProgress> upgradeScope(upgradeProgress);
-
-    // The data: prepared from the initial database on a first start, unlocked with the program
-    // password when one is set (two attempts), brought to the current structure, opened.
-    if (!Preparar_Bases_Datos())
-        return 1;
-    TFormModuloDatos module;
     // The main window's repair command: the repair dialog.
     module.repairDatabases = [&module, &window] {
         return runMaintenanceDialog(&window, module, MaintenanceMode::Repair);
     };
-    Result<void> unlocked = unlockDatabases(module);
-    // A damaged main table is not a question of passwords: the repair is offered at once; a
-    // repair that fails has told why.
-    if (!unlocked && unlocked.failure().code == engine::kDamagedTable) {
-        QString damage = unlocked.message();
-        if (!damage.endsWith(QLatin1Char('.')))
-            damage += QLatin1Char('.');
-        const bool repair = Pedir_Confirmacion(
-            QString(), damage + QStringLiteral("\r\rDo you want to repair the databases now?"),
-            false, 0, ButtonSet::YesNo, MessageKind::Error);
-        if (!repair || !module.repairDatabases())
-            return 1;
-        unlocked = unlockDatabases(module);
+    busy.reset();
+
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                     [&window] { postWindowMessage(&window, msg::kActivateInstance); });
+    SessionEndWatcher sessionEnd;
+    QObject::connect(&sessionEnd, &SessionEndWatcher::sessionEnding, &window,
+                     [&window] { window.endSession(); });
+
+    splash.waitUntilClosed();
+    if (obsolete)
+        showObsoleteVersionWarning();
+
+    std::optional<bool> tablesUpgraded;
+    if (startIsGood(obsolete, module)) {
+        resetGridLayoutsOnFirstStart(module.DbBds);
+        tablesUpgraded = upgradeTableFormats(window, module);
     }
-    if (!unlocked) {
-        if (unlocked.failure().code != engine::kWrongPassword)
-            reportFailure(unlocked.failure(), QStringLiteral("The databases could not be opened."));
-        return 1;
+    if (!tablesUpgraded) {
+        // The main window's first show ends the program at once.
+        window.markStartFailed();
+        window.show();
+        return Application::exec();
     }
-    // Tables of an older release are still keyed with the passwords themselves.
-    if (auto upgraded = upgradeDatabaseKeys(module); !upgraded)
-        reportFailure(upgraded.failure(),
-                      QStringLiteral("The keys of the tables could not be upgraded."));
-    // Before the structure changes, the user may save the data (the tables are not open yet).
-    Actualizar_Estructura_Bases_Datos(Directorio_Bases_Datos(), true, true,
-                                      [&] { Hacer_Backup(&window, &module); });
-    if (!module.Abrir_Bases_Datos_Permanentes(true))
+    window.fTablasActualizadas = *tablesUpgraded;
+    splash.repaint();
+    window.setWindowTitle(Titulo_Programa());
+    // Tables that a newer release ships are added before anything uses them.
+    if (!Mismo_Numero_Bases() && !Copiar_Datos_Iniciales(false))
         return 1;
-    addDatabaseMenu(window, module);
     window.show();
-    // Once the window is up: the offer to protect the data with a password.
-    QTimer::singleShot(0, &window, [&module] { offerPasswordAtStart(module); });
     const int code = Application::exec();
+    // Until the records windows' main window does it on closing.
     if (auto saved = Grabar_Opciones(); !saved)
         reportFailure(saved.failure(), QStringLiteral("The program options could not be saved."));
     return code;

@@ -1,20 +1,36 @@
 #include "shell/placeholder_window.h"
 
+#include "backup/form_hacer_backup.h"
+#include "backup/form_restaurar_backup.h"
+#include "data/form_reindexar_bd.h"
+#include "data/maintenance.h"
+#include "data/modulo_datos.h"
+#include "data/password_offer.h"
+#include "errors/error_reporter.h"
 #include "security/builtin_values.h"
+#include "shell/window_messages.h"
+#include "shell/working_folders.h"
+#include "util/program_folders.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 namespace tovik {
 
-PlaceholderWindow::PlaceholderWindow(QWidget* parent)
+PlaceholderWindow::PlaceholderWindow(TFormModuloDatos& module, QWidget* parent)
     : QMainWindow(parent)
-    , tFormBase(this) {
+    , tFormBase(this)
+    , m_module(module) {
     setObjectName(QStringLiteral("FormPrincipal"));
     setWindowTitle(Titulo_Programa());
     auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("PanelCentral"));
     auto* layout = new QVBoxLayout(central);
     auto* title = new QLabel(Titulo_Programa(), central);
+    title->setObjectName(QStringLiteral("LblTitulo"));
     QFont font = title->font();
     font.setPointSize(font.pointSize() + 8);
     font.setBold(true);
@@ -25,6 +41,7 @@ PlaceholderWindow::PlaceholderWindow(QWidget* parent)
                                "menu;\nthe command line lists, edits and backs up records: "
                                "tovik-cli --help"),
                             central);
+    note->setObjectName(QStringLiteral("LblNota"));
     note->setAlignment(Qt::AlignCenter);
     layout->addStretch();
     layout->addWidget(title);
@@ -32,6 +49,120 @@ PlaceholderWindow::PlaceholderWindow(QWidget* parent)
     layout->addStretch();
     setCentralWidget(central);
     resize(640, 420);
+    addDatabaseMenu();
+    // Working tables of this run start from an empty folder.
+    if (auto prepared = prepareTemporaryDataFolder(); !prepared)
+        reportFailure(prepared.failure());
+}
+
+PlaceholderWindow::~PlaceholderWindow() {
+    if (auto removed = removeTemporaryDataFolder(); !removed)
+        reportFailure(removed.failure());
+}
+
+void PlaceholderWindow::markStartFailed() {
+    m_startFailed = true;
+    setEnabled(false);
+}
+
+void PlaceholderWindow::activateInstance() {
+    if (isMinimized())
+        showNormal();
+    else if (isHidden())
+        show();
+    raise();
+    activateWindow();
+}
+
+void PlaceholderWindow::endSession() {
+    close();
+}
+
+// The database commands: backup, restore, compress and repair.
+void PlaceholderWindow::addDatabaseMenu() {
+    QMenu* menu = menuBar()->addMenu(tr("&Database"));
+    menu->setObjectName(QStringLiteral("MnuBasesDatos"));
+    QAction* backup =
+        menu->addAction(tr("&Backup..."), this, [this] { Hacer_Backup(this, &m_module); });
+    backup->setObjectName(QStringLiteral("AccBackup"));
+    backup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    QAction* restore = menu->addAction(tr("&Restore a backup..."), this,
+                                       [this] { runRestoreDialog(this, &m_module); });
+    restore->setObjectName(QStringLiteral("AccRestore"));
+    menu->addSeparator();
+    QAction* compress = menu->addAction(tr("&Compress databases..."), this, [this] {
+        runMaintenanceDialog(this, m_module, MaintenanceMode::Compress);
+    });
+    compress->setObjectName(QStringLiteral("AccCompactar"));
+    QAction* repair = menu->addAction(tr("R&epair databases..."), this, [this] {
+        runMaintenanceDialog(this, m_module, MaintenanceMode::Repair);
+    });
+    repair->setObjectName(QStringLiteral("AccReparar"));
+    menu->addSeparator();
+    QAction* quit = menu->addAction(tr("E&xit"), this, &QWidget::close);
+    quit->setObjectName(QStringLiteral("AccSalir"));
+    quit->setShortcut(QKeySequence::Quit);
+}
+
+bool PlaceholderWindow::event(QEvent* event) {
+    if (event->type() == static_cast<QEvent::Type>(msg::kActivateInstance)) {
+        activateInstance();
+        return true;
+    }
+    if (event->type() == static_cast<QEvent::Type>(msg::kStartupDone)) {
+        runStartupPrompts();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void PlaceholderWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_startFailed) {
+        hide();
+        quitWithFailure();
+        return;
+    }
+    if (m_presented)
+        return;
+    m_presented = true;
+    completeStart();
+}
+
+// The first show: the structure of the tables brought up to date (a backup offered first unless
+// the start-up already offered one), the tables opened, then the prompts once the window is up.
+void PlaceholderWindow::completeStart() {
+    Actualizar_Estructura_Bases_Datos(Directorio_Bases_Datos(), !fTablasActualizadas, true,
+                                      [this] { Hacer_Backup(this, &m_module); });
+    if (!m_module.Abrir_Bases_Datos_Permanentes(true)) {
+        m_startFailed = true;
+        hide();
+        quitWithFailure();
+        return;
+    }
+    postWindowMessage(this, msg::kStartupDone);
+}
+
+void PlaceholderWindow::runStartupPrompts() {
+    if (m_startFailed)
+        return;
+    offerPasswordAtStart(m_module);
+}
+
+void PlaceholderWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted() || m_closed)
+        return;
+    m_closed = true;
+    m_module.Cerrar_Bases_Datos_Permanentes();
+    if (auto removed = removeTemporaryFolder(); !removed)
+        reportFailure(removed.failure());
+}
+
+void PlaceholderWindow::quitWithFailure() {
+    // Queued: the first show runs before the event loop, which would miss a direct exit.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
 } // namespace tovik
