@@ -50,13 +50,13 @@ private Q_SLOTS:
             QCOMPARE(previousHandlerRan, 0);
 
             // Once the program closes, a second signal is no longer the program's to catch.
-            QCOMPARE(currentHandler(number), &previousHandler);
+            QVERIFY(currentHandler(number) == &previousHandler);
             QCOMPARE(std::raise(number), 0);
             QCOMPARE(previousHandlerRan, 1);
             QCoreApplication::processEvents();
             QCOMPARE(ending.count(), 1);
         }
-        QCOMPARE(currentHandler(number), &previousHandler);
+        QVERIFY(currentHandler(number) == &previousHandler);
         std::signal(number, SIG_DFL);
     }
 
@@ -68,8 +68,8 @@ private Q_SLOTS:
             QVERIFY(currentHandler(SIGTERM) != previousHandler);
             QVERIFY(currentHandler(SIGHUP) != previousHandler);
         }
-        QCOMPARE(currentHandler(SIGTERM), &previousHandler);
-        QCOMPARE(currentHandler(SIGHUP), &previousHandler);
+        QVERIFY(currentHandler(SIGTERM) == &previousHandler);
+        QVERIFY(currentHandler(SIGHUP) == &previousHandler);
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGHUP, SIG_DFL);
     }
