@@ -166,8 +166,12 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      [&window] { postWindowMessage(&window, msg::kActivateInstance); });
     SessionEndWatcher sessionEnd;
+    bool sessionEnded = false;
     QObject::connect(&sessionEnd, &SessionEndWatcher::sessionEnding, &window,
-                     [&window] { window.endSession(); });
+                     [&window, &sessionEnded] {
+                         sessionEnded = true;
+                         window.endSession();
+                     });
 
     splash.waitUntilClosed();
     if (obsolete)
@@ -190,6 +194,9 @@ int main(int argc, char** argv) {
     // Tables that a newer release ships are added before anything uses them.
     if (!Mismo_Numero_Bases() && !Copiar_Datos_Iniciales(false))
         return 1;
+    // The session ended while the program was starting: nothing is left to show.
+    if (sessionEnded)
+        return 0;
     window.show();
     const int code = Application::exec();
     // Until the records windows' main window does it on closing.

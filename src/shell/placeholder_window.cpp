@@ -76,6 +76,9 @@ void PlaceholderWindow::activateInstance() {
 
 void PlaceholderWindow::endSession() {
     close();
+    // A dialog open in its own event loop would keep the program up past the session's end: every
+    // loop ends now, and a dialog opened afterwards returns at once.
+    QCoreApplication::exit(0);
 }
 
 // The database commands: backup, restore, compress and repair.
