@@ -6,8 +6,11 @@
 #include "data/maintenance.h"
 #include "data/modulo_datos.h"
 #include "data/password_offer.h"
+#include "errors/error_log.h"
 #include "errors/error_reporter.h"
+#include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "shell/autostart.h"
 #include "shell/window_messages.h"
 #include "shell/working_folders.h"
 #include "util/program_folders.h"
@@ -62,6 +65,7 @@ PlaceholderWindow::~PlaceholderWindow() {
 
 void PlaceholderWindow::markStartFailed() {
     m_startFailed = true;
+    fSinPosicion = true; // the window is never really seen: its place is not worth keeping
     setEnabled(false);
 }
 
@@ -75,6 +79,14 @@ void PlaceholderWindow::activateInstance() {
 }
 
 void PlaceholderWindow::endSession() {
+    // Asked to start only this once more: back with the next session.
+    if (optionsRecord().get(opt::iInicioProg) == 2) {
+        // Logged only: a question now would hold up the end of the session.
+        if (auto registered = registerRunOnce(); !registered)
+            (void)appendToErrorLog(errorLogPath(),
+                                   errorLogBytes(errorLogEntry(QString(), registered.message(),
+                                                               registered.failure().code)));
+    }
     close();
     // A dialog open in its own event loop would keep the program up past the session's end: every
     // loop ends now, and a dialog opened afterwards returns at once.
@@ -133,7 +145,8 @@ void PlaceholderWindow::showEvent(QShowEvent* event) {
 }
 
 // The first show: the structure of the tables brought up to date (a backup offered first unless
-// the start-up already offered one), the tables opened, then the prompts once the window is up.
+// the start-up already offered one), the tables opened, the start with the session as the options
+// say, then the prompts once the window is up.
 void PlaceholderWindow::completeStart() {
     Actualizar_Estructura_Bases_Datos(Directorio_Bases_Datos(), !fTablasActualizadas, true,
                                       [this] { Hacer_Backup(this, &m_module); });
@@ -143,6 +156,8 @@ void PlaceholderWindow::completeStart() {
         quitWithFailure();
         return;
     }
+    if (auto applied = applyAutostartSetting(optionsRecord().get(opt::iInicioProg)); !applied)
+        reportFailure(applied.failure());
     postWindowMessage(this, msg::kStartupDone);
 }
 
