@@ -49,6 +49,40 @@ QIcon programIcon() {
     return icon;
 }
 
+// The services that every layer reaches through Service<>, in place for the whole run.
+struct DesktopServices {
+    BuiltinProgramIdentity identity;
+    ScopedService<ProgramIdentity> identityScope{identity};
+    WidgetDialogs dialogs;
+    ScopedService<DialogService> dialogScope{dialogs};
+    ApplicationCursorDisplay cursor;
+    ScopedService<CursorDisplay> cursorScope{cursor};
+    DesktopShellOpener opener;
+    ScopedService<ShellOpener> openerScope{opener};
+    WidgetPasswordEntry passwordEntry;
+    ScopedService<PasswordEntry> passwordScope{passwordEntry};
+    WidgetNewPasswordEntry newPasswordEntry;
+    ScopedService<NewPasswordEntry> newPasswordScope{newPasswordEntry};
+    WidgetOptionalWarnings optionalWarnings;
+    ScopedService<OptionalWarningService> warningScope{optionalWarnings};
+};
+
+// True when another copy of the program runs for this user: it has been told to come forward.
+// A guard that cannot be set up is reported, and this copy goes on without it.
+bool anotherCopyRuns(SingleInstance& instance) {
+    const Result<SingleInstance::Role> role = instance.start();
+    if (!role) {
+        reportFailure(role.failure());
+        return false;
+    }
+    if (*role == SingleInstance::Role::First)
+        return false;
+    Mostrar_Aviso(Titulo_Programa(), QStringLiteral("The program is already running."),
+                  MessageKind::Warning);
+    instance.activatePrevious();
+    return true;
+}
+
 // The program data folder chosen, made private and current.
 void enterDataFolder() {
     const QString dataFolder = Elegir_Directorio_Datos(Application::arguments().mid(1));
@@ -90,63 +124,9 @@ std::optional<bool> upgradeTableFormats(TFormPrincipal& window, TFormModuloDatos
     return *upgraded;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const Result<void> hardened = preventCoreDumps();
-    Application app(argc, argv);
-    Application::setApplicationName(QStringLiteral("tovik-passwords"));
-    Application::setApplicationDisplayName(Nombre_Programa());
-    Application::setApplicationVersion(Version_Programa());
-    Application::setWindowIcon(programIcon());
-
-    BuiltinProgramIdentity identity;
-    ScopedService<ProgramIdentity> identityScope(identity);
-    WidgetDialogs dialogs;
-    ScopedService<DialogService> dialogScope(dialogs);
-    ApplicationCursorDisplay cursor;
-    ScopedService<CursorDisplay> cursorScope(cursor);
-    DesktopShellOpener opener;
-    ScopedService<ShellOpener> openerScope(opener);
-    WidgetPasswordEntry passwordEntry;
-    ScopedService<PasswordEntry> passwordScope(passwordEntry);
-    WidgetNewPasswordEntry newPasswordEntry;
-    ScopedService<NewPasswordEntry> newPasswordScope(newPasswordEntry);
-    WidgetOptionalWarnings optionalWarnings;
-    ScopedService<OptionalWarningService> warningScope(optionalWarnings);
-    Configurar_Excepciones(true);
-    Normalizar_Formato_Fecha();
-    if (!hardened)
-        reportFailure(hardened.failure(), QStringLiteral("Core files could not be turned off."));
-
-    // One copy per user: a second start brings the first one forward and ends, before it has
-    // touched any data.
-    SingleInstance instance;
-    const Result<SingleInstance::Role> role = instance.start();
-    if (!role)
-        reportFailure(role.failure());
-    else if (*role == SingleInstance::Role::Second) {
-        Mostrar_Aviso(Titulo_Programa(), QStringLiteral("The program is already running."),
-                      MessageKind::Warning);
-        instance.activatePrevious();
-        return 0;
-    }
-
-    enterDataFolder();
-    // A one-time start with the session has been used by this start.
-    if (auto removed = removeRunOnceEntry(); !removed)
-        reportFailure(removed.failure());
-    // A change of the data that ended half-way is completed or undone before the options and
-    // the tables are read.
-    if (auto recovered = recoverInterruptedRewrite(Directorio_Bases_Datos(), Ruta_Opciones());
-        !recovered) {
-        reportFailure(recovered.failure());
-        return 1;
-    }
-    bool optionsUpgraded = false;
-    bool obsolete = false;
-    readOptions(optionsUpgraded, obsolete);
-
+// From the splash to the end of the run: the windows and data modules, the checks of the data,
+// then the main window until it closes.
+int startAndRun(SingleInstance& instance, bool optionsUpgraded, bool obsolete) {
     SplashWindow splash;
     splash.show();
     std::optional<BusyCursor> busy(std::in_place);
@@ -203,4 +183,44 @@ int main(int argc, char** argv) {
     if (auto saved = Grabar_Opciones(); !saved)
         reportFailure(saved.failure(), QStringLiteral("The program options could not be saved."));
     return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Result<void> hardened = preventCoreDumps();
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("tovik-passwords"));
+    Application::setApplicationDisplayName(Nombre_Programa());
+    Application::setApplicationVersion(Version_Programa());
+    Application::setWindowIcon(programIcon());
+
+    DesktopServices services;
+    Configurar_Excepciones(true);
+    Normalizar_Formato_Fecha();
+    if (!hardened)
+        reportFailure(hardened.failure(), QStringLiteral("Core files could not be turned off."));
+
+    // One copy per user: a second start brings the first one forward and ends, before it has
+    // touched any data.
+    SingleInstance instance;
+    if (anotherCopyRuns(instance))
+        return 0;
+
+    enterDataFolder();
+    // A one-time start with the session has been used by this start.
+    if (auto removed = removeRunOnceEntry(); !removed)
+        reportFailure(removed.failure());
+    // A change of the data that ended half-way is completed or undone before the options and
+    // the tables are read.
+    if (auto recovered = recoverInterruptedRewrite(Directorio_Bases_Datos(), Ruta_Opciones());
+        !recovered) {
+        reportFailure(recovered.failure());
+        return 1;
+    }
+    bool optionsUpgraded = false;
+    bool obsolete = false;
+    readOptions(optionsUpgraded, obsolete);
+
+    return startAndRun(instance, optionsUpgraded, obsolete);
 }
