@@ -140,6 +140,7 @@ TFormAcercade::TFormAcercade(QWidget* parent)
     icon->setAccessibleName(tr("Program icon"));
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+    icon->setVisible(!QApplication::windowIcon().isNull());
     column->addWidget(icon);
     column->addStretch();
     column->addWidget(

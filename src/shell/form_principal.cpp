@@ -69,7 +69,12 @@ TFormPrincipal::TFormPrincipal(TFormModuloDatos& module, QWidget* parent)
 }
 
 TFormPrincipal::~TFormPrincipal() {
-    // Module windows are docked in the pages; they go before the services they use.
+    // Module windows still docked go with their pages; by then the window no longer follows them.
+    for (QObject* module : std::as_const(m_moduleOfPage)) {
+        disconnect(module, nullptr, this, nullptr);
+        module->removeEventFilter(this);
+    }
+    m_moduleOfPage.clear();
     m_modulesService.reset();
     if (m_tray)
         m_tray->hide();

@@ -337,7 +337,9 @@ void TFormPrincipal::makeBackup() {
 }
 
 void TFormPrincipal::restoreBackup() {
-    runRestoreDialog(this, &m_module);
+    // The restored data may hold another password: the lock icon follows.
+    if (runRestoreDialog(this, &m_module))
+        Aplicar_Opciones_Principal();
 }
 
 void TFormPrincipal::startSystemCalculator() {

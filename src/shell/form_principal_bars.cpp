@@ -5,6 +5,7 @@
 #include "shell/form_principal.h"
 #include "shell/skins.h"
 #include "shell/tray_icon.h"
+#include "util/date_formats.h"
 #include "util/dates.h"
 #include "util/system_services.h"
 
@@ -148,7 +149,7 @@ void TFormPrincipal::refreshClock() {
     const QDateTime now = currentDateTime();
     const bool wide = screen() && screen()->geometry().width() >= kWideMonitor;
     setStatusText(m_date, wide ? Fecha_Larga_Dia(now.date()) : Fecha_Corta_Dia(now.date()));
-    setStatusText(m_time, QLocale().toString(now.time(), QLocale::LongFormat));
+    setStatusText(m_time, longTimeText(now.time()));
 }
 
 void TFormPrincipal::showHint(const QString& hint) {

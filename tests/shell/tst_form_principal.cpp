@@ -1,5 +1,6 @@
 #include "data/modulo_datos.h"
 #include "data_folder_fixture.h"
+#include "engine/table.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "shell/active_module.h"
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void exitWritesOptionsAndRemovesWorkingFolders();
     void endSessionClosesWithoutAsking();
     void modulePages();
+    void deleteSampleRecords_data();
+    void deleteSampleRecords();
     void closingTheActiveModuleSelectsTheNearest();
 };
 
@@ -394,6 +397,44 @@ void TestFormPrincipal::closingTheActiveModuleSelectsTheNearest() {
     closeModuleWindows();
     QTRY_VERIFY(modules.at(0).isNull() && modules.at(2).isNull());
     QCOMPARE(Modulo_Activo(), nullptr);
+}
+
+void TestFormPrincipal::deleteSampleRecords_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+// The sample records go from every table, the tables are compacted and open again afterwards.
+void TestFormPrincipal::deleteSampleRecords() {
+    QFETCH(bool, yes);
+    Program program;
+    QVERIFY(program.ok);
+    QVERIFY(program.start());
+    TFormModuloDatos& module = *program.fixture.module();
+    auto sampleRecords = [&module] {
+        engine::Table table(module.DbBds, QStringLiteral("BdPpal"));
+        table.setFilter(QStringLiteral("fPrueba = True"));
+        table.setFiltered(true);
+        return table.open() ? table.recordCount() : -1;
+    };
+    const int before = sampleRecords();
+    QVERIFY(before > 0);
+    QPointer<QWidget> module1 = countriesWindow();
+    program.window->openModulePage(module1);
+
+    program.fixture.dialogs.clear();
+    program.fixture.dialogs.answer(yes);
+    program.action(QStringLiteral("AccBorrarRegistrosPrueba"))->trigger();
+    QCOMPARE(program.fixture.dialogs.requests().first().text,
+             QStringLiteral("Do you want to delete all the sample records of the program?\r\r(new "
+                            "records entered by the user will not be deleted)"));
+    QVERIFY(program.fixture.dialogs.requests().first().defaultIsOther);
+    QCOMPARE(sampleRecords(), yes ? 0 : before);
+    QCOMPARE(module1.isNull() || module1->isHidden(), yes);
+    QVERIFY(module.DbBds.isConnected());
+    QVERIFY(module.TblBlobs.isOpen());
+    QVERIFY(program.window->isEnabled());
 }
 
 QTEST_MAIN(TestFormPrincipal)
