@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace tovik {
 
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kClockInterval = 5000;
 constexpr int kWideMonitor = 1024;
+const QColor kHintBackground(0xFF, 0xFF, 0xE3); // pale yellow
 
 // A label of the status bar; its text is only rewritten when it changes.
 void setStatusText(QLabel* label, const QString& text) {
@@ -180,6 +182,10 @@ void TFormPrincipal::Aplicar_Opciones_Principal() {
     Aplicar_Apariencia();
     if (applyAutostart)
         applyAutostart(o.get(opt::iInicioProg));
+    QPalette hintColours = QToolTip::palette();
+    hintColours.setColor(QPalette::ToolTipBase, kHintBackground);
+    hintColours.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(hintColours);
     const bool hints = o.get(opt::fShowHint);
     if (hints && m_noTooltips) {
         delete m_noTooltips;
@@ -217,6 +223,12 @@ void TFormPrincipal::Aplicar_Opciones_Principal() {
     applyLockIcon();
     if (!o.get(opt::fBarraTareas) && !m_inTray)
         m_tray->hide();
+    // The other windows of the program take the fonts and look of the options as well.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* base = dynamic_cast<tFormBase*>(window);
+        if (base && window != this && window->isVisible())
+            base->Aplicar_Apariencia();
+    }
     updateActions();
     m_applyingOptions = false;
 }

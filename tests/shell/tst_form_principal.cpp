@@ -98,6 +98,7 @@ private Q_SLOTS:
     void commandsWaitUntilReady();
     void firstStartShowsTheQuickGuide();
     void backupReminderAtStart();
+    void sendToTrayNeverLosesTheWindow();
     void exitQuestion();
     void exitWritesOptionsAndRemovesWorkingFolders();
     void endSessionClosesWithoutAsking();
@@ -247,6 +248,8 @@ void TestFormPrincipal::commandsWaitUntilReady() {
     Program program;
     QVERIFY(program.ok);
     program.window = std::make_unique<TFormPrincipal>(*program.fixture.module());
+    // The tray offers nothing until the start-up prompts are over.
+    QCOMPARE(program.window->trayIcon().lockCount(), 1);
     QAction* web = program.action(QStringLiteral("AccWeb"));
     web->trigger();
     QVERIFY(program.opener.opened.isEmpty());
@@ -283,6 +286,27 @@ void TestFormPrincipal::backupReminderAtStart() {
     QVERIFY(program.fixture.dialogs.texts().contains(
         QStringLiteral("10 days have elapsed since you made the last backup of your local "
                        "databases.\r\rDo you want to make a backup now?")));
+}
+
+// Where the desktop has no notification area the window is minimised instead of hidden, and a
+// second start brings it back.
+void TestFormPrincipal::sendToTrayNeverLosesTheWindow() {
+    Program program;
+    QVERIFY(program.ok);
+    QVERIFY(program.start());
+    program.window->sendToTray();
+    if (TrayIcon::available()) {
+        QVERIFY(program.window->inTray());
+        QVERIFY(program.window->trayIcon().isShown());
+    } else {
+        QVERIFY(!program.window->inTray());
+        QVERIFY(program.window->isMinimized());
+    }
+    program.window->activateInstance();
+    QVERIFY(!program.window->isMinimized());
+    QVERIFY(!program.window->inTray());
+    QVERIFY(program.window->isVisible());
+    QVERIFY(program.window->isEnabled());
 }
 
 void TestFormPrincipal::exitQuestion() {
