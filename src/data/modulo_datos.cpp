@@ -2,6 +2,7 @@
 
 #include "data/catalogue.h"
 #include "data/live_twins.h"
+#include "data/maintenance.h"
 #include "data/record_lifecycle.h"
 #include "engine/engine_codes.h"
 #include "security/builtin_values.h"
@@ -188,6 +189,18 @@ bool TFormModuloDatos::Abrir_Bases_Datos_Permanentes(bool openModuleData) {
 
 void TFormModuloDatos::Cerrar_Bases_Datos_Permanentes() {
     DbBds.close();
+}
+
+Result<void> TFormModuloDatos::Compactar_Bases_Datos() {
+    Cerrar_Bases_Datos_Permanentes();
+    const QString mask = Directorio_Bases_Datos() + QStringLiteral("/*.dat");
+    const bool optimised = Optimizar_Tablas(DbBds, mask, allTableKeys(), false);
+    const bool reopened = Abrir_Bases_Datos_Permanentes(true);
+    if (!optimised)
+        return fail(QStringLiteral("The databases could not be compacted."));
+    if (!reopened)
+        return fail(QStringLiteral("The databases could not be opened again."));
+    return {};
 }
 
 bool TFormModuloDatos::Bases_Datos_En_Uso() const {

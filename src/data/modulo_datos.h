@@ -60,6 +60,10 @@ public:
     bool Abrir_Bases_Datos_Permanentes(bool openModuleData);
     void Cerrar_Bases_Datos_Permanentes();
     bool Bases_Datos_En_Uso() const;
+    // Closes the permanent tables, optimises every table of the database folder (no progress, no
+    // copies kept) and opens them again, also after a failure. The failure of a table has been
+    // reported; the result says whether every table was optimised and the tables reopened.
+    Result<void> Compactar_Bases_Datos();
     // Hands the keys of the program password to both sessions (deriving them once).
     Result<void> Registrar_Password_Sesiones();
 

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "shell/desktop_tools.h"
+#include "shell/form_base.h"
+#include "util/module_windows.h"
+#include "util/service.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace tovik {
+
+class TFormModuloDatos;
+class TrayIcon;
+
+// The program's main window: menus, main toolbar, status bar, the pages in which module windows
+// are docked with the bar of open modules beneath them, the tray icon, the start-up prompts and
+// the orderly shutdown.
+class TFormPrincipal : public QMainWindow, public tFormBase {
+    Q_OBJECT
+public:
+    explicit TFormPrincipal(TFormModuloDatos& module, QWidget* parent = nullptr);
+    ~TFormPrincipal() override;
+
+    bool fTablasActualizadas = false; // the start-up upgraded tables
+    bool optionsUpgraded = false;     // the options file came from an older version
+    // Writes or removes the desktop's autostart entry for the option's value (iInicioProg);
+    // set by the program's start-up, left empty where there is none to write (tests).
+    std::function<void(int)> applyAutostart;
+    // Registers the program to start once at the next login (the session ends while the option
+    // asks for that); set by the program's start-up.
+    std::function<void()> startOnceAtNextLogin;
+
+    void markStartFailed();  // the first show ends the program at once
+    void activateInstance(); // a second start asked this one to come forward
+    void endSession();       // the desktop session ends: close without the question
+
+    // Docks the module window in a new page with a tab in the bar of open modules and makes it
+    // the active module; the title follows its window title. Closing the window removes page and
+    // tab. Returns the page's index.
+    int openModulePage(QWidget* moduleWindow);
+    void closeActiveModule();
+    void closeAllModules();
+
+    void Aplicar_Opciones_Principal();
+    void sendToTray();
+    void restoreFromTray();
+    bool inTray() const { return m_inTray; }
+    bool isReady() const { return m_ready; }
+
+    TrayIcon& trayIcon() const { return *m_tray; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Modules;
+
+    // Building (form_principal_actions.cpp, form_principal_bars.cpp).
+    QAction* addAction(const char* name, const QString& caption, const QString& hint,
+                       const QKeySequence& shortcut, int helpContext, const QString& iconName,
+                       void (TFormPrincipal::*handler)());
+    void createActions();
+    void createMenus();
+    void createViewMenu(QMenu* menu);
+    QMenu* createBarsMenu(QWidget* owner, const QString& name);
+    void createToolBar();
+    void createStatusBar();
+    void createPages();
+    void createTray();
+    QAction* action(const char* name) const;
+    void updateActions();
+
+    // Action handlers.
+    void openRecordsModule();
+    void makeBackup();
+    void restoreBackup();
+    void startSystemCalculator();
+    void startTextEditor();
+    void centreWindow();
+    void compactDatabases();
+    void repairDatabases();
+    void resetTableConfigurations();
+    void deleteSampleRecords();
+    void findText();
+    void repeatFind();
+    void locateRecord();
+    void printerSetup();
+    void postCloseActiveModule();
+    void showQuickGuide();
+    void showFaq();
+    void showMainHelp();
+    void showHelpContents();
+    void showHelpIndex();
+    void showAbout();
+    void openWebPage();
+    void exitProgram();
+    void chooseSkin(int index);
+    void toggleToolBar(bool on);
+    void toggleModuleBar(bool on);
+    void toggleStatusBar(bool on);
+    void toggleCaptions(bool on);
+
+    // Status bar (form_principal_bars.cpp).
+    void refreshClock();
+    void showHint(const QString& hint);
+    void applyLockIcon();
+
+    // Pages (form_principal_pages.cpp).
+    void activePageChanged();
+    void moduleWindowGone(QObject* window);
+    void updateTitle();
+    int pageOfWindow(const QWidget* window) const;
+    QWidget* windowOfPage(QWidget* page) const;
+
+    // Start and stop (form_principal_startup.cpp, form_principal_close.cpp).
+    void firstShow() override;
+    void placeWindow();
+    void runStartupPrompts();
+    void becomeReady();
+    void runShutdown();
+    void storeBounds();
+    bool confirmExit() const;
+
+    void handleWindowMessage(int number);
+
+    TFormModuloDatos& m_module;
+    std::unique_ptr<Modules> m_modules;
+    std::unique_ptr<ScopedService<ModuleWindows>> m_modulesService;
+    DesktopTools* m_tools = nullptr;
+    TrayIcon* m_tray = nullptr;
+
+    QHash<QString, QAction*> m_actions;
+    QActionGroup* m_skinGroup = nullptr;
+    QMenu* m_skinMenu = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QTabBar* m_moduleTabs = nullptr;
+    QHash<QWidget*, QObject*> m_moduleOfPage; // page -> the module window docked in it
+    QLabel* m_hint = nullptr;
+    QLabel* m_user = nullptr;
+    QToolButton* m_lock = nullptr;
+    QLabel* m_date = nullptr;
+    QLabel* m_time = nullptr;
+    QTimer* m_clock = nullptr;
+    QObject* m_noTooltips = nullptr; // installed while hints are off
+
+    QRect m_normalBounds; // the last bounds in the normal state
+    bool m_startFailed = false;
+    bool m_ready = false;         // fListo
+    bool m_started = false;       // fArranqueTerminado
+    bool m_endingSession = false; // fFinSesion
+    bool m_closing = false;       // fCerrando
+    bool m_shutdownDone = false;  // fSalidaHecha
+    bool m_maximiseLater = false;
+    bool m_boundsValid = false; // fPosicionValida
+    bool m_inTray = false;
+    bool m_outOfSight = false; // moved below the monitor until it goes to the tray
+    bool m_applyingOptions = false;
+    QString m_activeModule; // sModuloActivo
+};
+
+} // namespace tovik
