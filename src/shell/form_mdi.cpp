@@ -7,6 +7,7 @@
 #include "engine/table.h"
 #include "errors/error_reporter.h"
 #include "grids/config_store.h"
+#include "grids/grid_table_view.h"
 #include "grids/grid_widget.h"
 #include "grids/info_grid.h"
 #include "grids/stored_controls.h"
@@ -193,7 +194,12 @@ void tFormMdi::restoreGridConfiguration() {
     const OptionsRecord& options = optionsRecord();
     grids::GridLayoutControl control(*grid, objectName());
     grids::Config_Grid_Al_Abrir(*m_configStore, control, options.get(opt::fParamVentanas),
-                                options.get(opt::iNumArranques) <= 1, 0);
+                                options.get(opt::iNumArranques) == 1, 0);
+    for (int level = 0; level < grid->levelCount(); ++level) {
+        auto* table = qobject_cast<grids::GridTableView*>(grid->view(level));
+        if (table && !table->gridMode() && !table->groupedFields().isEmpty())
+            table->expandAllGroups();
+    }
 }
 
 void tFormMdi::storeGridConfiguration() {

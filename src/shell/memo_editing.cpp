@@ -17,6 +17,12 @@ TextRange memoDeleteRange(const QString& text, int caret, int selectionStart, in
     return {caret, 1};
 }
 
+QString memoHint(const QString& fieldLabel, const QString& text) {
+    if (text.isEmpty())
+        return fieldLabel;
+    return fieldLabel + QStringLiteral(" (%1 bytes)").arg(text.size());
+}
+
 QString removeRange(const QString& text, const TextRange& range) {
     QString result = text;
     result.remove(range.start, range.length);

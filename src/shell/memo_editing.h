@@ -16,6 +16,9 @@ struct TextRange {
 // end of the text.
 TextRange memoDeleteRange(const QString& text, int caret, int selectionStart, int selectionLength);
 
+// A memo control's hint: the field's label, with " (%d bytes)" when the memo holds text.
+QString memoHint(const QString& fieldLabel, const QString& text);
+
 // The text with the range removed.
 QString removeRange(const QString& text, const TextRange& range);
 

@@ -17,8 +17,12 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QToolBar>
 
 using namespace tovik;
 
@@ -97,8 +101,12 @@ private Q_SLOTS:
     void pictureStorage_data();
     void pictureStorage();
     void recordPictureAddExportDelete();
+    void storedPictureShown();
+    void toolbarMenuFollowsTheActiveWindow();
+    void memoMenuFollowsTheMemo();
     void memoDeleteRule_data();
     void memoDeleteRule();
+    void memoHints();
     void documentLinks_data();
     void documentLinks();
     void printStylesRoundTrip();
@@ -320,6 +328,67 @@ void TestFormComun::recordPictureAddExportDelete() {
     window.close();
 }
 
+void TestFormComun::storedPictureShown() {
+    QLabel image;
+    QLabel size;
+    const QByteArray jpeg = encoded(sampleImage(QSize(20, 10), false), "JPEG");
+    showStoredPicture(&image, &size, jpeg);
+    QCOMPARE(image.pixmap().size(), QSize(20, 10));
+    QCOMPARE(image.toolTip(), QStringLiteral("Image (%1 bytes)").arg(jpeg.size()));
+    QCOMPARE(size.text(), QStringLiteral("Image size: %1 bytes").arg(jpeg.size()));
+    showStoredPicture(&image, &size, QByteArray());
+    QVERIFY(image.pixmap().isNull());
+    QCOMPARE(image.toolTip(), QStringLiteral("Image"));
+    QCOMPARE(size.text(), QStringLiteral("Image size: 0 bytes"));
+    showStoredPicture(&image, nullptr, QByteArray("broken"));
+    QVERIFY(image.pixmap().isNull());
+}
+
+void TestFormComun::toolbarMenuFollowsTheActiveWindow() {
+    QMainWindow module;
+    for (const char* name : {"dxBarTitulo", "dxBarEdicion"}) {
+        auto* bar = new QToolBar(&module);
+        bar->setObjectName(QString::fromLatin1(name));
+        module.addToolBar(bar);
+    }
+    module.show();
+    module.findChild<QToolBar*>(QStringLiteral("dxBarEdicion"))->hide();
+    ActiveModule::instance().set(&module);
+    QMenu* menu = m_comun->menu(QStringLiteral("MenuVerBarras"));
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    QAction* title = m_comun->action(QStringLiteral("AccVerBarraTitulo"));
+    QAction* edition = m_comun->action(QStringLiteral("AccVerBarraEdicion"));
+    QVERIFY(title->isVisible() && title->isChecked());
+    QVERIFY(edition->isVisible() && !edition->isChecked());
+    QVERIFY(!m_comun->action(QStringLiteral("AccVerBarraGrupos"))->isVisible());
+    title->trigger();
+    QVERIFY(module.findChild<QToolBar*>(QStringLiteral("dxBarTitulo"))->isHidden());
+}
+
+void TestFormComun::memoMenuFollowsTheMemo() {
+    QPlainTextEdit memo;
+    memo.setPlainText(QStringLiteral("first\nsecond"));
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+    m_comun->updateMemoMenu(&memo);
+    QVERIFY(m_comun->action(QStringLiteral("MemoCut"))->isEnabled());
+    QVERIFY(m_comun->action(QStringLiteral("MemoDelete"))->isEnabled());
+    m_comun->action(QStringLiteral("MemoDelete"))->trigger();
+    QCOMPARE(memo.toPlainText(), QStringLiteral("\nsecond"));
+    // The line break goes whole with the character after the caret.
+    m_comun->action(QStringLiteral("MemoDelete"))->trigger();
+    QCOMPARE(memo.toPlainText(), QStringLiteral("second"));
+    memo.setReadOnly(true);
+    memo.selectAll();
+    m_comun->updateMemoMenu(&memo);
+    QVERIFY(!m_comun->action(QStringLiteral("MemoCut"))->isEnabled());
+    QVERIFY(!m_comun->action(QStringLiteral("MemoDelete"))->isEnabled());
+    QVERIFY(!m_comun->action(QStringLiteral("MemoPaste"))->isEnabled());
+    QVERIFY(m_comun->action(QStringLiteral("MemoCopy"))->isEnabled());
+}
+
 void TestFormComun::memoDeleteRule_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caret");
@@ -343,6 +412,12 @@ void TestFormComun::memoDeleteRule() {
     QFETCH(QString, after);
     QCOMPARE(removeRange(text, memoDeleteRange(text, caret, selectionStart, selectionLength)),
              after);
+}
+
+void TestFormComun::memoHints() {
+    QCOMPARE(memoHint(QStringLiteral("Notes"), QString()), QStringLiteral("Notes"));
+    QCOMPARE(memoHint(QStringLiteral("Notes"), QStringLiteral("ab\r\n")),
+             QStringLiteral("Notes (4 bytes)"));
 }
 
 void TestFormComun::documentLinks_data() {

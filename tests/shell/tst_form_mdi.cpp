@@ -1,15 +1,23 @@
 #include "data/modulo_datos.h"
 #include "data_folder_fixture.h"
+#include "engine/data_set_model.h"
 #include "engine/query.h"
+#include "grids/grid_table_view.h"
+#include "grids/grid_widget.h"
+#include "grids/info_grid.h"
 #include "options/options_store.h"
 #include "shell/active_module.h"
 #include "shell/form_comun.h"
+#include "shell/form_comun_info.h"
 #include "shell/form_mdi.h"
 #include "util/help.h"
 #include "util/program_folders.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -66,6 +74,53 @@ protected:
     }
 };
 
+// A countries module with a grid of its table.
+class GridModule final : public tFormMdi {
+public:
+    explicit GridModule(TFormModuloDatos& module)
+        : tFormMdi(module, nullptr, false, 0, FunctionCountries) {
+        setObjectName(QStringLiteral("FormCountriesGrid"));
+        grid = new grids::GridWidget(this);
+        grid->setObjectName(QStringLiteral("cxGrid"));
+        view = new grids::GridTableView;
+        view->setObjectName(QStringLiteral("TableView"));
+        QList<grids::ColumnDesign> columns(2);
+        columns[0] = {"ColId", "Id", "Id", 60};
+        columns[1] = {"ColName", "sNombre", "Country", 160};
+        view->setColumns(columns);
+        grid->addLevel(QStringLiteral("Countries"), view);
+        model = new engine::DataSetModel(*Tabla, this);
+        model->setObjectName(QStringLiteral("Ds"));
+        grid->setSource(Tabla, model);
+        setCentralWidget(grid);
+        count = new QLabel(this);
+        count->setObjectName(QStringLiteral("PanelNumReg"));
+        statusBar()->addWidget(count);
+    }
+
+    grids::GridWidget* grid = nullptr;
+    grids::GridTableView* view = nullptr;
+    engine::DataSetModel* model = nullptr;
+    QLabel* count = nullptr;
+};
+
+// An information pane with the attachment tabs, in the order a records module has them.
+class InfoPane final : public QTabWidget {
+public:
+    InfoPane() {
+        setObjectName(QStringLiteral("pcInfo"));
+        for (const char* name :
+             {"tsNotas", "tsDocRtf", "tsHojaCalc", "tsImagen", "tsHistorial", "tsVacia"}) {
+            auto* page = new QWidget;
+            page->setObjectName(QString::fromLatin1(name));
+            if (qstrcmp(name, "tsVacia") != 0)
+                new QLabel(QString::fromLatin1(name), page);
+            addTab(page, QString::fromLatin1(name));
+        }
+    }
+    QWidget* page(const char* name) const { return findChild<QWidget*>(QString::fromLatin1(name)); }
+};
+
 } // namespace
 
 class TestFormMdi : public QObject {
@@ -87,6 +142,12 @@ private Q_SLOTS:
     void cancellingFiltersAsksFromTwoThousand_data();
     void cancellingFiltersAsksFromTwoThousand();
     void toolbarsTakeTheirRules();
+    void gridReopensAsItWasClosed();
+    void deletingTheAvailableRecordsEmptiesTheModule();
+    void dockedAndOnItsOwn();
+    void emptyTabGivesWayToAMarkedOne_data();
+    void emptyTabGivesWayToAMarkedOne();
+    void paneTabsTakeTheMenuCaptions();
 
 private:
     TFormModuloDatos& module() { return *m_data->module(); }
@@ -302,6 +363,116 @@ void TestFormMdi::toolbarsTakeTheirRules() {
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("dxBarStaticTitulo"))->text(),
              QStringLiteral(" Countries management "));
     QCOMPARE(window.act("AccCopiar")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Insert));
+}
+
+void TestFormMdi::gridReopensAsItWasClosed() {
+    optionsRecord().set(opt::fParamVentanas, true);
+    grids::ViewLayout closedWith;
+    {
+        GridModule window(module());
+        window.show();
+        QVERIFY(grids::infoOf(window.grid));
+        QCOMPARE(window.count->text(), QString::number(module().TblPaises.recordCount()));
+        grids::ViewLayout layout = window.view->captureLayout();
+        layout.columns[0].width = 77;
+        QVERIFY(window.view->applyLayout(layout).ok());
+        closedWith = window.view->captureLayout();
+        window.close();
+    }
+    GridModule window(module());
+    window.show();
+    QCOMPARE(window.view->captureLayout().columns.at(0).width, 77);
+    QCOMPARE(window.view->captureLayout().columns.at(0).width, closedWith.columns.at(0).width);
+    QCOMPARE(m_data->dialogs.texts(), QStringList());
+}
+
+void TestFormMdi::deletingTheAvailableRecordsEmptiesTheModule() {
+    fillCountries(5);
+    CountriesModule window(module(), QStringLiteral("FormCountries"));
+    window.show();
+    window.Actualizar_Acciones(-1);
+    QVERIFY(window.act("AccEditar")->isEnabled());
+    m_data->dialogs.answer({true, true});
+    QVERIFY(sendWindowMessage(&window, msg::kDeleteAvailable));
+    QCOMPARE(m_data->dialogs.count(), 2);
+    QVERIFY(m_data->dialogs.requests().first().text.startsWith(
+        QStringLiteral("The 5 available records are going to be deleted.")));
+    QVERIFY(module().TblPaises.refresh().ok());
+    QCOMPARE(module().TblPaises.recordCount(), 0);
+    QVERIFY(!window.act("AccEditar")->isEnabled());
+    QVERIFY(window.act("AccCrear")->isEnabled());
+}
+
+void TestFormMdi::dockedAndOnItsOwn() {
+    QWidget page;
+    CountriesModule window(module(), QStringLiteral("FormCountries"));
+    window.setParent(&page);
+    window.setDocked(true);
+    QVERIFY(!window.isWindow());
+    page.show();
+    window.show();
+    QCOMPARE(Modulo_Activo(), &window);
+    window.close();
+    QCOMPARE(Modulo_Activo(), nullptr);
+    window.setParent(nullptr);
+    window.setDocked(false);
+    QVERIFY(window.isWindow());
+}
+
+void TestFormMdi::emptyTabGivesWayToAMarkedOne_data() {
+    QTest::addColumn<bool>("switchOption");
+    QTest::addColumn<bool>("spreadsheet");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("to the spreadsheet") << true << true << "tsHojaCalc";
+    QTest::newRow("option off") << false << true << "tsNotas";
+    QTest::newRow("nothing marked") << true << false << "tsNotas";
+}
+
+// A record without notes but with a spreadsheet, seen on the notes tab, shows the spreadsheet
+// once the history and document tabs turn out empty.
+void TestFormMdi::emptyTabGivesWayToAMarkedOne() {
+    QFETCH(bool, switchOption);
+    QFETCH(bool, spreadsheet);
+    QFETCH(QString, selected);
+    optionsRecord().set(opt::fCambiarVentanaInfo, switchOption);
+    engine::Query insert(module().DbBds);
+    insert.setSql(QStringLiteral("insert into BdGrupos (pFuncion, sNombre) values (1, 'Bare')"));
+    QVERIFY(insert.execSql().ok());
+    engine::Table records(module().DbBds, kBdGrupos);
+    QVERIFY(records.open().ok());
+    QVERIFY(records.locate(QStringLiteral("sNombre"), {QStringLiteral("Bare")}));
+    InfoPane pane;
+    pane.setCurrentIndex(0);
+    Marcar_Pestana(&records, &pane, pane.page("tsNotas"), QStringLiteral("mNotas"));
+    Marcar_Pestana(&records, &pane, pane.page("tsDocRtf"), QStringLiteral("mDocRtf"));
+    Marcar_Pestana(&records, &pane, pane.page("tsHojaCalc"), QString(),
+                   [spreadsheet] { return spreadsheet; });
+    Marcar_Pestana(&records, &pane, pane.page("tsImagen"), QStringLiteral("Imagen"));
+    QVERIFY(!tabMarked(&pane, 0));
+    QCOMPARE(tabMarked(&pane, 2), spreadsheet);
+    Seleccionar_Pestana(&records, &pane);
+    QCOMPARE(pane.currentWidget()->objectName(), selected);
+    // A closed data set clears every mark.
+    Marcar_Pestana(nullptr, &pane, pane.page("tsHojaCalc"), QString(), [] { return true; });
+    QVERIFY(!tabMarked(&pane, 2));
+}
+
+void TestFormMdi::paneTabsTakeTheMenuCaptions() {
+    optionsRecord().set(opt::fVerTabsInfo, true);
+    InfoPane pane;
+    QMenu menu;
+    for (const char* caption : {"&Notes", "&Document", "&Spreadsheet", "&Image", "&History"})
+        menu.addAction(QString::fromLatin1(caption));
+    Preparar_Info(&pane, &menu);
+    QCOMPARE(pane.tabText(0), QStringLiteral("Notes"));
+    QCOMPARE(pane.tabText(4), QStringLiteral("History"));
+    QCOMPARE(pane.tabText(5), QStringLiteral("tsVacia"));
+    Preparar_Pestanas(&pane, true);
+    QVERIFY(pane.isTabVisible(0));
+    QVERIFY(!pane.isTabVisible(5)); // the last page holds nothing
+    optionsRecord().set(opt::fVerTabsInfo, false);
+    Preparar_Pestanas(&pane, true);
+    QVERIFY(!pane.isTabVisible(0));
 }
 
 QTEST_MAIN(TestFormMdi)
