@@ -120,8 +120,8 @@ QStringList TFormComun::functionNames(bool plural) {
     return (plural ? functionNamesPlural() : functionNamesSingular()).split(QLatin1Char(';'));
 }
 
-QAction* TFormComun::addAction(const char* name, const QString& text, const QKeySequence& shortcut,
-                               int helpContext, bool available) {
+QAction* TFormComun::createAction(const char* name, const QString& text,
+                                  const QKeySequence& shortcut, int helpContext, bool available) {
     auto* created = new QAction(text, this);
     created->setObjectName(QString::fromLatin1(name));
     created->setShortcut(shortcut);
@@ -155,38 +155,39 @@ void TFormComun::pressMainWindowButton(const char* name) {
 // --- Actions ------------------------------------------------------------------------------------
 
 void TFormComun::createRecordActions() {
-    addAction("AccEditar", QStringLiteral("&Edit"), QKeySequence(Qt::Key_Return));
-    addAction("AccCrear", QStringLiteral("&Add"), QKeySequence(Qt::Key_Insert));
-    addAction("AccCopiar", QStringLiteral("&Copy"), QKeySequence(Qt::ALT | Qt::Key_Insert));
-    addAction("AccEliminar", QStringLiteral("&Delete"), QKeySequence(Qt::Key_Delete));
-    addAction("AccInformes", QStringLiteral("&Reports"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    createAction("AccEditar", QStringLiteral("&Edit"), QKeySequence(Qt::Key_Return));
+    createAction("AccCrear", QStringLiteral("&Add"), QKeySequence(Qt::Key_Insert));
+    createAction("AccCopiar", QStringLiteral("&Copy"), QKeySequence(Qt::ALT | Qt::Key_Insert));
+    createAction("AccEliminar", QStringLiteral("&Delete"), QKeySequence(Qt::Key_Delete));
+    createAction("AccInformes", QStringLiteral("&Reports"), QKeySequence(Qt::CTRL | Qt::Key_P));
     forward("AccCrear", msg::kRecordCommand, 0);
     forward("AccEditar", msg::kRecordCommand, 1);
     forward("AccCopiar", msg::kRecordCommand, 2);
     forward("AccEliminar", msg::kRecordCommand, 3);
     forward("AccInformes", msg::kRecordCommand, 4);
 
-    addAction("AccBuscar", QStringLiteral("&Find text"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    addAction("AccRepBuscar", QStringLiteral("&Repeat search"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    createAction("AccBuscar", QStringLiteral("&Find text"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    createAction("AccRepBuscar", QStringLiteral("&Repeat search"),
+                 QKeySequence(Qt::CTRL | Qt::Key_R));
     forward("AccBuscar", msg::kFindText, 0);
     forward("AccRepBuscar", msg::kFindText, 1);
-    QAction* locate = addAction("AccLocalizar", QStringLiteral("&Locate a record"),
-                                QKeySequence(Qt::CTRL | Qt::Key_L));
+    QAction* locate = createAction("AccLocalizar", QStringLiteral("&Locate a record"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_L));
     locate->setToolTip(QStringLiteral("Locate a record"));
     locate->setStatusTip(QStringLiteral("Locate a record by its description"));
     forward("AccLocalizar", msg::kLocateRecord);
-    addAction("AccBorrarDisponibles", QStringLiteral("Delete the available records"));
+    createAction("AccBorrarDisponibles", QStringLiteral("Delete the available records"));
     forward("AccBorrarDisponibles", msg::kDeleteAvailable);
 
     QAction* close =
-        addAction("AccCerrarFuncion", QStringLiteral("&Close"), QKeySequence(Qt::Key_Escape));
+        createAction("AccCerrarFuncion", QStringLiteral("&Close"), QKeySequence(Qt::Key_Escape));
     connect(close, &QAction::triggered, this, [] {
         QPointer<QWidget> target = Modulo_Activo();
         if (target)
             QTimer::singleShot(0, target, [target] { target->close(); });
     });
-    addAction("AccVerListaGrupos", QStringLiteral("Show the groups list"));
-    addAction("AccOcultarListaGrupos", QStringLiteral("Hide the groups list"));
+    createAction("AccVerListaGrupos", QStringLiteral("Show the groups list"));
+    createAction("AccOcultarListaGrupos", QStringLiteral("Hide the groups list"));
     forward("AccVerListaGrupos", msg::kGroupsList);
     forward("AccOcultarListaGrupos", msg::kGroupsList);
 }
@@ -195,23 +196,23 @@ void TFormComun::createRecordActions() {
 // actions exist and stay disabled.
 void TFormComun::createMenuActions() {
     QAction* importExport =
-        addAction("AccImpExp", QStringLiteral("&Import/Export"), {}, 24920, false);
+        createAction("AccImpExp", QStringLiteral("&Import/Export"), {}, 24920, false);
     connect(importExport, &QAction::triggered, this, [this] {
         if (mainWindowActive())
             pressMainWindowButton("BtnImpExp");
         else
             postWindowMessage(Modulo_Activo(), msg::kImportExportMenu, 1);
     });
-    addAction("AccImportarTovik", QStringLiteral("Import records in the program's format"), {},
-              24926, false);
-    addAction("AccImportarTexto", QStringLiteral("Import records from a text file"), {}, 24928,
-              false);
-    addAction("AccExportarTovik", QStringLiteral("Export records in the program's format"), {},
-              24922, false);
-    addAction("AccExportarTexto", QStringLiteral("Export records to a text file"), {}, 24924,
-              false);
-    addAction("AccExportarHtml", QStringLiteral("Export records to an HTML file"), {}, 24910,
-              false);
+    createAction("AccImportarTovik", QStringLiteral("Import records in the program's format"), {},
+                 24926, false);
+    createAction("AccImportarTexto", QStringLiteral("Import records from a text file"), {}, 24928,
+                 false);
+    createAction("AccExportarTovik", QStringLiteral("Export records in the program's format"), {},
+                 24922, false);
+    createAction("AccExportarTexto", QStringLiteral("Export records to a text file"), {}, 24924,
+                 false);
+    createAction("AccExportarHtml", QStringLiteral("Export records to an HTML file"), {}, 24910,
+                 false);
     forward("AccImportarTovik", msg::kImportExport, 0, 0);
     forward("AccImportarTexto", msg::kImportExport, 0, 1);
     forward("AccExportarTovik", msg::kImportExport, 1, 0);
@@ -219,7 +220,7 @@ void TFormComun::createMenuActions() {
     forward("AccExportarHtml", msg::kImportExport, 1, 2);
 
     QAction* embedded =
-        addAction("AccMenuOle", QStringLiteral("Embedded &documents"), {}, 24950, false);
+        createAction("AccMenuOle", QStringLiteral("Embedded &documents"), {}, 24950, false);
     connect(embedded, &QAction::triggered, this, [this] {
         if (mainWindowActive())
             pressMainWindowButton("BtnOle");
@@ -240,11 +241,11 @@ void TFormComun::createMenuActions() {
         {"AccInsertarWord", "Insert a word-processor document", 3, 1},
         {"AccInsertarExcel", "Insert a spreadsheet document", 3, 2}};
     for (const Embedded& entry : kEmbedded) {
-        addAction(entry.name, QString::fromLatin1(entry.text), {}, 24950, false);
+        createAction(entry.name, QString::fromLatin1(entry.text), {}, 24950, false);
         forward(entry.name, msg::kEmbeddedDocument, entry.wParam, entry.lParam);
     }
 
-    QAction* email = addAction("AccMenuEmail", QStringLiteral("&E-mail"), {}, 24960, false);
+    QAction* email = createAction("AccMenuEmail", QStringLiteral("&E-mail"), {}, 24960, false);
     connect(email, &QAction::triggered, this, [this] {
         if (mainWindowActive())
             pressMainWindowButton("BtnEmail");
@@ -263,17 +264,19 @@ void TFormComun::createMenuActions() {
         {"AccEmailRegistrosTovik", "Send all the records in the program's format", 24964},
         {"AccEmailRegistrosTxt", "Send all the records as text", 24965}};
     for (int i = 0; i < 5; ++i) {
-        addAction(kEmail[i].name, QString::fromLatin1(kEmail[i].text), {}, kEmail[i].help, false);
+        createAction(kEmail[i].name, QString::fromLatin1(kEmail[i].text), {}, kEmail[i].help,
+                     false);
         forward(kEmail[i].name, msg::kEmail, i);
     }
 
-    QAction* history = addAction("AccHistorial", QStringLiteral("Record &history"), {}, 0, false);
+    QAction* history =
+        createAction("AccHistorial", QStringLiteral("Record &history"), {}, 0, false);
     QAction* historyButton =
-        addAction("AccBtnHistorial", QStringLiteral("Record history"), {}, 0, false);
-    addAction("AccCrearHistorial", QStringLiteral("Add a history entry"), {}, 0, false);
-    QAction* editHistory = addAction("AccEditarHistorial", QStringLiteral("Edit the history"),
-                                     QKeySequence(Qt::CTRL | Qt::Key_H), 0, false);
-    addAction("AccInformeHistorial", QStringLiteral("History report"), {}, 0, false);
+        createAction("AccBtnHistorial", QStringLiteral("Record history"), {}, 0, false);
+    createAction("AccCrearHistorial", QStringLiteral("Add a history entry"), {}, 0, false);
+    QAction* editHistory = createAction("AccEditarHistorial", QStringLiteral("Edit the history"),
+                                        QKeySequence(Qt::CTRL | Qt::Key_H), 0, false);
+    createAction("AccInformeHistorial", QStringLiteral("History report"), {}, 0, false);
     connect(history, &QAction::triggered, this, [this, editHistory] {
         if (mainWindowActive())
             editHistory->trigger();
@@ -291,30 +294,30 @@ void TFormComun::createMenuActions() {
 
 void TFormComun::createAttachmentActions() {
     // The document and spreadsheet editors come later.
-    addAction("AccEditarDocRtf", QStringLiteral("&Edit the document"), {}, 0, false);
-    addAction("AccVerDocRtf", QStringLiteral("&View the document"), {}, 0, false);
-    addAction("AccEliminarDocRtf", QStringLiteral("&Delete the document"), {}, 0, false);
-    addAction("AccImprimirDocRtf", QStringLiteral("&Print the document"), {}, 0, false);
-    addAction("AccEditarHojaCalc", QStringLiteral("&Edit the spreadsheet"), {}, 0, false);
-    addAction("AccVerHojaCalc", QStringLiteral("&View the spreadsheet"), {}, 0, false);
-    addAction("AccEliminarHojaCalc", QStringLiteral("&Delete the spreadsheet"), {}, 0, false);
-    addAction("AccImprimirHojaCalc", QStringLiteral("&Print the spreadsheet"), {}, 0, false);
+    createAction("AccEditarDocRtf", QStringLiteral("&Edit the document"), {}, 0, false);
+    createAction("AccVerDocRtf", QStringLiteral("&View the document"), {}, 0, false);
+    createAction("AccEliminarDocRtf", QStringLiteral("&Delete the document"), {}, 0, false);
+    createAction("AccImprimirDocRtf", QStringLiteral("&Print the document"), {}, 0, false);
+    createAction("AccEditarHojaCalc", QStringLiteral("&Edit the spreadsheet"), {}, 0, false);
+    createAction("AccVerHojaCalc", QStringLiteral("&View the spreadsheet"), {}, 0, false);
+    createAction("AccEliminarHojaCalc", QStringLiteral("&Delete the spreadsheet"), {}, 0, false);
+    createAction("AccImprimirHojaCalc", QStringLiteral("&Print the spreadsheet"), {}, 0, false);
 
-    QAction* add = addAction("AccNuevaImagen", QStringLiteral("&Add an image"));
+    QAction* add = createAction("AccNuevaImagen", QStringLiteral("&Add an image"));
     connect(add, &QAction::triggered, this, &TFormComun::chooseAndAddPicture);
-    addAction("AccVerImagen", QStringLiteral("&View the image"), {}, 0, false);
-    QAction* remove = addAction("AccEliminarImagen", QStringLiteral("&Delete the image"));
+    createAction("AccVerImagen", QStringLiteral("&View the image"), {}, 0, false);
+    QAction* remove = createAction("AccEliminarImagen", QStringLiteral("&Delete the image"));
     connect(remove, &QAction::triggered, this, [this] { deletePicture(); });
-    addAction("AccImprimirImagen", QStringLiteral("&Print the image"), {}, 0, false);
-    QAction* save = addAction("ExportImageAction", QStringLiteral("&Save the image as..."));
+    createAction("AccImprimirImagen", QStringLiteral("&Print the image"), {}, 0, false);
+    QAction* save = createAction("ExportImageAction", QStringLiteral("&Save the image as..."));
     connect(save, &QAction::triggered, this, &TFormComun::chooseAndExportPicture);
 }
 
 void TFormComun::createToolbarActions() {
-    QAction* toolbars = addAction("AccVerBarras", QStringLiteral("View toolbars"));
+    QAction* toolbars = createAction("AccVerBarras", QStringLiteral("View toolbars"));
     static_cast<void>(toolbars);
     for (const ToolbarToggle& toggle : kToolbarToggles) {
-        QAction* created = addAction(toggle.action, QString::fromLatin1(toggle.caption));
+        QAction* created = createAction(toggle.action, QString::fromLatin1(toggle.caption));
         created->setCheckable(true);
         const char* bar = toggle.toolbar;
         connect(created, &QAction::triggered, this, [this, bar] { toggleToolbar(bar); });

@@ -71,8 +71,8 @@ public:
     QStringList skinNames;
 
 private:
-    QAction* addAction(const char* name, const QString& text, const QKeySequence& shortcut = {},
-                       int helpContext = 0, bool available = true);
+    QAction* createAction(const char* name, const QString& text, const QKeySequence& shortcut = {},
+                          int helpContext = 0, bool available = true);
     void forward(const char* name, int number, int wParam = 0, int lParam = 0);
     void createRecordActions();
     void createMenuActions();

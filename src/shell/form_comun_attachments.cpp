@@ -161,7 +161,7 @@ void TFormComun::createMemoMenu() {
                           {kMemoDelete, "&Delete", {}},
                           {kMemoSelectAll, "Select &all", QKeySequence::SelectAll}};
     for (const Item& item : items) {
-        QAction* created = addAction(item.name, QString::fromLatin1(item.text), item.keys);
+        QAction* created = createAction(item.name, QString::fromLatin1(item.text), item.keys);
         const QString name = created->objectName();
         connect(created, &QAction::triggered, this, [this, name] { memoCommand(name); });
         memo->addAction(created);

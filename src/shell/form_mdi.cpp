@@ -130,8 +130,20 @@ void tFormMdi::setDocked(bool docked) {
 
 // --- Showing and closing ------------------------------------------------------------------------
 
+// The parts are wired with the table open, so that they know its fields and their labels.
 void tFormMdi::firstShow() {
+    openPlainTable();
     wireComponents();
+}
+
+void tFormMdi::openPlainTable() {
+    auto* table = dynamic_cast<engine::Table*>(Tabla);
+    if (!table || table->isOpen())
+        return;
+    if (auto opened = table->open(); !opened)
+        reportFailure(
+            opened.failure(),
+            QStringLiteral("The %1 table could not be opened.").arg(functionName(iFuncion, true)));
 }
 
 void tFormMdi::showEvent(QShowEvent* event) {
@@ -140,13 +152,8 @@ void tFormMdi::showEvent(QShowEvent* event) {
         becomeActive();
         fillSharedSubMenus();
         restoreGridConfiguration();
-        auto* table = dynamic_cast<engine::Table*>(Tabla);
-        if (table && !table->isOpen()) {
-            if (auto opened = table->open(); !opened)
-                reportFailure(opened.failure(), QStringLiteral("The %1 table could not be opened.")
-                                                    .arg(functionName(iFuncion, true)));
-        }
-        Actualizar_Acciones(-1);
+        openPlainTable();
+        Mostrar_Num_Registros(visibleRecordCount());
     }
     QMainWindow::showEvent(event);
 }
@@ -535,6 +542,7 @@ void tFormMdi::Aplicar_Apariencia() {
         panel->setFixedWidth(kRecordCountWidth);
         panel->setAlignment(Qt::AlignCenter);
         panel->setToolTip(QStringLiteral("Number of available records"));
+        panel->setAccessibleName(QStringLiteral("Number of available records"));
         QFont font = panel->font();
         font.setBold(options.get(opt::fGridsBold));
         panel->setFont(font);

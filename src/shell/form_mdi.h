@@ -83,6 +83,7 @@ protected:
 
 private:
     bool baseMessage(const WindowMessage& message);
+    void openPlainTable();
     void becomeActive();
     void handBackActive();
     void wireComponents();

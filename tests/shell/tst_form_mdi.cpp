@@ -15,10 +15,12 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -54,16 +56,28 @@ public:
         count = new QLabel(this);
         count->setObjectName(QStringLiteral("PanelNumReg"));
         setCentralWidget(count);
+        auto* filters = new QToolBar(this);
+        filters->setObjectName(QStringLiteral("dxBarFiltros"));
+        addToolBar(filters);
+        filterLabel = new QLabel(filters);
+        filterLabel->setObjectName(QStringLiteral("LblFiltroCampo"));
+        filterEdit = new QLineEdit(filters);
+        filterEdit->setObjectName(QStringLiteral("edFiltroCampo"));
         for (const char* name : {"BtnSupFiltroCampo", "BtnSupFiltroAnio"}) {
-            auto* button = new QToolButton(this);
+            auto* button = new QToolButton(filters);
             button->setObjectName(QString::fromLatin1(name));
             filterButtons.append(button);
         }
+        afterScroll = new QTimer(this);
+        afterScroll->setObjectName(QStringLiteral("TimerAfterScroll"));
     }
 
     QList<std::pair<int, int>> received;
     QLabel* count = nullptr;
     QList<QToolButton*> filterButtons;
+    QLabel* filterLabel = nullptr;
+    QLineEdit* filterEdit = nullptr;
+    QTimer* afterScroll = nullptr;
 
     QAction* act(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
@@ -363,6 +377,15 @@ void TestFormMdi::toolbarsTakeTheirRules() {
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("dxBarStaticTitulo"))->text(),
              QStringLiteral(" Countries management "));
     QCOMPARE(window.act("AccCopiar")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Insert));
+    const QString label = module().TblPaises.field(u"sNombre")->displayLabel;
+    QVERIFY(!label.isEmpty());
+    QCOMPARE(window.filterLabel->text(), label + QLatin1Char(' '));
+    QCOMPARE(window.filterEdit->toolTip(),
+             QStringLiteral("Filter records by the content of field %1").arg(label));
+    QCOMPARE(window.filterButtons.at(0)->toolTip(),
+             QStringLiteral("Cancel the filter of field %1").arg(label));
+    QCOMPARE(window.filterButtons.at(1)->toolTip(), QStringLiteral("Cancel the year filter"));
+    QCOMPARE(window.afterScroll->interval(), 250);
 }
 
 void TestFormMdi::gridReopensAsItWasClosed() {
