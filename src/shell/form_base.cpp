@@ -1,10 +1,13 @@
 #include "shell/form_base.h"
 
+#include "grids/grid_look.h"
+#include "grids/grid_view_base.h"
 #include "options/appearance_settings.h"
 #include "options/display_metrics.h"
 #include "options/options_store.h"
 #include "shell/dialog_look.h"
 #include "shell/window_fit.h"
+#include "util/help.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -41,6 +44,9 @@ bool isEditControl(const QWidget* widget) {
 
 // Below this many rows the setting is left alone: short lists keep their designed height.
 constexpr int kSmallestDropDownSetting = 7;
+
+// The help page of a window that names none of its own.
+constexpr int kDefaultHelpContext = 10;
 
 } // namespace
 
@@ -81,6 +87,8 @@ tFormBase::tFormBase(QWidget* window)
     : m_window(*window)
     , m_watcher(std::make_unique<EventWatcher>(*this)) {
     m_window.installEventFilter(m_watcher.get());
+    if (m_window.property(kHelpContextProperty).toInt() == 0)
+        m_window.setProperty(kHelpContextProperty, kDefaultHelpContext);
 }
 
 tFormBase::~tFormBase() {
@@ -165,6 +173,10 @@ void tFormBase::Aplicar_Apariencia() {
                 combo->setMaxVisibleItems(look.dropDownRows);
         }
     }
+    // Grids: header and data fonts, the grid colour and the bold columns of the options.
+    const grids::GridLook gridLook = grids::gridLookFrom(look, m_window.font());
+    for (grids::GridViewBase* view : m_window.findChildren<grids::GridViewBase*>())
+        grids::applyGridLook(*view, gridLook);
     Aplicar_Skin();
 }
 

@@ -1,10 +1,13 @@
+#include "grids/grid_table_view.h"
 #include "options/options_store.h"
 #include "options/window_positions.h"
 #include "shell/form_base.h"
+#include "util/help.h"
 #include "util/program_folders.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -139,6 +142,33 @@ private Q_SLOTS:
         QCOMPARE(window.edit->font().pointSize(), 13);
         QVERIFY(window.edit->font().bold());
         QVERIFY(!window.label->font().bold());
+    }
+
+    void helpContextDefaultsToTen() {
+        SampleWindow plain(QStringLiteral("FormSample"));
+        QCOMPARE(plain.property(kHelpContextProperty).toInt(), 10);
+        SampleWindow own(QStringLiteral("FormOwn"));
+        own.setProperty(kHelpContextProperty, 2470);
+        own.show();
+        QCOMPARE(own.property(kHelpContextProperty).toInt(), 2470);
+    }
+
+    void gridsTakeTheGridFonts() {
+        optionsRecord().set(opt::rFontCabeceraGrids,
+                            FontRecord{QStringLiteral("DejaVu Sans"), 9, FontRecord::Bold, 0, 1});
+        optionsRecord().set(opt::rFontGrids,
+                            FontRecord{QStringLiteral("DejaVu Sans"), 14, 0, 0, 1});
+        SampleWindow window(QStringLiteral("FormSample"));
+        auto* grid = new grids::GridTableView(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<QHeaderView*> headers = grid->findChildren<QHeaderView*>();
+        QVERIFY(!headers.isEmpty());
+        auto* rows = qobject_cast<QAbstractItemView*>(headers.first()->parentWidget());
+        QVERIFY(rows);
+        QCOMPARE(rows->font().pointSize(), 14);
+        QCOMPARE(headers.first()->font().pointSize(), 9);
+        QVERIFY(headers.first()->font().bold());
     }
 
     // A window without a parent keeps its bounds in the position file; they come back only while
