@@ -289,6 +289,10 @@ WindowCatalogue::WindowCatalogue()
 
 WindowCatalogue::~WindowCatalogue() = default;
 
+TFormModuloDatos* WindowCatalogue::dataModule() const {
+    return m_fixture->data.module();
+}
+
 bool WindowCatalogue::isReady() const {
     return m_fixture->ready;
 }

@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace tovik {
+class TFormModuloDatos;
+}
+
 namespace tovik::test {
 
 // One text a window's design gives, before any translation: the row that would cover it.
@@ -43,6 +47,8 @@ public:
     WindowCatalogue& operator=(const WindowCatalogue&) = delete;
 
     bool isReady() const;
+    // The data modules the windows work on, made as the program makes them.
+    TFormModuloDatos* dataModule() const;
     const QList<CatalogueEntry>& entries() const { return m_entries; }
 
 private:

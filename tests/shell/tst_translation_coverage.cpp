@@ -1,3 +1,5 @@
+#include "data/catalogue.h"
+#include "data/modulo_datos.h"
 #include "design_texts.h"
 #include "options/translation.h"
 #include "shell/table_translator.h"
@@ -35,11 +37,43 @@ private Q_SLOTS:
         Result<QList<LanguageRow>> rows = readLanguageSource(TOVIK_TRANSLATION_SOURCE);
         QVERIFY2(rows.ok(), qPrintable(rows.message()));
         m_table = LanguageTable(*rows);
+        setLanguageTable(m_table); // the data modules translate themselves when made
         m_catalogue = std::make_unique<WindowCatalogue>();
         QVERIFY(m_catalogue->isReady());
     }
 
-    void cleanupTestCase() { m_catalogue.reset(); }
+    void cleanupTestCase() {
+        m_catalogue.reset();
+        Cerrar_Idioma();
+    }
+
+    // A field label of a data module is English from the catalogue or comes from a row.
+    void everyDataModuleLabelHasARow() {
+        TFormModuloDatos& module = *m_catalogue->dataModule();
+        const QList<std::pair<QString, QList<engine::DataSet*>>> modules = {
+            {QStringLiteral("TFormModuloDatos"),
+             {&module.QryPpal, &module.QryPpalVivo, &module.TblPaises, &module.TblBlobs}},
+            {QStringLiteral("TFormModDatosAux"), {&module.aux->TblGrupos, &module.aux->TblAgenda}},
+        };
+        QStringList faults;
+        for (const auto& [moduleClass, dataSets] : modules) {
+            for (engine::DataSet* dataSet : dataSets) {
+                if (!dataSet->isOpen())
+                    QVERIFY(dataSet->open());
+                for (const engine::Field& field : dataSet->fields()) {
+                    const QString component = dataSet->objectName + u'.' + field.name;
+                    if (field.displayLabel.isEmpty() || field.displayLabel == field.name ||
+                        field.displayLabel == fieldLabel(field.name) ||
+                        hasLabelRow(moduleClass, component))
+                        continue;
+                    faults.append(
+                        QStringLiteral("no row for data module %1, field %2, label \"%3\"")
+                            .arg(moduleClass, component, field.displayLabel));
+                }
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
 
     void everyDesignTextHasARow_data() {
         QTest::addColumn<int>("index");
@@ -90,6 +124,13 @@ private Q_SLOTS:
     }
 
 private:
+    bool hasLabelRow(const QString& moduleClass, const QString& component) const {
+        const QList<LanguageRow> rows = m_table.rowsFor(moduleClass);
+        return std::any_of(rows.begin(), rows.end(), [&](const LanguageRow& row) {
+            return row.sControl == component && row.sCampo == kDisplayLabelProperty;
+        });
+    }
+
     LanguageTable m_table;
     std::unique_ptr<WindowCatalogue> m_catalogue;
 };
