@@ -59,6 +59,7 @@ TFormConfig::TFormConfig(engine::Database& database, int user, const QString& fo
     m_model = new engine::DataSetModel(*m_table, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridConfig"));
+    m_grid->setAccessibleName(QStringLiteral("Table configurations"));
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -19,6 +19,7 @@
 #include "security/security_warnings.h"
 #include "shell/table_translator.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
@@ -28,11 +29,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace tovik::test {
@@ -185,6 +188,32 @@ QList<DesignText> designTexts(QWidget& window) {
             collectWidget(out, *widget);
     }
     return out.texts();
+}
+
+QStringList controlsWithoutName(QWidget& window) {
+    QSet<const QWidget*> labelled;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->buddy())
+            labelled.insert(label->buddy());
+    }
+    QStringList unnamed;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        const bool control =
+            qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+            qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+            qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+            qobject_cast<QTextEdit*>(widget);
+        if (!control || insideQtControl(*widget, window) || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        const bool named = !widget->accessibleName().isEmpty() || !widget->toolTip().isEmpty() ||
+                           labelled.contains(widget) || (button && !button->text().isEmpty());
+        if (!named)
+            unnamed.append(QStringLiteral("%1.%2 (%3)")
+                               .arg(windowClassName(window), widget->objectName(),
+                                    QString::fromLatin1(widget->metaObject()->className())));
+    }
+    return unnamed;
 }
 
 QList<DesignText> uncovered(const QList<DesignText>& texts, const LanguageTable& table) {

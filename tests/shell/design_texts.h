@@ -27,6 +27,10 @@ struct DesignText {
 // leaving out the parts Qt makes inside its own controls and components marked as dynamic.
 QList<DesignText> designTexts(QWidget& window);
 
+// The controls a person can reach that have nothing a screen reader could call them by: no
+// accessible name, no text, no tool tip and no label pointing at them. Named by object name.
+QStringList controlsWithoutName(QWidget& window);
+
 // The texts no row of the table covers (same class, component and property).
 QList<DesignText> uncovered(const QList<DesignText>& texts, const LanguageTable& table);
 

@@ -94,6 +94,18 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
+    // Controls without visible text carry an accessible name, so that a screen reader can say
+    // what they are.
+    void everyControlHasAName_data() { everyDesignTextHasARow_data(); }
+
+    void everyControlHasAName() {
+        QFETCH(int, index);
+        const std::unique_ptr<QWidget> window = m_catalogue->entries().at(index).create();
+        const QStringList unnamed = controlsWithoutName(*window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("give an accessible name to: ") +
+                                               unnamed.join(QStringLiteral(", "))));
+    }
+
     void translatedWindowsShowNoSpanish_data() { everyDesignTextHasARow_data(); }
 
     void translatedWindowsShowNoSpanish() {
