@@ -4,6 +4,7 @@
 #include "backup/backup_procedure.h"
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
+#include "options/translation.h"
 #include "shell/browse_row.h"
 #include "shell/busy_dialog.h"
 #include "shell/dialog_look.h"
@@ -72,8 +73,10 @@ QPixmap padlock(bool closed, int size) {
     return pixmap;
 }
 
-QLabel* caption(const QString& text, QWidget* parent, QWidget* buddy = nullptr) {
+QLabel* caption(const QString& name, const QString& text, QWidget* parent,
+                QWidget* buddy = nullptr) {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
     if (buddy)
         label->setBuddy(buddy);
     return label;
@@ -133,15 +136,17 @@ TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* dataModule, QWidget* parent
     m_volume->setToolTip(QStringLiteral("0 = one file"));
     auto* volumeRow = new QHBoxLayout;
     volumeRow->setSpacing(6);
-    volumeRow->addWidget(caption(QStringLiteral("Split into volumes of"), shader, m_volume));
+    volumeRow->addWidget(caption(QStringLiteral("LblVolumen"),
+                                 QStringLiteral("Split into volumes of"), shader, m_volume));
     volumeRow->addWidget(m_volume);
-    volumeRow->addWidget(caption(QStringLiteral("MB"), shader));
+    volumeRow->addWidget(caption(QStringLiteral("LblMegas"), QStringLiteral("MB"), shader));
     volumeRow->addStretch();
 
     m_padlock = new QLabel(shader);
     m_padlock->setObjectName(QStringLiteral("ImgCandado"));
     m_padlock->setFixedSize(kPadlockSize, kPadlockSize);
     m_protection = plainLabel(QStringLiteral("LblCandado"), shader);
+    m_protection->setProperty(kDynamicTextProperty, true);
     applyMessageStyle(m_protection);
     auto* protectionRow = new QHBoxLayout;
     protectionRow->setSpacing(8);
@@ -149,12 +154,16 @@ TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* dataModule, QWidget* parent
     protectionRow->addWidget(m_protection, 1);
 
     m_lastBackup = plainLabel(QStringLiteral("LblFechaUltBackup"), shader);
+    m_lastBackup->setProperty(kDynamicTextProperty, true);
     m_fileName = plainLabel(QStringLiteral("LblNombreFich"), shader);
+    m_fileName->setProperty(kDynamicTextProperty, true);
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(8);
-    facts->addWidget(caption(QStringLiteral("Último backup:"), shader), 0, 0);
+    facts->addWidget(
+        caption(QStringLiteral("LblUltBackup"), QStringLiteral("Último backup:"), shader), 0, 0);
     facts->addWidget(m_lastBackup, 0, 1);
-    facts->addWidget(caption(QStringLiteral("Fichero:"), shader), 1, 0);
+    facts->addWidget(caption(QStringLiteral("LblFichero"), QStringLiteral("Fichero:"), shader), 1,
+                     0);
     facts->addWidget(m_fileName, 1, 1);
     facts->setColumnStretch(1, 1);
 
@@ -164,7 +173,8 @@ TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* dataModule, QWidget* parent
     shaderLayout->setContentsMargins(20, 16, 20, 16);
     shaderLayout->setSpacing(10);
     shaderLayout->addWidget(
-        caption(QStringLiteral("&Directorio de destino de la copia de seguridad:"), shader, m_dir));
+        caption(QStringLiteral("LblDirBackup"),
+                QStringLiteral("&Directorio de destino de la copia de seguridad:"), shader, m_dir));
     shaderLayout->addLayout(folderRow);
     shaderLayout->addWidget(m_naming);
     shaderLayout->addLayout(volumeRow);

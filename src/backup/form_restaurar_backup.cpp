@@ -4,6 +4,7 @@
 #include "backup/backup_procedure.h"
 #include "errors/form_avisos.h"
 #include "options/options_store.h"
+#include "options/translation.h"
 #include "security/builtin_values.h"
 #include "shell/browse_row.h"
 #include "shell/busy_dialog.h"
@@ -95,14 +96,18 @@ TFormRestaurarBackup::TFormRestaurarBackup(TFormModuloDatos* dataModule, QWidget
         browseRow(m_file, QStringLiteral("BtnDirBackup"),
                   QStringLiteral("Buscar copia de seguridad"), [this] { BtnDirBackupClick(); });
     auto* fileCaption = new QLabel(QStringLiteral("&Fichero de backup a restaurar:"), shader);
+    fileCaption->setObjectName(QStringLiteral("LblFichBackup"));
     fileCaption->setBuddy(m_file);
 
     m_lastBackup = new QLabel(shader);
     m_lastBackup->setObjectName(QStringLiteral("LblFechaUltBackup"));
     m_lastBackup->setTextFormat(Qt::PlainText);
+    m_lastBackup->setProperty(kDynamicTextProperty, true);
+    auto* lastCaption = new QLabel(QStringLiteral("Último backup:"), shader);
+    lastCaption->setObjectName(QStringLiteral("LblUltBackup"));
     auto* lastRow = new QHBoxLayout;
     lastRow->setSpacing(8);
-    lastRow->addWidget(new QLabel(QStringLiteral("Último backup:"), shader));
+    lastRow->addWidget(lastCaption);
     lastRow->addWidget(m_lastBackup, 1);
 
     m_bar = Barra_Progreso(shader);

@@ -1,6 +1,7 @@
 #include "data/form_estructura_bd.h"
 
 #include "errors/form_avisos.h"
+#include "options/translation.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
 
@@ -56,6 +57,7 @@ TFormEstructuraBd::TFormEstructuraBd(UpgradeKind kind, int maximum, QWidget* par
 
 void TFormEstructuraBd::beginUpgrade(UpgradeKind kind, int maximum) {
     setWindowTitle(upgradeCaption(kind));
+    setProperty(kDynamicTextProperty, true); // the program's name, version and the kind of upgrade
     m_bar->setRange(0, std::max(0, maximum));
     m_bar->setValue(0);
 }

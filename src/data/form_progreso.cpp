@@ -1,5 +1,6 @@
 #include "data/form_progreso.h"
 
+#include "options/translation.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
 #include "util/message_dialogs.h"
@@ -53,11 +54,14 @@ TFormProgreso::TFormProgreso(const ProgressRequest& request)
     setWindowFlags(flags);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(request.caption);
+    setProperty(kDynamicTextProperty, true); // caption and text come with the request
 
     GradientPanel* shader = gradientPanel(this);
     m_icon = messageIcon(pixmapOf(request.icon), shader);
     m_info = messageLabel(QStringLiteral("LblInfo"), request.info, kTextWidth, shader);
+    m_info->setProperty(kDynamicTextProperty, true);
     m_progress = new QLabel(shader);
+    m_progress->setProperty(kDynamicTextProperty, true);
     m_progress->setObjectName(QStringLiteral("LblProgreso"));
     m_progress->setTextFormat(Qt::PlainText);
     // A long file name must not widen the window while it runs.

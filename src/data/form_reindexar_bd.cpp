@@ -2,6 +2,7 @@
 
 #include "data/progress.h"
 #include "errors/form_avisos.h"
+#include "options/translation.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
 #include "util/busy_cursor.h"
@@ -95,6 +96,7 @@ TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& dataModule, MaintenanceMode
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const ModeTexts texts = textsOf(maintenanceMode);
     setWindowTitle(texts.caption);
+    setProperty(kDynamicTextProperty, true); // caption, text and action follow the mode
 
     GradientPanel* shader = gradientPanel(this);
     m_info = messageLabel(QStringLiteral("LblInfo"), displayedText(texts.info), kInfoWidth, shader);
@@ -105,7 +107,9 @@ TFormReindexarBD::TFormReindexarBD(TFormModuloDatos& dataModule, MaintenanceMode
     shaderLayout->addWidget(m_info);
     shaderLayout->addWidget(m_bar);
 
+    m_info->setProperty(kDynamicTextProperty, true);
     m_accept = dialogButton(QStringLiteral("BtnAceptar"), texts.action, this);
+    m_accept->setProperty(kDynamicTextProperty, true);
     m_accept->setToolTip(texts.hint);
     m_accept->setAutoDefault(false);
     m_cancel = dialogButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);

@@ -5,6 +5,7 @@
 #include "data/maintenance.h"
 #include "data/record_lifecycle.h"
 #include "engine/engine_codes.h"
+#include "options/translation.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "security/site_list.h"
@@ -92,6 +93,10 @@ TFormModuloDatos::TFormModuloDatos()
     Conectar_Base_Datos().ok(); // a missing folder shows when the tables are opened
     prepareTwins();
     applyLabels();
+    // Both modules, after the catalogue's labels, so that the language table has the last word.
+    Leer_Idioma(QStringLiteral("TFormModuloDatos"),
+                {&QryPpal, &QryPpalVivo, &QryAux, &TblPaises, &TblBlobs});
+    Leer_Idioma(QStringLiteral("TFormModDatosAux"), {&aux->TblGrupos, &aux->TblAgenda});
 }
 
 TFormModuloDatos::~TFormModuloDatos() {

@@ -1,6 +1,7 @@
 #include "errors/form_aviso_opcional.h"
 
 #include "errors/form_avisos.h"
+#include "options/translation.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
 
@@ -40,10 +41,13 @@ TFormAvisoOpcional::TFormAvisoOpcional(const OptionalWarning& warning, QWidget* 
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(captionOf(warning));
+    // The warning brings its own words; only the check box is the window's own.
+    setProperty(kDynamicTextProperty, true);
 
     GradientPanel* shader = gradientPanel(this);
     m_group = new QGroupBox(QStringLiteral(" %1 ").arg(warning.groupTitle), shader);
     m_group->setObjectName(QStringLiteral("GroupBox"));
+    m_group->setProperty(kDynamicTextProperty, true);
     QLabel* icon = messageIcon(QStyle::SP_MessageBoxWarning, m_group);
     m_message = messageLabel(QStringLiteral("LblMensaje"), displayedText(warning.message),
                              kMessageWidth, m_group);
@@ -71,6 +75,9 @@ TFormAvisoOpcional::TFormAvisoOpcional(const OptionalWarning& warning, QWidget* 
     m_cancel = dialogButton(QStringLiteral("BtnCancelar"), warning.cancelCaption, this);
     m_accept->setDefault(!warning.cancelIsDefault);
     m_cancel->setDefault(warning.cancelIsDefault);
+    m_message->setProperty(kDynamicTextProperty, true);
+    m_accept->setProperty(kDynamicTextProperty, true);
+    m_cancel->setProperty(kDynamicTextProperty, true);
     layOutDialog(this, shader, m_accept, m_cancel, 40);
 
     connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);

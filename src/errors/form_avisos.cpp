@@ -1,5 +1,6 @@
 #include "errors/form_avisos.h"
 
+#include "options/translation.h"
 #include "shell/gradient_panel.h"
 
 #include <QApplication>
@@ -77,6 +78,8 @@ TFormAvisos::TFormAvisos(const MessageRequest& request, QWidget* parent)
         flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     setWindowTitle(Titulo_Aviso(request.caption, request.kind));
+    // A message window shows what its caller asks, in the caller's words.
+    setProperty(kDynamicTextProperty, true);
     buildParts();
     applyText(request);
     m_layout = computeMessageLayout(measure(request));
@@ -93,6 +96,7 @@ void TFormAvisos::buildParts() {
     m_label = new QLabel(m_shader);
     m_label->setObjectName(QStringLiteral("LblMensaje"));
     m_label->setTextFormat(Qt::PlainText); // an error text is never read as markup
+    m_label->setProperty(kDynamicTextProperty, true);
     m_icon = new QLabel(m_shader);
     m_icon->setObjectName(QStringLiteral("ImgIcono"));
     m_icon->setScaledContents(true);
@@ -102,6 +106,8 @@ void TFormAvisos::buildParts() {
     m_accept->setObjectName(QStringLiteral("BtnAceptar"));
     m_other = new QPushButton(m_buttonPanel);
     m_other->setObjectName(QStringLiteral("BtnCancelar"));
+    m_accept->setProperty(kDynamicTextProperty, true);
+    m_other->setProperty(kDynamicTextProperty, true);
     connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_other, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 }

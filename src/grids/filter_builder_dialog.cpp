@@ -1,6 +1,7 @@
 #include "grids/filter_builder_dialog.h"
 
 #include "grids/filter_match.h"
+#include "options/translation.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -66,6 +67,7 @@ FilterBuilderDialog::FilterBuilderDialog(const QList<QPair<QString, QString>>& c
     auto* layout = new QVBoxLayout(this);
     auto* joinRow = new QHBoxLayout;
     auto* joinLabel = new QLabel(QStringLiteral("Show the rows that meet"), this);
+    joinLabel->setObjectName(QStringLiteral("LblJoin"));
     m_join->setObjectName(QStringLiteral("FilterJoin"));
     m_join->setAccessibleName(QStringLiteral("How the conditions join"));
     m_join->addItem(QStringLiteral("all of the conditions (and)"));
@@ -81,6 +83,7 @@ FilterBuilderDialog::FilterBuilderDialog(const QList<QPair<QString, QString>>& c
     add->setObjectName(QStringLiteral("AddCondition"));
     layout->addWidget(add, 0, Qt::AlignLeft);
     m_preview->setObjectName(QStringLiteral("FilterPreview"));
+    m_preview->setProperty(kDynamicTextProperty, true);
     m_preview->setTextFormat(Qt::PlainText);
     m_preview->setWordWrap(true);
     m_preview->setForegroundRole(QPalette::PlaceholderText);
@@ -132,6 +135,8 @@ QStringList FilterBuilderDialog::offeredFields() const {
 void FilterBuilderDialog::addCondition(const FilterCondition& condition) {
     auto* row = new Row;
     row->widget = new QWidget(this);
+    // The rows are made by code, one per condition, in the program's own words.
+    row->widget->setProperty(kDynamicTextProperty, true);
     auto* line = new QHBoxLayout(row->widget);
     line->setContentsMargins(0, 0, 0, 0);
     row->field = new QComboBox(row->widget);

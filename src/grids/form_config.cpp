@@ -6,6 +6,7 @@
 #include "errors/error_reporter.h"
 #include "grids/config_naming.h"
 #include "grids/form_editar_config.h"
+#include "options/translation.h"
 #include "shell/dialog_look.h"
 #include "util/message_dialogs.h"
 #include "util/system_services.h"
@@ -46,6 +47,7 @@ TFormConfig::TFormConfig(engine::Database& database, int user, const QString& fo
     , m_table(std::make_unique<engine::Table>(database, kBdConfig)) {
     setObjectName(QStringLiteral("FormConfig"));
     setWindowTitle(QStringLiteral("Table configuration"));
+    setProperty(kDynamicTextProperty, true); // the caller names the view in the caption
     setModal(true);
     m_table->objectName = QStringLiteral("TblConfig");
     m_table->beforePost = dateRow;
@@ -57,6 +59,7 @@ TFormConfig::TFormConfig(engine::Database& database, int user, const QString& fo
     m_model = new engine::DataSetModel(*m_table, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridConfig"));
+    m_grid->setAccessibleName(QStringLiteral("Table configurations"));
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

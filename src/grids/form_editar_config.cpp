@@ -3,6 +3,7 @@
 #include "engine/table.h"
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
+#include "options/translation.h"
 #include "shell/dialog_look.h"
 #include "util/record_questions.h"
 
@@ -25,6 +26,7 @@ TFormEditarConfig::TFormEditarConfig(ConfigEditMode mode, engine::Table& table,
     , m_table(table) {
     setObjectName(QStringLiteral("FormEditarConfig"));
     setWindowTitle(configEditorCaption(mode, table.copyOnAppend));
+    setProperty(kDynamicTextProperty, true); // the caption says what the mode does
     setModal(true);
 
     auto* fields = new QFormLayout;
@@ -35,15 +37,18 @@ TFormEditarConfig::TFormEditarConfig(ConfigEditMode mode, engine::Table& table,
         m_names->setEditable(true);
         m_names->setInsertPolicy(QComboBox::NoInsert);
         fields->addRow(tr("Name"), m_names);
+        fields->labelForField(m_names)->setObjectName(QStringLiteral("LblNombre"));
     } else {
         m_name = new QLineEdit(this);
         m_name->setObjectName(QStringLiteral("edNombre"));
         m_name->setMaxLength(100);
         fields->addRow(tr("Name"), m_name);
+        fields->labelForField(m_name)->setObjectName(QStringLiteral("LblNombre"));
     }
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("edNotas"));
     fields->addRow(tr("Notes"), m_notes);
+    fields->labelForField(m_notes)->setObjectName(QStringLiteral("LblNotas"));
 
     m_accept = dialogButton(QStringLiteral("BtnAceptar"), QStringLiteral("&Aceptar"), this);
     m_cancel = dialogButton(QStringLiteral("BtnCancelar"), QStringLiteral("&Cancelar"), this);

@@ -1,5 +1,6 @@
 #include "security/form_password.h"
 
+#include "options/translation.h"
 #include "security/program_password.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
@@ -32,6 +33,7 @@ TFormPassword::TFormPassword(const QString& caption, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(caption);
+    setProperty(kDynamicTextProperty, true); // the caller gives the caption
 
     GradientPanel* shader = gradientPanel(this);
     m_text = new QLabel(QStringLiteral("&Introduzca la clave de acceso"), shader);

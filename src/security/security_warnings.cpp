@@ -6,7 +6,7 @@ namespace tovik {
 
 OptionalWarning unprotectedDataNotice() {
     OptionalWarning warning;
-    warning.caption = QStringLiteral("Aviso de seguridad");
+    warning.caption = QStringLiteral("Security warning");
     warning.captionSuffix = Nombre_Programa();
     warning.groupTitle = QStringLiteral("Program data security"); // framed as " %s "
     warning.message = QStringLiteral(

@@ -210,7 +210,7 @@ void TestPasswordOffer::closingTheWarning() {
 
     QCOMPARE(m_warning.shown.size(), 1);
     const OptionalWarning& shown = m_warning.shown.first();
-    QCOMPARE(shown.caption, QStringLiteral("Aviso de seguridad"));
+    QCOMPARE(shown.caption, QStringLiteral("Security warning"));
     QCOMPARE(shown.captionSuffix, Nombre_Programa());
     QCOMPARE(shown.groupTitle, QStringLiteral("Program data security"));
     QVERIFY(shown.message.startsWith(QStringLiteral(

@@ -159,7 +159,7 @@ private Q_SLOTS:
         TFormAvisoOpcional form(warning);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(form.windowTitle(), QStringLiteral("Aviso de seguridad - ") + Nombre_Programa());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Security warning - ") + Nombre_Programa());
         QCOMPARE(part<QGroupBox>(form, "GroupBox")->title(),
                  QStringLiteral(" Program data security "));
         QCOMPARE(part<QPushButton>(form, "BtnAceptar")->text(),
