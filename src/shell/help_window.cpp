@@ -241,8 +241,13 @@ HelpWindowViewer::~HelpWindowViewer() {
 }
 
 HelpWindow& HelpWindowViewer::ensureWindow() {
+    // While a modal dialog runs every other window is blocked, so the help of that dialog
+    // opens as a window of the dialog itself, where it can still be read and scrolled.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (m_window && m_window->parentWidget() != modal)
+        m_window->setParent(modal, m_window->windowFlags());
     if (!m_window)
-        m_window = new HelpWindow();
+        m_window = new HelpWindow(modal);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

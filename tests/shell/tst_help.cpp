@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void linksBetweenPagesResolve();
     void topicZeroOpensNothing();
     void windowShowsTopicIndexAndFinds();
+    void helpOfAModalDialogIsNotBlocked();
     void f1FindsTheContext_data();
     void f1FindsTheContext();
     void f1OnAnOpenMenuAsksForItsItem();
@@ -222,6 +224,27 @@ void TestHelp::windowShowsTopicIndexAndFinds() {
     viewer.showContents();
     QCOMPARE(window->currentPage(), QStringLiteral("index.html"));
     QCOMPARE(tabs->currentIndex(), 0);
+}
+
+void TestHelp::helpOfAModalDialogIsNotBlocked() {
+    HelpWindowViewer viewer;
+    {
+        QDialog dialog;
+        dialog.setModal(true);
+        dialog.show();
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
+        viewer.showTopic(420);
+        QVERIFY(viewer.window());
+        QCOMPARE(viewer.window()->parentWidget(), &dialog);
+        QVERIFY(viewer.window()->isWindow());
+        QVERIFY(viewer.window()->isVisible());
+        QCOMPARE(viewer.window()->currentPage(), QStringLiteral("backup.html"));
+    }
+    // The dialog took its help window along; the next request makes a free one.
+    QVERIFY(!viewer.window());
+    viewer.showTopic(530);
+    QVERIFY(viewer.window());
+    QVERIFY(!viewer.window()->parentWidget());
 }
 
 void TestHelp::f1FindsTheContext_data() {
