@@ -2,6 +2,7 @@
 
 #include "util/help_topics.h"
 #include "util/program_identity.h"
+#include "util/shell_open.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,8 +67,9 @@ HelpWindow::HelpWindow(QWidget* parent)
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("Browser"));
     m_browser->setAccessibleName(QStringLiteral("Help page"));
-    m_browser->setOpenExternalLinks(true);
-    m_browser->setOpenLinks(true);
+    // Links are followed here: pages of the help in the window, anything else through the
+    // desktop's shell open, which asks before opening a local file or program.
+    m_browser->setOpenLinks(false);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("Tabs"));
@@ -124,6 +126,7 @@ HelpWindow::HelpWindow(QWidget* parent)
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QWidget::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QWidget::setEnabled);
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] { markCurrentContentsRow(); });
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
 
     showPage(QString::fromLatin1(kHelpContentsPage));
 }
@@ -202,6 +205,15 @@ void HelpWindow::showContentsList() {
 void HelpWindow::showKeywordIndex() {
     m_tabs->setCurrentIndex(1);
     m_indexFilter->setFocus();
+}
+
+void HelpWindow::followLink(const QUrl& link) {
+    const QUrl target = m_browser->source().resolved(link);
+    if (target.scheme() == QLatin1String("qrc")) {
+        m_browser->setSource(target);
+        return;
+    }
+    Abrir_Documento(link.toString());
 }
 
 QString HelpWindow::currentPage() const {

@@ -4,6 +4,7 @@
 #include "util/help.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -35,6 +36,9 @@ public:
 
     // Finds the text in the page, from the cursor on, wrapping round once. False when absent.
     bool findInPage(const QString& text, bool backwards = false);
+
+    // Follows a link of a page: another page here, an outside address through the desktop.
+    void followLink(const QUrl& link);
 
 private:
     QWidget* buildNavigation();

@@ -1,5 +1,6 @@
 #include "shell/help_window.h"
 #include "util/help_topics.h"
+#include "util/system_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +46,15 @@ public:
     QList<int> topics;
 };
 
+class RecordingOpener final : public ShellOpener {
+public:
+    bool open(const QUrl& target) override {
+        opened.append(target);
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
 void setContext(QObject* object, int context) {
     object->setProperty(kHelpContextProperty, context);
 }
@@ -62,6 +72,7 @@ private Q_SLOTS:
     void linksBetweenPagesResolve();
     void topicZeroOpensNothing();
     void windowShowsTopicIndexAndFinds();
+    void linksOfPagesAndOutsideAddresses();
     void helpOfAModalDialogIsNotBlocked();
     void f1FindsTheContext_data();
     void f1FindsTheContext();
@@ -224,6 +235,22 @@ void TestHelp::windowShowsTopicIndexAndFinds() {
     viewer.showContents();
     QCOMPARE(window->currentPage(), QStringLiteral("index.html"));
     QCOMPARE(tabs->currentIndex(), 0);
+}
+
+void TestHelp::linksOfPagesAndOutsideAddresses() {
+    RecordingOpener opener;
+    const ScopedService<ShellOpener> service(opener);
+    HelpWindow window;
+    window.followLink(QUrl(QStringLiteral("search.html")));
+    QCOMPARE(window.currentPage(), QStringLiteral("search.html"));
+    window.followLink(QUrl(QStringLiteral("backup.html#restore")));
+    QCOMPARE(window.currentPage(), QStringLiteral("backup.html"));
+    QVERIFY(opener.opened.isEmpty());
+
+    // An outside address goes to the desktop; the help stays where it was.
+    window.followLink(QUrl(QStringLiteral("https://example.org/help")));
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/help"))});
+    QCOMPARE(window.currentPage(), QStringLiteral("backup.html"));
 }
 
 void TestHelp::helpOfAModalDialogIsNotBlocked() {
