@@ -7,6 +7,7 @@
 #include "options/translation.h"
 #include "shell/browse_row.h"
 #include "shell/busy_dialog.h"
+#include "shell/control_helpers.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
 #include "util/paths.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -89,10 +89,6 @@ QLabel* plainLabel(const QString& name, QWidget* parent) {
     return label;
 }
 
-QString defaultFolderChooser(QWidget* parent, const QString& title, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, title, start);
-}
-
 QDate today() {
     return currentDateTime().date();
 }
@@ -101,7 +97,7 @@ QDate today() {
 
 TFormHacerBackup::TFormHacerBackup(TFormModuloDatos* dataModule, QWidget* parent)
     : BusyDialog(parent)
-    , Elegir_Carpeta(defaultFolderChooser)
+    , Elegir_Carpeta(chooseFolder)
     , m_dataModule(dataModule) {
     setObjectName(QStringLiteral("FormHacerBackup"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -245,10 +241,8 @@ void TFormHacerBackup::BtnDirBackupClick() {
     if (isBusy() || !Elegir_Carpeta)
         return;
     const QString start = Carpeta_Inicial(chosenFolder(), optionsRecord().get(opt::sDirBackup));
-    const QString chosen = Elegir_Carpeta(
-        this, QStringLiteral("Select the destination directory for the backup file"), start);
-    if (!chosen.isEmpty())
-        m_dir->setText(QDir::toNativeSeparators(chosen));
+    tovik::Elegir_Carpeta(QStringLiteral("Select the destination directory for the backup file"),
+                          start, m_dir, Elegir_Carpeta);
 }
 
 void TFormHacerBackup::BtnAceptarClick() {
