@@ -15,11 +15,14 @@
 #include "shell/application.h"
 #include "shell/autostart.h"
 #include "shell/database_folder.h"
-#include "shell/placeholder_window.h"
+#include "shell/form_comun.h"
+#include "shell/form_principal.h"
+#include "shell/help_window.h"
 #include "shell/session_end.h"
 #include "shell/single_instance.h"
 #include "shell/splash_window.h"
 #include "shell/startup.h"
+#include "shell/table_translator.h"
 #include "shell/window_messages.h"
 #include "util/application_cursor_display.h"
 #include "util/busy_cursor.h"
@@ -36,9 +39,6 @@
 #include <optional>
 
 using namespace tovik;
-
-// The main window of this build; the records windows' main window takes its place here.
-using TFormPrincipal = PlaceholderWindow;
 
 namespace {
 
@@ -133,6 +133,18 @@ int startAndRun(SingleInstance& instance, bool optionsUpgraded, bool obsolete) {
     TFormModuloDatos module;
     TFormPrincipal window(module);
     window.optionsUpgraded = optionsUpgraded;
+    window.applyAutostart = [](int setting) {
+        if (auto applied = applyAutostartSetting(setting); !applied)
+            reportFailure(applied.failure());
+    };
+    window.startOnceAtNextLogin = [] {
+        if (auto registered = registerRunOnce(); !registered)
+            reportFailure(registered.failure());
+    };
+    // The actions every module window shares, addressed to the active module.
+    TFormComun common;
+    common.setMainWindow(&window);
+    common.setDataModule(&module);
     WidgetProgress progress(&window);
     ScopedService<ProgressReporter> progressScope(progress);
     WidgetUpgradeProgress upgradeProgress;
@@ -178,11 +190,8 @@ int startAndRun(SingleInstance& instance, bool optionsUpgraded, bool obsolete) {
     if (sessionEnded)
         return 0;
     window.show();
-    const int code = Application::exec();
-    // Until the records windows' main window does it on closing.
-    if (auto saved = Grabar_Opciones(); !saved)
-        reportFailure(saved.failure(), QStringLiteral("The program options could not be saved."));
-    return code;
+    // The main window stores the options when it closes.
+    return Application::exec();
 }
 
 } // namespace
@@ -196,6 +205,7 @@ int main(int argc, char** argv) {
     Application::setWindowIcon(programIcon());
 
     DesktopServices services;
+    const std::unique_ptr<HelpInstallation> help = installHelp();
     Configurar_Excepciones(true);
     Normalizar_Formato_Fecha();
     if (!hardened)
@@ -221,6 +231,8 @@ int main(int argc, char** argv) {
     bool optionsUpgraded = false;
     bool obsolete = false;
     readOptions(optionsUpgraded, obsolete);
+    // Every window from here on is translated from the language table beside the executable.
+    const InterfaceTranslation translation;
 
     return startAndRun(instance, optionsUpgraded, obsolete);
 }

@@ -1,5 +1,6 @@
 // The main window's first show, the start-up prompts and the orderly shutdown.
 #include "backup/form_hacer_backup.h"
+#include "data/maintenance.h"
 #include "data/modulo_datos.h"
 #include "data/password_offer.h"
 #include "data/table_operations.h"
@@ -42,16 +43,24 @@ void removeWorkingFolders() {
 
 void TFormPrincipal::firstShow() {
     if (m_startFailed) {
+        // Nothing of a failed start stays on screen.
         QMetaObject::invokeMethod(
-            qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                hide();
+                QCoreApplication::exit(1);
+            },
+            Qt::QueuedConnection);
         return;
     }
     {
         const BusyCursor busy;
-        // The start-up has opened the tables; a failure there left them closed, and the window
-        // then shows without modules.
-        if (!m_module.DbBds.isConnected())
-            m_module.Abrir_Bases_Datos_Permanentes(true);
+        // The data structure is brought up to date before any table opens; the backup is
+        // offered only when the start-up's format upgrade has not offered it already. A
+        // failure to open leaves the window without modules, and the shutdown still runs.
+        Actualizar_Estructura_Bases_Datos(Directorio_Bases_Datos(), !fTablasActualizadas, true,
+                                          [this] { Hacer_Backup(this, &m_module); });
+        m_module.Abrir_Bases_Datos_Permanentes(true);
         placeWindow();
         Aplicar_Opciones_Principal();
         refreshClock();

@@ -1,7 +1,7 @@
 #include "data/modulo_datos.h"
 #include "data_folder_fixture.h"
 #include "security/builtin_values.h"
-#include "shell/placeholder_window.h"
+#include "shell/form_principal.h"
 #include "shell/splash_window.h"
 
 #include <QApplication>
@@ -49,7 +49,7 @@ private Q_SLOTS:
     void failedStartEndsTheProgramAtTheFirstShow() {
         test::DataFolderFixture data;
         TFormModuloDatos module;
-        PlaceholderWindow window(module);
+        TFormPrincipal window(module);
         window.markStartFailed();
         window.show();
         QEventLoop loop;
