@@ -1,6 +1,8 @@
 #include "shell/form_acercade.h"
 
+#include "options/translation.h"
 #include "security/builtin_values.h"
+#include "shell/splash_window.h"
 #include "util/dates.h"
 #include "util/shell_open.h"
 
@@ -132,9 +134,8 @@ TFormAcercade::TFormAcercade(QWidget* parent)
                                    QStringLiteral("LblVersion"), panel));
     column->addWidget(
         centredLabel(Fecha_Larga(programReleaseDate()), QStringLiteral("LblFecha"), panel));
-    column->addWidget(
-        centredLabel(tr("Copyright \u00a9 2004-%1 Tovik. All rights reserved.").arg(Anio_Actual()),
-                     QStringLiteral("LblDerechos"), panel));
+    column->addWidget(centredLabel(SplashWindow::rightsNotice(Anio_Actual()),
+                                   QStringLiteral("LblDerechos"), panel));
     auto* icon = new QLabel(panel);
     icon->setObjectName(QStringLiteral("ImgIcono"));
     icon->setAccessibleName(tr("Program icon"));
@@ -148,6 +149,13 @@ TFormAcercade::TFormAcercade(QWidget* parent)
     column->addWidget(
         linkLabel(QString::fromLatin1(kMakerEmailAddress), QStringLiteral("LblEmail"), panel));
     outer->addWidget(panel, 1);
+    // Name, version, dates and addresses come from the program itself, not from the language
+    // table.
+    for (const char* name :
+         {"ImgLogo", "LblNombre", "LblVersion", "LblFecha", "LblDerechos", "LblWeb", "LblEmail"}) {
+        if (QWidget* part = findChild<QWidget*>(QString::fromLatin1(name)))
+            part->setProperty(kDynamicTextProperty, true);
+    }
 
     auto* accept = new QPushButton(tr("&Accept"), this);
     accept->setObjectName(QStringLiteral("BtnAceptar"));

@@ -7,6 +7,7 @@
 #include "errors/error_reporter.h"
 #include "grids/config_store.h"
 #include "options/options_store.h"
+#include "options/translation.h"
 #include "security/builtin_values.h"
 #include "shell/active_module.h"
 #include "shell/form_acercade.h"
@@ -242,6 +243,7 @@ void TFormPrincipal::createViewMenu(QMenu* menu) {
     for (int index = 0; index < names.size(); ++index) {
         QAction* skin = m_skinMenu->addAction(names.at(index));
         skin->setObjectName(QStringLiteral("dxBarButtonAspecto%1").arg(index));
+        skin->setProperty(kDynamicTextProperty, true); // the skins' own names
         skin->setCheckable(true);
         m_skinGroup->addAction(skin);
         connect(skin, &QAction::triggered, this, [this, index] { chooseSkin(index); });

@@ -1,5 +1,6 @@
 // The main window's toolbar, status bar and tray icon, and the options that shape them.
 #include "options/options_store.h"
+#include "options/translation.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
 #include "shell/form_principal.h"
@@ -71,10 +72,14 @@ void TFormPrincipal::createToolBar() {
     m_toolBar->addSeparator();
     m_toolBar->addAction(action("AccOpciones"));
     m_toolBar->addAction(action("AccSalir"));
+    // The buttons show their actions' texts, which the language table translates.
     for (QAction* item : m_toolBar->actions()) {
-        if (QWidget* button = m_toolBar->widgetForAction(item))
+        if (QWidget* button = m_toolBar->widgetForAction(item)) {
             button->setAccessibleName(QString(item->text()).remove(QLatin1Char('&')));
+            button->setProperty(kDynamicTextProperty, true);
+        }
     }
+    m_toolBar->toggleViewAction()->setProperty(kDynamicTextProperty, true);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     m_toolBar->setContextMenuPolicy(Qt::CustomContextMenu);
     QMenu* barsMenu = createBarsMenu(this, QStringLiteral("MenuBarras"));
@@ -95,12 +100,14 @@ void TFormPrincipal::createStatusBar() {
     const QString user = Service<HostInfo>::get().userName();
     m_user = statusLabel("dxBarUsuario", tr("User"), bar);
     setStatusText(m_user, user);
+    m_user->setProperty(kDynamicTextProperty, true); // the user's name
     m_user->setToolTip(tr("Current Windows user: \"%1\"").arg(user));
     bar->addPermanentWidget(m_user);
 
     m_lock = new QToolButton(bar);
     m_lock->setObjectName(QStringLiteral("dxBarButtonImgCandado"));
     m_lock->setAutoRaise(true);
+    m_lock->setAccessibleName(tr("Data protection"));
     bar->addPermanentWidget(m_lock);
 
     m_date = statusLabel("dxBarFecha", tr("Current date"), bar);

@@ -1,5 +1,6 @@
 #include "shell/splash_window.h"
 
+#include "options/translation.h"
 #include "security/builtin_values.h"
 
 #include <QDate>
@@ -32,8 +33,11 @@ SplashWindow::SplashWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 28);
     layout->setSpacing(10);
-    addLabel(QStringLiteral("LblTitle"), Titulo_Programa(), 15, true);
-    addLabel(QStringLiteral("LblRights"), rightsNotice(QDate::currentDate().year()), 9, false);
+    // The title and the year come from the program itself, not from the language table.
+    addLabel(QStringLiteral("LblTitle"), Titulo_Programa(), 15, true)
+        ->setProperty(kDynamicTextProperty, true);
+    addLabel(QStringLiteral("LblRights"), rightsNotice(QDate::currentDate().year()), 9, false)
+        ->setProperty(kDynamicTextProperty, true);
     layout->addSpacing(16);
     addLabel(QStringLiteral("LblMaker"), vendorName(), 13, true);
     addLabel(QStringLiteral("LblWeb"), webAddress(), 12, false);
@@ -41,7 +45,7 @@ SplashWindow::SplashWindow(QWidget* parent)
 }
 
 QString SplashWindow::rightsNotice(int year) {
-    return QStringLiteral("Copyright \u00a9 2003-%1 %2. All rights reserved.")
+    return QStringLiteral("Copyright \u00a9 2004-%1 %2. All rights reserved.")
         .arg(year)
         .arg(vendorName());
 }

@@ -17,6 +17,11 @@
 #include "security/form_palabra_acceso.h"
 #include "security/form_password.h"
 #include "security/security_warnings.h"
+#include "shell/form_acercade.h"
+#include "shell/form_comun.h"
+#include "shell/form_principal.h"
+#include "shell/help_window.h"
+#include "shell/splash_window.h"
 #include "shell/table_translator.h"
 
 #include <QAbstractItemView>
@@ -309,6 +314,12 @@ WindowCatalogue::WindowCatalogue()
                                 static_cast<QWidget*>(nullptr)),
         entry<TFormRestaurarBackup>(QStringLiteral("TFormRestaurarBackup"), module,
                                     static_cast<QWidget*>(nullptr)),
+        {QStringLiteral("TFormPrincipal"),
+         [=] { return std::make_unique<TFormPrincipal>(*module); }},
+        entry<TFormAcercade>(QStringLiteral("TFormAcercade"), static_cast<QWidget*>(nullptr)),
+        entry<TFormComun>(QStringLiteral("TFormComun"), static_cast<QWidget*>(nullptr)),
+        entry<HelpWindow>(QStringLiteral("HelpWindow"), static_cast<QWidget*>(nullptr)),
+        entry<SplashWindow>(QStringLiteral("SplashWindow"), static_cast<QWidget*>(nullptr)),
         {QStringLiteral("TFormReindexarBD compress"),
          [=] { return std::make_unique<TFormReindexarBD>(*module, MaintenanceMode::Compress); }},
         {QStringLiteral("TFormReindexarBD repair"),
