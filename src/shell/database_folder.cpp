@@ -56,6 +56,9 @@ public:
 
 private:
     bool excluded(const QString& name) const {
+        // The lock files of a program that opened the initial folder itself are not data.
+        if (name == QLatin1String(".locks"))
+            return true;
         return !m_complete && name.compare(pakMarkerName(), Qt::CaseInsensitive) == 0;
     }
 

@@ -90,6 +90,14 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.texts().isEmpty());
     }
 
+    // The lock files left by a program that opened the initial folder itself are not copied.
+    void lockFilesOfTheInitialFolderAreNotCopied() {
+        makeFile(initial(QStringLiteral(".locks/BdPpal.lock")), "");
+        QVERIFY(Preparar_Bases_Datos([]() -> Result<void> { return {}; }));
+        QVERIFY(QFileInfo::exists(tables(QStringLiteral("BdPpal.dat"))));
+        QVERIFY(!QFileInfo::exists(tables(QStringLiteral(".locks"))));
+    }
+
     void folderWithTablesIsLeftAsItIs() {
         makeFile(tables(QStringLiteral("BdPpal.dat")), "the user's records");
         int reopened = 0;
