@@ -208,6 +208,12 @@ int main(int argc, char** argv) {
     const std::unique_ptr<HelpInstallation> help = installHelp();
     Configurar_Excepciones(true);
     Normalizar_Formato_Fecha();
+    // The desktop's formats may have changed while another program had the focus.
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app,
+                     [](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             Normalizar_Formato_Fecha();
+                     });
     if (!hardened)
         reportFailure(hardened.failure(), QStringLiteral("Core files could not be turned off."));
 
