@@ -132,6 +132,7 @@ private:
     // Start and stop (form_principal_startup.cpp, form_principal_close.cpp).
     void firstShow() override;
     void placeWindow();
+    void keepOnMonitor();
     void runStartupPrompts();
     void becomeReady();
     void runShutdown();

@@ -134,6 +134,7 @@ void TFormPrincipal::createStatusBar() {
     m_clock->setObjectName(QStringLiteral("TimerHora"));
     m_clock->setInterval(kClockInterval);
     connect(m_clock, &QTimer::timeout, this, &TFormPrincipal::refreshClock);
+    connect(m_clock, &QTimer::timeout, this, &TFormPrincipal::keepOnMonitor);
     m_clock->start();
 }
 

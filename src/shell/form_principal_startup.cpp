@@ -17,6 +17,7 @@
 #include "util/help.h"
 #include "util/message_dialogs.h"
 #include "util/program_folders.h"
+#include "util/screen_geometry.h"
 #include "util/system_services.h"
 
 #include <QCloseEvent>
@@ -88,6 +89,18 @@ void TFormPrincipal::placeWindow() {
     if (placement.storeBounds)
         storeMainWindowBounds(optionsRecord(), placement.bounds, StoredWindowState::Normal);
     m_maximiseLater = placement.maximise;
+}
+
+// A window left mostly off its monitor (a monitor unplugged, a desktop that moved it) is
+// brought back, so that it can always be grabbed.
+void TFormPrincipal::keepOnMonitor() {
+    if (!m_ready || m_closing || m_inTray || m_outOfSight || !isVisible() ||
+        windowState() != Qt::WindowNoState || !screen())
+        return;
+    const QRect monitor = screen()->availableGeometry();
+    if (Visible_En_Monitor(geometry(), monitor))
+        return;
+    setGeometry(Mover_A_Monitor(geometry(), monitor));
 }
 
 void TFormPrincipal::runStartupPrompts() {

@@ -18,9 +18,11 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace tovik;
@@ -99,6 +101,7 @@ private Q_SLOTS:
     void firstStartShowsTheQuickGuide();
     void backupReminderAtStart();
     void sendToTrayNeverLosesTheWindow();
+    void windowOffItsMonitorComesBack();
     void exitQuestion();
     void exitWritesOptionsAndRemovesWorkingFolders();
     void endSessionClosesWithoutAsking();
@@ -290,6 +293,20 @@ void TestFormPrincipal::backupReminderAtStart() {
 
 // Where the desktop has no notification area the window is minimised instead of hidden, and a
 // second start brings it back.
+void TestFormPrincipal::windowOffItsMonitorComesBack() {
+    Program program;
+    QVERIFY(program.ok);
+    QVERIFY(program.start());
+    QScreen* screen = program.window->screen();
+    QVERIFY(screen);
+    const QRect monitor = screen->availableGeometry();
+    auto* clock = program.window->findChild<QTimer*>(QStringLiteral("TimerHora"));
+    QVERIFY(clock);
+    clock->setInterval(10);
+    program.window->move(monitor.right() + 500, monitor.bottom() + 500);
+    QTRY_VERIFY(monitor.contains(program.window->geometry()));
+}
+
 void TestFormPrincipal::sendToTrayNeverLosesTheWindow() {
     Program program;
     QVERIFY(program.ok);
