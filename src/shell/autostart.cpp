@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace tovik {
@@ -25,21 +24,8 @@ Result<void> writeEntry(const QByteArray& text) {
     const QString path = autostartEntryPath();
     if (auto made = makePrivateFolder(QFileInfo(path).absolutePath()); !made)
         return entryFailure(QStringLiteral("set up"), made.message());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return entryFailure(QStringLiteral("set up"), file.errorString());
-    if (auto restricted = makeOpenFilePrivate(file); !restricted) {
-        file.cancelWriting();
-        return entryFailure(QStringLiteral("set up"), restricted.message());
-    }
-    // A failed flush does not stop commit() from renaming a short file into place.
-    if (file.write(text) != text.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return entryFailure(QStringLiteral("set up"), reason);
-    }
-    if (!file.commit())
-        return entryFailure(QStringLiteral("set up"), file.errorString());
+    if (auto written = writePrivateFile(path, text); !written)
+        return entryFailure(QStringLiteral("set up"), written.message());
     return {};
 }
 

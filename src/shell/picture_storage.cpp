@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 
 namespace tovik {
 
@@ -68,20 +67,9 @@ Result<QByteArray> pictureFileForStorage(const QString& path) {
 }
 
 Result<void> exportPictureBytes(const QByteArray& bytes, const QString& path) {
-    const QString failed = QStringLiteral("The image could not be saved in %1").arg(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(failed);
-    if (auto made = makeOpenFilePrivate(file); !made) {
-        file.cancelWriting();
-        return made;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return fail(failed);
-    }
-    if (!file.commit())
-        return fail(failed);
+    if (auto written = writePrivateFile(path, bytes); !written)
+        return fail(
+            QStringLiteral("The image could not be saved in %1: %2").arg(path, written.message()));
     return {};
 }
 

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace tovik {
 
@@ -87,21 +86,9 @@ Result<void> PrintStyles::save(const QString& path) const {
     QJsonObject root;
     root.insert(QStringLiteral("styles"), array);
     const QByteArray bytes = QJsonDocument(root).toJson();
-    QSaveFile file(path);
-    const QString failed = QStringLiteral("The print styles could not be saved in %1").arg(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(failed);
-    if (auto made = makeOpenFilePrivate(file); !made) {
-        file.cancelWriting();
-        return made;
-    }
-    // Flushed before commit: a failed flush does not stop commit() from renaming.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return fail(failed);
-    }
-    if (!file.commit())
-        return fail(failed);
+    if (auto written = writePrivateFile(path, bytes); !written)
+        return fail(QStringLiteral("The print styles could not be saved in %1: %2")
+                        .arg(path, written.message()));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,6 +107,26 @@ Result<void> makeOpenFilePrivate(QFileDevice& file) {
         return {};
     return fail(QStringLiteral("The permissions of %1 could not be restricted to its owner: %2.")
                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+}
+
+Result<void> writePrivateFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (auto restricted = makeOpenFilePrivate(file); !restricted) {
+        file.cancelWriting();
+        return restricted;
+    }
+    // A failed flush does not stop commit() from renaming a short file into place.
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return {};
 }
 
 Result<void> createPrivateFile(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "util/result.h"
 
+#include <QByteArray>
 #include <QString>
 
 class QFileDevice;
@@ -23,6 +24,11 @@ Result<void> makeFilePrivate(const QString& path);
 // Sets 0600 on an open file (a QFile, the temporary file behind a QSaveFile) before anything is
 // written to it.
 Result<void> makeOpenFilePrivate(QFileDevice& file);
+
+// Writes the bytes as the whole new content of a 0600 file: into a file beside it, renamed over
+// the old one only when everything was written, so a failure leaves the old file as it was. The
+// failure's message is the reason alone; callers say what could not be saved.
+Result<void> writePrivateFile(const QString& path, const QByteArray& bytes);
 
 // Creates an empty 0600 file where none exists, so that a library which then fills it (SQLite)
 // keeps that mode; an existing file is left alone.
