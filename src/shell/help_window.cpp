@@ -342,4 +342,13 @@ std::unique_ptr<HelpInstallation> installHelp() {
     return std::make_unique<HelpInstallation>();
 }
 
+void HelpWindow::Aplicar_Apariencia() {
+    tFormBase::Aplicar_Apariencia();
+    for (QWidget* reading : {static_cast<QWidget*>(m_browser), static_cast<QWidget*>(m_contents),
+                             static_cast<QWidget*>(m_index)}) {
+        if (reading)
+            reading->setFont(font());
+    }
+}
+
 } // namespace tovik

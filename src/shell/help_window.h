@@ -30,6 +30,10 @@ public:
 
     // The page shown now, without the help root ("backup.html"), for tests.
     QString currentPage() const;
+    // The pages and their lists are read, not edited: they keep the window's font rather than
+    // the edit font the other controls take.
+    void Aplicar_Apariencia() override;
+
     QTextBrowser* browser() const { return m_browser; }
     QListWidget* indexList() const { return m_index; }
     QLineEdit* indexFilter() const { return m_indexFilter; }

@@ -1,10 +1,11 @@
 // Opens the main window over a temporary copy of the initial database, to look at it (and at the
 // About box or the tray menu) without the program's start-up. Not installed.
-//   main_window_demo [--about | --tray-menu]
+//   main_window_demo [--about | --tray-menu | --help-window]
 #include "data_folder_fixture.h"
 #include "options/options_store.h"
 #include "shell/form_acercade.h"
 #include "shell/form_principal.h"
+#include "shell/help_window.h"
 #include "shell/tray_icon.h"
 
 #include <QApplication>
@@ -26,7 +27,10 @@ int main(int argc, char** argv) {
     bool obsolete = false;
     if (!Leer_Opciones(upgraded, obsolete))
         return 1;
-    // The quick guide would be offered on this first start; the demo has no help window.
+    // With the help window, this first start opens the quick guide in it.
+    std::unique_ptr<HelpInstallation> help;
+    if (args.contains(QStringLiteral("--help-window")))
+        help = installHelp();
     TFormPrincipal window(*fixture.module());
     window.show();
     if (args.contains(QStringLiteral("--about"))) {
