@@ -36,7 +36,7 @@ QToolButton* toolButton(const QString& name, const QString& text, QWidget* paren
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
-    button->setAccessibleName(text);
+    button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
 }
