@@ -27,6 +27,7 @@
 #include "util/application_cursor_display.h"
 #include "util/busy_cursor.h"
 #include "util/date_formats.h"
+#include "util/desktop_clipboard.h"
 #include "util/desktop_shell_opener.h"
 #include "util/message_dialogs.h"
 #include "util/private_data_folder.h"
@@ -65,6 +66,11 @@ struct DesktopServices {
     ScopedService<NewPasswordEntry> newPasswordScope{newPasswordEntry};
     WidgetOptionalWarnings optionalWarnings;
     ScopedService<OptionalWarningService> warningScope{optionalWarnings};
+    DesktopClipboard clipboard;
+    ScopedService<ClipboardAccess> clipboardScope{clipboard};
+    // Declared after the clipboard: on the way out it clears a secret still on the clipboard.
+    SecretClipboard secrets;
+    ScopedService<SecretClipboard> secretsScope{secrets};
 };
 
 // True when another copy of the program runs for this user: it has been told to come forward.
