@@ -2,6 +2,7 @@
 
 #include "errors/optional_warning.h"
 #include "security/password_prompts.h"
+#include "util/clipboard.h"
 #include "util/message_dialogs.h"
 #include "util/module_windows.h"
 #include "util/system_services.h"
@@ -114,6 +115,46 @@ public:
 private:
     std::function<void()> m_onClose;
     ScopedService<ModuleWindows> m_installed;
+};
+
+// A clipboard of the test's own while installed: it records whether the last text was marked
+// secret, and someone else's copy can be simulated by setting text directly.
+class FakeClipboard final : public ClipboardAccess {
+public:
+    FakeClipboard()
+        : m_installed(*this) {}
+    QString text() const override { return current; }
+    void setText(const QString& value, bool isSecret) override {
+        current = value;
+        secret = isSecret;
+    }
+    void clear() override {
+        current.clear();
+        secret = false;
+        ++clears;
+    }
+    QString current;
+    bool secret = false;
+    int clears = 0;
+
+private:
+    ScopedService<ClipboardAccess> m_installed;
+};
+
+// Records what was handed to the desktop to open while installed; answers as told.
+class RecordingShellOpener final : public ShellOpener {
+public:
+    RecordingShellOpener()
+        : m_installed(*this) {}
+    bool open(const QUrl& target) override {
+        opened.append(target);
+        return accept;
+    }
+    QList<QUrl> opened;
+    bool accept = true;
+
+private:
+    ScopedService<ShellOpener> m_installed;
 };
 
 // A folder under the build tree where tests leave pictures and other output to look at.
