@@ -1,0 +1,9 @@
+#include "records/document_preview.h"
+
+namespace tovik {
+
+QString documentPlainText(const QString& storedDocument) {
+    return storedDocument;
+}
+
+} // namespace tovik
