@@ -42,6 +42,15 @@ public:
     // asks for that); set by the program's start-up.
     std::function<void()> startOnceAtNextLogin;
 
+    // The windows of the records layer, given by the program's start-up (tests give their own);
+    // a command whose window is not given stays disabled.
+    struct ModuleFactories {
+        std::function<QWidget*(QWidget* owner)> recordsModule; // docked in page tsBdPpal
+        std::function<void(QWidget* owner)> groupsModule;      // modal
+        std::function<void(QWidget* owner)> countriesModule;   // modal
+    };
+    void setModuleFactories(ModuleFactories factories);
+
     void markStartFailed();  // the first show ends the program at once
     void activateInstance(); // a second start asked this one to come forward
     void endSession();       // the desktop session ends: close without the question
@@ -50,6 +59,9 @@ public:
     // the active module; the title follows its window title. Closing the window removes page and
     // tab. Returns the page's index.
     int openModulePage(QWidget* moduleWindow);
+    // Selects page tsBdPpal, creating the records module window in it when missing. The window,
+    // or none when the program has none to give.
+    QWidget* openRecordsPage();
     void closeActiveModule();
     void closeAllModules();
 
@@ -89,6 +101,10 @@ private:
 
     // Action handlers.
     void openRecordsModule();
+    void openGroupsModule();
+    void openCountriesModule();
+    void openPasswordGenerator();
+    void openFirstModule();
     void makeBackup();
     void restoreBackup();
     void startSystemCalculator();
@@ -126,6 +142,7 @@ private:
     void activePageChanged();
     void moduleWindowGone(QObject* window);
     void updateTitle();
+    void dockInPage(QWidget* page, QWidget* moduleWindow);
     int pageOfWindow(const QWidget* window) const;
     QWidget* windowOfPage(QWidget* page) const;
 
@@ -143,6 +160,7 @@ private:
 
     TFormModuloDatos& m_module;
     std::unique_ptr<Modules> m_modules;
+    ModuleFactories m_factories;
     std::unique_ptr<ScopedService<ModuleWindows>> m_modulesService;
     DesktopTools* m_tools = nullptr;
     TrayIcon* m_tray = nullptr;

@@ -9,6 +9,7 @@
 #include "options/options_store.h"
 #include "options/translation.h"
 #include "security/builtin_values.h"
+#include "security/form_generador_passwords.h"
 #include "shell/active_module.h"
 #include "shell/form_acercade.h"
 #include "shell/form_principal.h"
@@ -38,11 +39,10 @@ namespace {
 
 // The records module and the windows of later work are not built yet: their commands show, but
 // stay disabled.
-const char* const kNotYetAvailable[] = {"AccBdPpal",   "AccPasswords",   "AccPasswordsMinimizar",
-                                        "AccOpciones", "AccCalculadora", "AccHistorial",
-                                        "AccVer",      "AccInformes",    "AccVerImagenes",
-                                        "AccWPTools",  "AccHojaCalc",    "AccGeneradorPasswords",
-                                        "AccGrupos",   "AccPaises",      "AccAgenda"};
+const char* const kNotYetAvailable[] = {
+    "AccPasswords", "AccPasswordsMinimizar", "AccOpciones",    "AccCalculadora", "AccHistorial",
+    "AccVer",       "AccInformes",           "AccVerImagenes", "AccWPTools",     "AccHojaCalc",
+    "AccAgenda"};
 
 // Help goes on whatever the state of the program; every other command waits until it is ready.
 bool isHelpCommand(const char* name) {
@@ -170,12 +170,12 @@ void TFormPrincipal::createActions() {
               QStringLiteral("x-office-document"), nullptr);
     addAction("AccHojaCalc", tr("&Spreadsheet"), tr("Spreadsheet"), K(), 47030,
               QStringLiteral("x-office-spreadsheet"), nullptr);
-    addAction("AccGeneradorPasswords", tr("&Password generator"), tr("Password generator"), K(), 0,
-              QString(), nullptr);
-    addAction("AccGrupos", tr("&Groups"), tr("Edit the Groups database"), K(), 0, QString(),
-              nullptr);
-    addAction("AccPaises", tr("C&ountries"), tr("Edit the Countries database"), K(), 0, QString(),
-              nullptr);
+    addAction("AccGeneradorPasswords", tr("&Password generator"), tr("Password generator"), K(),
+              435, QStringLiteral("dialog-password"), &T::openPasswordGenerator);
+    addAction("AccGrupos", tr("&Groups"), tr("Edit the Groups database"), K(), 0,
+              QStringLiteral("folder"), &T::openGroupsModule);
+    addAction("AccPaises", tr("C&ountries"), tr("Edit the Countries database"), K(), 0,
+              QStringLiteral("applications-internet"), &T::openCountriesModule);
     addAction("AccAgenda", tr("Con&tacts"), tr("Edit the Contacts database"), K(), 0, QString(),
               nullptr);
     addAction("AccBdAux", tr("&Aux. DBs"), tr("Auxiliary databases"), K(), 510,
@@ -223,6 +223,9 @@ void TFormPrincipal::updateActions() {
     action("AccCalculadoraWin")->setEnabled(m_tools->available(DesktopTool::Calculator));
     action("AccBlocNotas")->setEnabled(m_tools->available(DesktopTool::TextEditor));
     action("AccRestore")->setEnabled(m_started);
+    action("AccBdPpal")->setEnabled(bool(m_factories.recordsModule));
+    action("AccGrupos")->setEnabled(bool(m_factories.groupsModule));
+    action("AccPaises")->setEnabled(bool(m_factories.countriesModule));
 }
 
 QMenu* TFormPrincipal::createBarsMenu(QWidget* owner, const QString& name) {
@@ -330,8 +333,30 @@ void TFormPrincipal::createMenus() {
 
 // ---- handlers -----------------------------------------------------------------------------------
 
+void TFormPrincipal::setModuleFactories(ModuleFactories factories) {
+    m_factories = std::move(factories);
+    updateActions();
+}
+
 void TFormPrincipal::openRecordsModule() {
     restoreFromTray();
+    if (m_inTray)
+        return; // the password to restore the window was refused
+    openRecordsPage();
+}
+
+void TFormPrincipal::openGroupsModule() {
+    if (m_factories.groupsModule)
+        m_factories.groupsModule(this);
+}
+
+void TFormPrincipal::openCountriesModule() {
+    if (m_factories.countriesModule)
+        m_factories.countriesModule(this);
+}
+
+void TFormPrincipal::openPasswordGenerator() {
+    Generar_Password(this);
 }
 
 void TFormPrincipal::makeBackup() {

@@ -70,24 +70,53 @@ int TFormPrincipal::openModulePage(QWidget* moduleWindow) {
     }
     auto* page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("tsModulo%1").arg(m_pages->count()));
-    m_moduleOfPage.insert(page, moduleWindow);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    moduleWindow->setParent(page, Qt::Widget);
-    moduleWindow->setAttribute(Qt::WA_DeleteOnClose);
-    layout->addWidget(moduleWindow);
-    moduleWindow->installEventFilter(this);
-    connect(moduleWindow, &QObject::destroyed, this, &TFormPrincipal::moduleWindowGone);
-
     const int index = m_pages->addWidget(page);
+    dockInPage(page, moduleWindow);
     const int tab = m_moduleTabs->addTab(moduleWindow->windowIcon(), moduleWindow->windowTitle());
     m_moduleTabs->setTabData(tab, QVariant::fromValue(page));
-    moduleWindow->show();
     m_pages->setCurrentIndex(index);
     m_moduleTabs->setCurrentIndex(tab);
     activePageChanged();
     Aplicar_Opciones_Principal();
     return index;
+}
+
+QWidget* TFormPrincipal::openRecordsPage() {
+    QWidget* page = m_pages->widget(0);
+    QWidget* window = windowOfPage(page);
+    if (!window) {
+        if (!m_factories.recordsModule)
+            return nullptr;
+        window = m_factories.recordsModule(page);
+        if (!window)
+            return nullptr;
+        dockInPage(page, window);
+        // The records module's tab comes first, as its page does.
+        const int tab =
+            m_moduleTabs->insertTab(0, action("AccBdPpal")->icon(), window->windowTitle());
+        m_moduleTabs->setTabData(tab, QVariant::fromValue(page));
+    }
+    if (m_pages->currentWidget() != page)
+        m_pages->setCurrentWidget(page);
+    activePageChanged();
+    Aplicar_Opciones_Principal();
+    window->setFocus();
+    return window;
+}
+
+void TFormPrincipal::dockInPage(QWidget* page, QWidget* moduleWindow) {
+    m_moduleOfPage.insert(page, moduleWindow);
+    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    moduleWindow->setParent(page, Qt::Widget);
+    moduleWindow->setAttribute(Qt::WA_DeleteOnClose);
+    layout->addWidget(moduleWindow);
+    moduleWindow->installEventFilter(this);
+    connect(moduleWindow, &QObject::destroyed, this, &TFormPrincipal::moduleWindowGone);
+    moduleWindow->show();
 }
 
 int TFormPrincipal::pageOfWindow(const QWidget* window) const {
@@ -125,8 +154,8 @@ void TFormPrincipal::activePageChanged() {
     updateActions();
 }
 
-// The window was freed: its page and tab go, and the nearest page that still holds a module
-// becomes the active one.
+// The window was freed: its page (but tsBdPpal) and tab go, and the nearest page that still holds a
+// module becomes the active one.
 void TFormPrincipal::moduleWindowGone(QObject* window) {
     int removedAt = -1;
     for (int index = 0; index < m_pages->count(); ++index) {
@@ -139,9 +168,12 @@ void TFormPrincipal::moduleWindowGone(QObject* window) {
             if (m_moduleTabs->tabData(tab).value<QWidget*>() == page)
                 m_moduleTabs->removeTab(tab);
         }
-        const QSignalBlocker quiet(m_pages);
-        m_pages->removeWidget(page);
-        page->deleteLater();
+        // The records module's page stays, empty, for the next time the module opens.
+        if (index > 0) {
+            const QSignalBlocker quiet(m_pages);
+            m_pages->removeWidget(page);
+            page->deleteLater();
+        }
         break;
     }
     if (removedAt < 0)

@@ -61,8 +61,10 @@ void TFormPrincipal::firstShow() {
         // failure to open leaves the window without modules, and the shutdown still runs.
         Actualizar_Estructura_Bases_Datos(Directorio_Bases_Datos(), !fTablasActualizadas, true,
                                           [this] { Hacer_Backup(this, &m_module); });
-        m_module.Abrir_Bases_Datos_Permanentes(true);
+        const bool opened = m_module.Abrir_Bases_Datos_Permanentes(true);
         placeWindow();
+        if (opened)
+            openFirstModule();
         Aplicar_Opciones_Principal();
         refreshClock();
         const OptionsRecord& o = optionsRecord();
@@ -77,6 +79,13 @@ void TFormPrincipal::firstShow() {
     chooseSkin(optionsRecord().get(opt::iSkin));
     m_started = true;
     updateActions();
+}
+
+// The module the program opens with: the records on the first start, then as the options say.
+void TFormPrincipal::openFirstModule() {
+    const int page = firstModulePage(optionsRecord());
+    if (page == 0)
+        openRecordsPage();
 }
 
 void TFormPrincipal::placeWindow() {

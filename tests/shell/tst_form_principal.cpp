@@ -153,7 +153,7 @@ void TestFormPrincipal::actions_data() {
     row("AccVerImagenes", none, 47011, 0);
     row("AccWPTools", none, 470, 0);
     row("AccHojaCalc", none, 47030, 0);
-    row("AccGeneradorPasswords", none, 0, 0);
+    row("AccGeneradorPasswords", none, 435, 1);
     row("AccGrupos", none, 0, 0);
     row("AccPaises", none, 0, 0);
     row("AccAgenda", none, 0, 0);
