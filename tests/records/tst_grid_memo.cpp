@@ -256,8 +256,13 @@ void TestGridMemo::blankRowVanishesOnLeaving() {
     fixture.window.show();
     QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
     QVERIFY(fixture.table.edit().ok());
+    const QColor hostColour = grid.grid()->palette().color(QPalette::Base);
+    select(grid, 1, 0);
     grid.grid()->setFocus();
     QTRY_VERIFY(grid.grid()->hasFocus());
+    // Entering takes the focus colour and leaves the position column.
+    QCOMPARE(grid.grid()->currentIndex(), grid.form()->rows()->index(1, 1));
+    QCOMPARE(grid.grid()->palette().color(QPalette::Base), QColor(0xE0, 0xFF, 0xFF));
     command(grid, "AccCrear")->trigger();
     GridMemoEditor* editor = openEditor(grid);
     QVERIFY(editor);
@@ -268,6 +273,7 @@ void TestGridMemo::blankRowVanishesOnLeaving() {
 
     fixture.other->setFocus();
     QTRY_COMPARE(grid.rowCount(), 2);
+    QCOMPARE(grid.grid()->palette().color(QPalette::Base), hostColour);
     grid.Guardar_Lista();
     QCOMPARE(fixture.stored(), kTwoSites);
 }
