@@ -2,6 +2,7 @@
 
 #include "options/options_record.h"
 #include "security/site_list.h"
+#include "util/result.h"
 
 #include <QFont>
 #include <QList>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class QAbstractItemView;
+class QColor;
 class QWidget;
 
 namespace tovik {
@@ -29,6 +31,8 @@ struct GridMemoSetup {
     QStringList captions;        // one per column
     QList<int> defaultShares;    // column widths in per cent, one per column
     QList<int> protectedColumns; // from 1; shown masked, revealed only after the access check
+    QList<int> passwordColumns;  // from 1; the generator can fill them
+    int addressColumn = 0;       // from 1; the address a row opens; 0 for none
     bool showTitles = true;
     QFont font;
     std::function<bool()> accessCheck;         // may be empty: everything allowed
@@ -37,7 +41,8 @@ struct GridMemoSetup {
 };
 
 // The records' site list: "Name", "Address", "User", "Password 1", "Password 2", widths
-// 30/25/15/15/15, the last three protected, checked by Acceso_Campos_Confidenciales.
+// 30/25/15/15/15, the last three protected, checked by Acceso_Campos_Confidenciales; the
+// generator fills the two passwords and a row opens its address.
 GridMemoSetup siteListSetup();
 
 // The grid editor of a list memo (one entry per row, one value per column) placed on a host
@@ -52,13 +57,19 @@ public:
     // Fills the rows from the owner's field, keeping the current row when the record is the same.
     void Cargar_Lista();
     // Writes the rows back into the owner's field; nothing unless the owner is being edited.
+    // A failure to write the field is reported to the user.
     void Guardar_Lista();
+    // The same, handing a failure back instead.
+    Result<void> saveList();
     // Grid options, fonts and colours again, then Cargar_Lista.
     void Refrescar_Lista();
 
     QWidget* window() const;
     QAbstractItemView* grid() const;
     int rowCount() const;
+    TFormGridMemo* form() const { return m_window.get(); }
+    // The background of the position column (the host's category colour); invalid for none.
+    void setFixedColumnColour(const QColor& colour);
 
 private:
     std::unique_ptr<TFormGridMemo> m_window;
