@@ -14,6 +14,7 @@
 #include "security/form_generador_passwords.h"
 #include "shell/control_helpers.h"
 #include "shell/dialog_look.h"
+#include "shell/form_comun.h"
 #include "shell/form_comun_info.h"
 #include "shell/picture_storage.h"
 #include "util/message_dialogs.h"
@@ -418,6 +419,9 @@ void TFormEditarBdPpal::prepareWindow() {
     Preparar_Memo({mNotas, m_data, QStringLiteral("mNotas"), FunctionMain});
     if (view)
         m_data->afterScroll = [this](engine::DataSet&) { Actualizar_Vista(); };
+    // Find, repeat find and locate keys work while the records are browsed.
+    if (TFormComun* common = TFormComun::current())
+        common->Instalar_Teclas(this, view);
     reloadGroups();
     Actualizar_Vista();
     applyLook();
@@ -454,6 +458,8 @@ void TFormEditarBdPpal::endCall() {
     }
     m_gridMemo.reset();
     PanelPasswords->setFocusProxy(nullptr);
+    if (TFormComun* common = TFormComun::current())
+        common->Instalar_Teclas(this, false);
     engine::Query& live = m_module.QryPpalVivo;
     live.copyOnAppend = false;
     if (m_data == &live)

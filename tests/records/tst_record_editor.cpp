@@ -7,8 +7,10 @@
 #include "records/record_editor_rules.h"
 #include "util/program_folders.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void copyTakesTheInsertedIdAndItsOwnBlobRows_data();
     void copyTakesTheInsertedIdAndItsOwnBlobRows();
     void editSavesIntoTheMainQuery();
+    void viewFollowsTheNavigator();
     void blankNameKeepsTheWindowOpen();
     void cancelAsksOnlyAfterChanges_data();
     void cancelAsksOnlyAfterChanges();
@@ -77,6 +80,7 @@ private Q_SLOTS:
     void typedGroupOffersANewOne_data();
     void typedGroupOffersANewOne();
     void unreadablePictureIsReported();
+    void pictureIsExportedAsStoredAndCleared();
 
 private:
     TFormModuloDatos& module() { return *m_data->module(); }
@@ -227,6 +231,7 @@ void TestRecordEditor::addsARecordWithItsGroupNotesPictureAndSites() {
     QVERIFY(jpeg.open(QIODevice::ReadOnly));
     const QByteArray jpegBytes = jpeg.readAll();
     const QString sites = QStringLiteral("Home|https://bank.example|ana|secret1|");
+    optionsRecord().set(opt::fParamVentanas, true);
 
     TFormEditarBdPpal editor(module());
     QString askedFolder;
@@ -261,6 +266,7 @@ void TestRecordEditor::addsARecordWithItsGroupNotesPictureAndSites() {
     QVERIFY(editor.Editar_Registro(2, false));
     QCOMPARE(m_data->dialogs.count(), 0);
     QCOMPARE(askedFolder, Directorio_Programa());
+    QCOMPARE(optionsRecord().get(opt::sDirImagenes), QFileInfo(jpegPath).absolutePath());
 
     const qint64 id = editor.lastSavedId();
     QVERIFY(id > 0);
@@ -347,6 +353,33 @@ void TestRecordEditor::editSavesIntoTheMainQuery() {
     QVERIFY(module().QryPpal.afterScroll);
     QVERIFY(scrolled >= 1);
     QCOMPARE(editor.lastSavedId(), 0);
+}
+
+void TestRecordEditor::viewFollowsTheNavigator() {
+    const qint64 first = addRecord(QStringLiteral("First"), QStringLiteral("one"));
+    const qint64 second = addRecord(QStringLiteral("Second"), QStringLiteral("two"));
+    QVERIFY(module().QryPpal.locate(QStringLiteral("Id"), {first}));
+    TFormEditarBdPpal editor(module());
+    whileOpen(editor, [&] {
+        auto* name = child<QLineEdit>(editor, "edNombre");
+        QCOMPARE(name->text(), QStringLiteral("First"));
+        QVERIFY(!child<QPushButton>(editor, "BtnBuscarImg")->isEnabled());
+        QVERIFY(!child<QWidget>(editor, "BtnGenerador")->isEnabled());
+        child<QAbstractButton>(editor, "DbNavLast")->click();
+        QCOMPARE(module().QryPpal.value(u"Id").toLongLong(), second);
+        QCOMPARE(name->text(), QStringLiteral("Second"));
+        QCOMPARE(child<QLineEdit>(editor, "edNombreNotas")->text(), QStringLiteral("Second"));
+        QCOMPARE(child<QPlainTextEdit>(editor, "mNotas")->toPlainText(), QStringLiteral("two"));
+        QVERIFY(!child<QPushButton>(editor, "BtnAceptar")->isEnabled());
+        child<QPushButton>(editor, "BtnCancelar")->click();
+    });
+    QVERIFY(!editor.Editar_Registro(0));
+    QVERIFY(m_stepsRan);
+    QCOMPARE(m_data->dialogs.count(), 0);
+    // Nothing to save: the record stays as it was.
+    QCOMPARE(storedRow(module(), kBdPpal, second).value("mNotas").toString(),
+             QStringLiteral("two"));
+    QVERIFY(!module().QryPpal.afterScroll);
 }
 
 void TestRecordEditor::blankNameKeepsTheWindowOpen() {
@@ -555,6 +588,47 @@ void TestRecordEditor::unreadablePictureIsReported() {
         editor.reject();
     });
     QVERIFY(!editor.Editar_Registro(1));
+}
+
+void TestRecordEditor::pictureIsExportedAsStoredAndCleared() {
+    const qint64 id = addRecord(QStringLiteral("Bank"));
+    const QByteArray stored = QByteArrayLiteral("\xff\xd8 stored bytes, exported as they are");
+    engine::Query update(module().DbBds);
+    update.setSql(QStringLiteral("update BdPpal set Imagen = x'%1' where Id = %2")
+                      .arg(QString::fromLatin1(stored.toHex()))
+                      .arg(id));
+    QVERIFY(update.execSql().ok());
+    QVERIFY(module().QryPpal.refresh().ok());
+    QVERIFY(module().QryPpal.locate(QStringLiteral("Id"), {id}));
+    const QString exportPath = m_data->path(QStringLiteral("exported.jpg"));
+    TFormEditarBdPpal editor(module());
+    editor.chooseExportFile = [&](QWidget*, const QString&, const QString&) { return exportPath; };
+    whileOpen(editor, [&] {
+        child<QTabWidget>(editor, "PageControl")->setCurrentIndex(3);
+        auto* label = child<QLabel>(editor, "LblNumBytesImg");
+        QCOMPARE(label->text(), QStringLiteral("  Image size: %1 bytes").arg(stored.size()));
+        child<QPushButton>(editor, "BtnExportarImg")->click();
+        QFile exported(exportPath);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QCOMPARE(exported.readAll(), stored);
+
+        auto* clear = child<QPushButton>(editor, "BtnLimpiarImg");
+        QVERIFY(clear->isEnabled());
+        m_data->dialogs.answer(false);
+        clear->click();
+        QVERIFY(!editor.dataSet()->value(u"Imagen").isNull());
+        m_data->dialogs.answer(true);
+        clear->click();
+        QCOMPARE(m_data->dialogs.last().text,
+                 QStringLiteral("Do you want to delete the image from current record?"));
+        QVERIFY(m_data->dialogs.last().defaultIsOther);
+        QVERIFY(editor.dataSet()->value(u"Imagen").toByteArray().isEmpty());
+        QCOMPARE(label->text(), QStringLiteral("  Image size: 0 bytes"));
+        QVERIFY(!clear->isEnabled());
+        child<QPushButton>(editor, "BtnAceptar")->click();
+    });
+    QVERIFY(editor.Editar_Registro(1));
+    QVERIFY(storedRow(module(), kBdPpal, id).value("Imagen").toByteArray().isEmpty());
 }
 
 QTEST_MAIN(TestRecordEditor)
