@@ -61,7 +61,30 @@ constexpr int kInspectorHeaderWidth = 200;
 constexpr int kPaneMinimum = 100;
 constexpr int kSitesWidthsOffset = 100;
 constexpr int kSitesWidthsLength = 44;
-constexpr char kFieldRole[] = "fieldName";
+constexpr char kDateTimeFormat[] = "dd MMM yyyy hh:mm:ss";
+
+struct FieldCaption {
+    const char* field;
+    const char* caption;
+};
+// The captions of the record's fields, shared by the grid's columns and the record details.
+constexpr FieldCaption kFieldCaptions[] = {{"sNombre", "Name"},
+                                           {"sGrupo", "Group"},
+                                           {"mPasswords", "Addresses with passwords"},
+                                           {"mNotas", "Notes"},
+                                           {"Imagen", "Image"},
+                                           {"FechaModif", "Modified"},
+                                           {"sModificadoPor", "Modified by"},
+                                           {"FechaCreacion", "Created"},
+                                           {"sCreadoPor", "Created by"}};
+
+QString captionOf(const QString& field) {
+    for (const FieldCaption& entry : kFieldCaptions) {
+        if (field == QLatin1String(entry.field))
+            return QString::fromLatin1(entry.caption);
+    }
+    return field;
+}
 
 struct PageDesign {
     const char* name;
@@ -168,7 +191,7 @@ void TFormBdPpal::buildActions() {
         addAction(action);
         if (qstrcmp(command.name, "AccNavegarSitio") == 0)
             edition->addSeparator();
-        if (qstrcmp(command.name, "AccCopiar") != 0 &&
+        if (qstrcmp(command.name, "AccCopiar") != 0 && qstrcmp(command.name, "AccInformes") != 0 &&
             qstrcmp(command.name, "AccNavegarSitioMinimizar") != 0)
             edition->addAction(action);
     }
@@ -224,6 +247,7 @@ void TFormBdPpal::buildFilterBar() {
     m_name->setPlaceholderText(QStringLiteral("Type part of a name"));
     m_name->setAccessibleName(QStringLiteral("Filter records by name"));
     m_name->setMinimumWidth(180);
+    m_name->setMaximumWidth(320);
     nameLabel->setBuddy(m_name);
     m_removeName =
         removeButton(m_filterBar, "BtnSupFiltroCampo", QStringLiteral("Remove the name filter"));
@@ -276,16 +300,18 @@ void TFormBdPpal::buildGrid() {
     using grids::EditorKind;
     using grids::HorizontalAlignment;
     QList<ColumnDesign> columns = {
-        {"gvTablesNombre", "sNombre", "Name", 220},
-        {"gvTablesGrupo", "sGrupo", "Group", 120},
-        {"gvTablemPasswords", "mPasswords", "Addresses with passwords", 200},
-        {"gvTablemNotas", "mNotas", "Notes", 200},
-        {"gvTableImagen", "Imagen", "Image", 60, HorizontalAlignment::Centre, EditorKind::Image},
-        {"gvTableFechaModif", "FechaModif", "Modified", 130},
-        {"gvTablesModificadoPor", "sModificadoPor", "Modified by", 100},
-        {"gvTableFechaCreacion", "FechaCreacion", "Created", 130},
-        {"gvTablesCreadoPor", "sCreadoPor", "Created by", 100},
+        {"gvTablesNombre", "sNombre", "", 220},
+        {"gvTablesGrupo", "sGrupo", "", 120},
+        {"gvTablemPasswords", "mPasswords", "", 200},
+        {"gvTablemNotas", "mNotas", "", 200},
+        {"gvTableImagen", "Imagen", "", 60, HorizontalAlignment::Centre, EditorKind::Image},
+        {"gvTableFechaModif", "FechaModif", "", 130},
+        {"gvTablesModificadoPor", "sModificadoPor", "", 100},
+        {"gvTableFechaCreacion", "FechaCreacion", "", 130},
+        {"gvTablesCreadoPor", "sCreadoPor", "", 100},
     };
+    for (ColumnDesign& column : columns)
+        column.caption = captionOf(column.fieldName);
     columns[2].protectedValues = true;
     for (const int hidden : {6, 7, 8})
         columns[hidden].visible = false;
@@ -405,7 +431,7 @@ void TFormBdPpal::buildInspector() {
         head->setFont(0, bold);
         head->setFlags(Qt::ItemIsEnabled);
         for (const QString& field : category.fields) {
-            auto* row = new QTreeWidgetItem(head, {field, QString()});
+            auto* row = new QTreeWidgetItem(head, {captionOf(field), QString()});
             row->setData(0, Qt::UserRole, field);
         }
         head->setExpanded(true);
@@ -478,6 +504,9 @@ void TFormBdPpal::buildMenus() {
 
 void TFormBdPpal::firstShow() {
     tFormMdi::firstShow();
+    // The base names the label after the field; the keyboard path to the edit stays.
+    if (auto* nameLabel = findChild<QLabel*>(QStringLiteral("LblFiltroCampo")))
+        nameLabel->setText(QStringLiteral("  &") + nameLabel->text().trimmed() + QLatin1Char(' '));
     // The base gives every part of the splitter a minimum; the pane may still be collapsed.
     m_infoPanel->setMinimumHeight(kPaneMinimum);
     m_afterScrollTimer->setInterval(kSpreadsheetDelayMs);
@@ -986,8 +1015,6 @@ void TFormBdPpal::refreshInspector() {
         for (int r = 0; r < category->childCount(); ++r) {
             QTreeWidgetItem* row = category->child(r);
             const QString field = row->data(0, Qt::UserRole).toString();
-            const engine::Field* info = query.field(field);
-            row->setText(0, info && !info->displayLabel.isEmpty() ? info->displayLabel : field);
             QString shown;
             if (any && field == u"Imagen") {
                 const QByteArray bytes = query.value(u"Imagen").toByteArray();
@@ -995,7 +1022,10 @@ void TFormBdPpal::refreshInspector() {
             } else if (any && field == u"mPasswords") {
                 shown = Texto_Passwords_Visible(query.value(u"mPasswords").toString());
             } else if (any) {
-                shown = query.text(field);
+                const QVariant value = query.value(field);
+                shown = value.typeId() == QMetaType::QDateTime
+                            ? value.toDateTime().toString(QLatin1String(kDateTimeFormat))
+                            : query.text(field);
             }
             row->setText(1,
                          QString(shown).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified());
