@@ -49,6 +49,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tovik {
 
@@ -132,6 +133,31 @@ QString readableSites(const QString& stored) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The year list opens on this year when none is chosen, and says when it closes.
+class YearList final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> closed;
+
+    void showPopup() override {
+        if (currentIndex() < 0)
+            setCurrentIndex(
+                findText(QString::number(QDate::currentDate().year()) + QLatin1Char(' ')));
+        m_open = true;
+        QComboBox::showPopup();
+    }
+    // Also called when the window hides, with no list open: only a real closing counts.
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        const bool wasOpen = std::exchange(m_open, false);
+        if (wasOpen && closed)
+            closed();
+    }
+
+private:
+    bool m_open = false;
+};
+
 } // namespace
 
 TFormBdPpal::TFormBdPpal(TFormModuloDatos& module, QWidget* owner)
@@ -148,6 +174,8 @@ TFormBdPpal::TFormBdPpal(TFormModuloDatos& module, QWidget* owner)
 }
 
 TFormBdPpal::~TFormBdPpal() {
+    if (auto* years = dynamic_cast<YearList*>(m_year))
+        years->closed = nullptr;
     if (m_started)
         finishClosing();
 }
@@ -228,7 +256,8 @@ void TFormBdPpal::buildFilterBar() {
     const QString yearTip = QStringLiteral("Filter records by year");
     auto* yearLabel = new QLabel(QStringLiteral("  &Year "), m_filterBar);
     yearLabel->setObjectName(QStringLiteral("LblFiltroAnio"));
-    m_year = new QComboBox(m_filterBar);
+    auto* years = new YearList(m_filterBar);
+    m_year = years;
     m_year->setObjectName(QStringLiteral("cbFiltroAnio"));
     m_year->addItems(yearFilterItems());
     m_year->setCurrentIndex(-1);
@@ -276,10 +305,12 @@ void TFormBdPpal::buildFilterBar() {
         m_removeGroup->setEnabled(m_group->currentIndex() >= 0);
         filterInputsChanged();
     });
-    connect(m_year, &QComboBox::activated, this, [this] {
+    const auto yearChosen = [this] {
         m_removeYear->setEnabled(m_year->currentIndex() >= 0);
         filterInputsChanged();
-    });
+    };
+    connect(m_year, &QComboBox::activated, this, yearChosen);
+    years->closed = yearChosen;
     for (QToolButton* button : {m_removeGroup, m_removeYear, m_removeName})
         connect(button, &QToolButton::clicked, this, [this, button] { removeFilter(button); });
     m_group->installEventFilter(this);
@@ -625,7 +656,8 @@ void TFormBdPpal::filterInputsChanged() {
 }
 
 Result<void> TFormBdPpal::Aplicar_Filtros() {
-    if (!m_filtersEnabled)
+    // Only while shown: a closed window leaves the main query closed.
+    if (!m_filtersEnabled || !m_started)
         return {};
     RecordsFilterInputs inputs;
     if (m_group->currentIndex() >= 0)
@@ -724,11 +756,6 @@ bool TFormBdPpal::eventFilter(QObject* watched, QEvent* event) {
         if (button->isEnabled())
             removeFilter(button);
         return true;
-    }
-    if (watched == m_year && key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier) &&
-        m_year->currentIndex() < 0) {
-        m_year->setCurrentIndex(
-            m_year->findText(QString::number(QDate::currentDate().year()) + QLatin1Char(' ')));
     }
     return tFormMdi::eventFilter(watched, event);
 }

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void partsAndCaptions();
     void filtersReachTheQuery();
     void removingAllFilters();
+    void yearListOpensOnThisYear();
     void nameFilterWaitsForTheLastKey();
     void nameFilterFindsTheTextLiterally();
     void emptyListWarns_data();
@@ -307,6 +309,24 @@ void TestRecordsModule::removingAllFilters() {
     QVERIFY(module().QryPpal.recordCount() > 0);
     QVERIFY(act("AccNavegarSitio")->isEnabled());
     QCOMPARE(m_data->dialogs.count(), 0);
+}
+
+// Opened with no year chosen it shows this year; closed, the year shown is the filter.
+void TestRecordsModule::yearListOpensOnThisYear() {
+    openWindow();
+    auto* years = part<QComboBox>("cbFiltroAnio");
+    const QString thisYear = QString::number(QDate::currentDate().year()) + QLatin1Char(' ');
+    years->showPopup();
+    QCOMPARE(years->currentText(), thisYear);
+    QCOMPARE(module().sFiltroExterno, QString());
+    years->hidePopup();
+    QCOMPARE(module().sFiltroExterno,
+             QStringLiteral("(Extract(Year from FechaCreacion) = %1)").arg(thisYear.trimmed()));
+    QVERIFY(part<QToolButton>("BtnSupFiltroAnio")->isEnabled());
+    // Backspace takes it away again.
+    QTest::keyClick(years, Qt::Key_Backspace);
+    QCOMPARE(years->currentIndex(), -1);
+    QCOMPARE(module().sFiltroExterno, QString());
 }
 
 // Three quick keys: nothing is applied while typing, the timer runs again from each key, and
