@@ -1,0 +1,53 @@
+#include "records/records_filter.h"
+
+#include "engine/sql_dialect.h"
+
+namespace tovik {
+
+namespace {
+
+constexpr int kFirstYear = 1900;
+constexpr int kLastYear = 2099;
+
+QString bracketed(const QString& condition) {
+    return QLatin1Char('(') + condition + QLatin1Char(')');
+}
+
+} // namespace
+
+QString nameFilterCondition(const QString& nameField, const QString& typed) {
+    // Upper case the way the engine's upper() does it, so that accented letters meet.
+    const QString pattern =
+        QLatin1Char('%') + engine::sqlLikeEscaped(typed.toUpper()) + QLatin1Char('%');
+    return QStringLiteral("upper(%1) like %2%3")
+        .arg(nameField, engine::sqlQuote(pattern), QString::fromLatin1(engine::kLikeEscape).toLower());
+}
+
+QString recordsFilterText(const RecordsFilterInputs& inputs, const QString& nameField) {
+    QStringList conditions;
+    if (inputs.groupKey >= 0)
+        conditions.append(
+            bracketed(QStringLiteral("pGrupo = ") + QString::number(inputs.groupKey)));
+    if (const int year = yearOfItem(inputs.yearItem); year >= 0)
+        conditions.append(
+            bracketed(QStringLiteral("Extract(Year from FechaCreacion) = %1").arg(year)));
+    if (!inputs.nameText.isEmpty())
+        conditions.append(bracketed(nameFilterCondition(nameField, inputs.nameText)));
+    return conditions.join(QStringLiteral(" and "));
+}
+
+QStringList yearFilterItems() {
+    QStringList items;
+    items.reserve(kLastYear - kFirstYear + 1);
+    for (int year = kFirstYear; year <= kLastYear; ++year)
+        items.append(QString::number(year) + QLatin1Char(' '));
+    return items;
+}
+
+int yearOfItem(const QString& item) {
+    bool ok = false;
+    const int year = item.trimmed().toInt(&ok);
+    return ok && year >= 0 ? year : -1;
+}
+
+} // namespace tovik
