@@ -20,6 +20,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -38,6 +40,27 @@ QString shownText(QString text) {
 
 QIcon commandIcon(const QString& themeName, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(themeName, QApplication::style()->standardIcon(fallback));
+}
+
+// Where the desktop's theme has no picture for a copy command, a badge with its letter keeps the
+// three copy buttons apart when they show no text.
+QIcon badgeIcon(const QString& themeName, const QString& letter) {
+    if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName))
+        return QIcon::fromTheme(themeName);
+    QPixmap badge(32, 32);
+    badge.fill(Qt::transparent);
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2e, 0x6d, 0xb4));
+    painter.drawRoundedRect(QRectF(2, 2, 28, 28), 7, 7);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(badge.rect(), Qt::AlignCenter, letter);
+    return QIcon(badge);
 }
 
 QString withoutMnemonic(QString caption) {
@@ -108,15 +131,18 @@ void TFormPasswords::buildActions() {
     addCommand("AccEnlace", QStringLiteral("&Link"), QStringLiteral("internet-web-browser"), {},
                &TFormPasswords::visitSite)
         ->setIcon(commandIcon(QStringLiteral("internet-web-browser"), QStyle::SP_DirLinkIcon));
-    addCommand("AccUsuario", QStringLiteral("&User"), QStringLiteral("avatar-default"), {},
-               &TFormPasswords::copyUser)
-        ->setToolTip(QStringLiteral("Copy the user name to the clipboard"));
-    addCommand("AccClave1", QStringLiteral("Password &1"), QStringLiteral("dialog-password"), {},
-               &TFormPasswords::copyPassword1)
-        ->setToolTip(QStringLiteral("Copy password 1 to the clipboard"));
-    addCommand("AccClave2", QStringLiteral("Password &2"), QStringLiteral("dialog-password"), {},
-               &TFormPasswords::copyPassword2)
-        ->setToolTip(QStringLiteral("Copy password 2 to the clipboard"));
+    QAction* user =
+        addCommand("AccUsuario", QStringLiteral("&User"), QString(), {}, &TFormPasswords::copyUser);
+    user->setToolTip(QStringLiteral("Copy the user name to the clipboard"));
+    user->setIcon(badgeIcon(QStringLiteral("avatar-default"), QStringLiteral("U")));
+    QAction* first = addCommand("AccClave1", QStringLiteral("Password &1"), QString(), {},
+                                &TFormPasswords::copyPassword1);
+    first->setToolTip(QStringLiteral("Copy password 1 to the clipboard"));
+    first->setIcon(badgeIcon(QString(), QStringLiteral("1")));
+    QAction* second = addCommand("AccClave2", QStringLiteral("Password &2"), QString(), {},
+                                 &TFormPasswords::copyPassword2);
+    second->setToolTip(QStringLiteral("Copy password 2 to the clipboard"));
+    second->setIcon(badgeIcon(QString(), QStringLiteral("2")));
     QAction* close =
         addCommand("AccCerrar", QStringLiteral("&Close"), QStringLiteral("window-close"),
                    QKeySequence(Qt::Key_Escape), &TFormPasswords::closeWindow);
