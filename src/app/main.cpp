@@ -9,6 +9,8 @@
 #include "errors/form_aviso_opcional.h"
 #include "errors/widget_dialogs.h"
 #include "options/options_store.h"
+#include "records/form_bd_ppal.h"
+#include "records/lookup_modules.h"
 #include "security/builtin_values.h"
 #include "security/form_palabra_acceso.h"
 #include "security/form_password.h"
@@ -147,6 +149,10 @@ int startAndRun(SingleInstance& instance, bool optionsUpgraded, bool obsolete) {
         if (auto registered = registerRunOnce(); !registered)
             reportFailure(registered.failure());
     };
+    window.setModuleFactories(
+        {[&module](QWidget* owner) -> QWidget* { return new TFormBdPpal(module, owner); },
+         [&module](QWidget* owner) { openGroupsModule(module, owner); },
+         [&module](QWidget* owner) { openCountriesModule(module, owner); }});
     // The actions every module window shares, addressed to the active module.
     TFormComun common;
     common.setMainWindow(&window);

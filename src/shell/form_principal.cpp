@@ -3,6 +3,7 @@
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/navigator_controller.h"
 #include "security/password_prompts.h"
 #include "shell/active_module.h"
 #include "shell/main_window_placement.h"
@@ -64,8 +65,23 @@ TFormPrincipal::TFormPrincipal(TFormModuloDatos& module, QWidget* parent)
     createPages();
     createStatusBar();
     createTray();
+    createNavigator();
     prepareTemporaryDataFolder();
     updateActions();
+}
+
+void TFormPrincipal::createNavigator() {
+    NavigatorHooks hooks;
+    hooks.sendToTray = [this] { sendToTray(); };
+    hooks.trayIconShown = [this] { return m_tray->isShown(); };
+    hooks.firstRun = [] { return optionsRecord().get(opt::iNumArranques) == 1; };
+    // The browser comes to the front; the Navigator stays on top of it.
+    hooks.lowerMainWindow = [this] {
+        if (isVisible())
+            lower();
+    };
+    m_navigator = std::make_unique<NavigatorController>(m_module, this, std::move(hooks));
+    m_navigatorService = std::make_unique<ScopedService<NavigatorAccess>>(*m_navigator);
 }
 
 TFormPrincipal::~TFormPrincipal() {
@@ -76,6 +92,7 @@ TFormPrincipal::~TFormPrincipal() {
     }
     m_moduleOfPage.clear();
     m_modulesService.reset();
+    m_navigatorService.reset();
     if (m_tray)
         m_tray->hide();
     QDir(Directorio_Datos_Temporales()).removeRecursively();

@@ -21,6 +21,8 @@ class QToolButton;
 
 namespace tovik {
 
+class NavigatorAccess;
+class NavigatorController;
 class TFormModuloDatos;
 class TrayIcon;
 
@@ -72,6 +74,7 @@ public:
     bool isReady() const { return m_ready; }
 
     TrayIcon& trayIcon() const { return *m_tray; }
+    NavigatorController& navigator() const { return *m_navigator; }
 
 protected:
     bool event(QEvent* event) override;
@@ -96,11 +99,14 @@ private:
     void createStatusBar();
     void createPages();
     void createTray();
+    void createNavigator();
     QAction* action(const char* name) const;
     void updateActions();
 
     // Action handlers.
     void openRecordsModule();
+    void openNavigator();
+    void openNavigatorAndMinimise();
     void openGroupsModule();
     void openCountriesModule();
     void openPasswordGenerator();
@@ -163,6 +169,8 @@ private:
     ModuleFactories m_factories;
     std::unique_ptr<ScopedService<ModuleWindows>> m_modulesService;
     DesktopTools* m_tools = nullptr;
+    std::unique_ptr<NavigatorController> m_navigator;
+    std::unique_ptr<ScopedService<NavigatorAccess>> m_navigatorService;
     TrayIcon* m_tray = nullptr;
 
     QHash<QString, QAction*> m_actions;

@@ -39,10 +39,9 @@ namespace {
 
 // The records module and the windows of later work are not built yet: their commands show, but
 // stay disabled.
-const char* const kNotYetAvailable[] = {
-    "AccPasswords", "AccPasswordsMinimizar", "AccOpciones",    "AccCalculadora", "AccHistorial",
-    "AccVer",       "AccInformes",           "AccVerImagenes", "AccWPTools",     "AccHojaCalc",
-    "AccAgenda"};
+const char* const kNotYetAvailable[] = {"AccOpciones", "AccCalculadora", "AccHistorial",
+                                        "AccVer",      "AccInformes",    "AccVerImagenes",
+                                        "AccWPTools",  "AccHojaCalc",    "AccAgenda"};
 
 // Help goes on whatever the state of the program; every other command waits until it is ready.
 bool isHelpCommand(const char* name) {
@@ -118,11 +117,11 @@ void TFormPrincipal::createActions() {
               QStringLiteral("folder-open"), &T::openRecordsModule);
     addAction("AccPasswords", tr("Protected Sites &Navigator"),
               tr("Protected Sites Navigator|Open the Protected Sites Navigator"),
-              K(Qt::ALT | Qt::Key_A), 456, QStringLiteral("system-search"), nullptr);
+              K(Qt::ALT | Qt::Key_A), 456, QStringLiteral("system-search"), &T::openNavigator);
     addAction("AccPasswordsMinimizar", tr("Navigator and &minimise"),
               tr("Navigator and minimise|Open the Protected Sites Navigator and minimise the "
                  "program to the system tray"),
-              K(Qt::ALT | Qt::Key_N), 456, QStringLiteral("go-down"), nullptr);
+              K(Qt::ALT | Qt::Key_N), 456, QStringLiteral("go-down"), &T::openNavigatorAndMinimise);
     addAction("AccOpciones", tr("&Options..."), tr("Options|Program options"),
               K(Qt::CTRL | Qt::Key_O), 4105, QStringLiteral("preferences-system"), nullptr);
     addAction("AccBackup", tr("Make a &backup..."), tr("Backup|Make a backup of the databases"),
@@ -343,6 +342,14 @@ void TFormPrincipal::openRecordsModule() {
     if (m_inTray)
         return; // the password to restore the window was refused
     openRecordsPage();
+}
+
+void TFormPrincipal::openNavigator() {
+    m_navigator->openFromCommand(false);
+}
+
+void TFormPrincipal::openNavigatorAndMinimise() {
+    m_navigator->openFromCommand(true);
 }
 
 void TFormPrincipal::openGroupsModule() {

@@ -7,6 +7,7 @@
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
+#include "security/navigator_controller.h"
 #include "shell/form_principal.h"
 #include "shell/main_window_placement.h"
 #include "shell/skins.h"
@@ -121,7 +122,7 @@ void TFormPrincipal::runStartupPrompts() {
     steps.makeBackup = [this] { Hacer_Backup(this, &m_module); };
     steps.becomeReady = [this] { becomeReady(); };
     steps.showHelp = [](int topic) { Mostrar_Ayuda(topic); };
-    // The Navigator is not part of the program yet: nothing opens at start.
+    steps.openNavigator = [this] { m_navigator->openAtStartup(); };
     tovik::runStartupPrompts(steps, optionsRecord(), currentDateTime().date(), optionsUpgraded);
 }
 
@@ -169,6 +170,7 @@ void TFormPrincipal::runShutdown() {
     OptionsRecord& o = optionsRecord();
     o.set(opt::iUltimaPagina,
           windowOfPage(m_pages->currentWidget()) ? m_pages->currentIndex() : -1);
+    m_navigator->closeForExit();
     closeAllModules();
     // The module windows go now, before the tables they read are closed.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

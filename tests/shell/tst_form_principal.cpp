@@ -130,8 +130,8 @@ void TestFormPrincipal::actions_data() {
         QTest::newRow(name) << QString::fromLatin1(name) << shortcut << help << enabled;
     };
     row("AccBdPpal", QKeySequence(QStringLiteral("Alt+S")), 32010, 0);
-    row("AccPasswords", QKeySequence(QStringLiteral("Alt+A")), 456, 0);
-    row("AccPasswordsMinimizar", QKeySequence(QStringLiteral("Alt+N")), 456, 0);
+    row("AccPasswords", QKeySequence(QStringLiteral("Alt+A")), 456, 1);
+    row("AccPasswordsMinimizar", QKeySequence(QStringLiteral("Alt+N")), 456, 1);
     row("AccOpciones", QKeySequence(QStringLiteral("Ctrl+O")), 4105, 0);
     row("AccBackup", none, 420, 1);
     row("AccRestore", none, 430, 1);
