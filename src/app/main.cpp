@@ -8,12 +8,16 @@
 #include "errors/error_reporter.h"
 #include "errors/form_aviso_opcional.h"
 #include "errors/widget_dialogs.h"
+#include "grids/grid_services_state.h"
+#include "grids/grid_widget.h"
+#include "grids/info_grid.h"
 #include "options/options_store.h"
 #include "records/form_bd_ppal.h"
 #include "records/lookup_modules.h"
 #include "security/builtin_values.h"
 #include "security/form_palabra_acceso.h"
 #include "security/form_password.h"
+#include "shell/active_module.h"
 #include "shell/application.h"
 #include "shell/autostart.h"
 #include "shell/database_folder.h"
@@ -149,6 +153,17 @@ int startAndRun(SingleInstance& instance, bool optionsUpgraded, bool obsolete) {
         if (auto registered = registerRunOnce(); !registered)
             reportFailure(registered.failure());
     };
+    // The grid services rebuild the main query from the grid of the module window in front.
+    grids::Iniciar_UtilDevExpress(
+        module,
+        []() -> std::optional<GridQuery> {
+            QWidget* active = Modulo_Activo();
+            const grids::tInfocxGrid* info = grids::infoOf(
+                active ? active->findChild<grids::GridWidget*>(QStringLiteral("cxGrid")) : nullptr);
+            return info ? info->gridQuery() : std::nullopt;
+        },
+        [] { return optionsRecord().get(opt::fExpandirGrupos); },
+        [] { return optionsRecord().get(opt::fParamVentanas); });
     window.setModuleFactories(
         {[&module](QWidget* owner) -> QWidget* { return new TFormBdPpal(module, owner); },
          [&module](QWidget* owner) { openGroupsModule(module, owner); },
