@@ -13,13 +13,12 @@ QStringList mainQuerySqlLines(const QString& externalFilter, const std::optional
         sortList = grid->cardView ? QStringLiteral("SNOMBRE") : grid->orderBy;
 
     if (gridMode && sortList.contains(QStringLiteral("sGrupo "))) {
-        // The group's name comes from a join when the grid sorts by it.
-        QString extraColumns = QStringLiteral("b.sNombre as sGrupo, ");
-        extraColumns.chop(2);
-        lines.append(
-            QStringLiteral("select a.*, ") + extraColumns +
-            QStringLiteral(" from %1 as a ").arg(kBdPpal) +
-            QStringLiteral("left outer join %1 as b on (a.pGrupo = b.Id) ").arg(kBdGrupos));
+        // The group's name comes from a join when the grid sorts by it. The join is a table of
+        // its own, so that the filters' and the sort's names (sNombre, FechaCreacion ...) mean
+        // the record's fields, not either table's.
+        lines.append(QStringLiteral("select * from (select a.*, b.sNombre as sGrupo from %1 as a "
+                                    "left outer join %2 as b on (a.pGrupo = b.Id))")
+                         .arg(kBdPpal, kBdGrupos));
     } else {
         lines.append(QStringLiteral("select * from %1").arg(kBdPpal));
     }

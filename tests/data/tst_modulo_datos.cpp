@@ -16,6 +16,7 @@
 #include "util/message_dialogs.h"
 #include "util/program_folders.h"
 
+#include <QDate>
 #include <QTest>
 
 using namespace tovik;
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void twinPostStampsAndShowsInTheBrowsingQuery();
     void rebuildingKeepsTheCurrentRecord();
     void gridHooksServeOnlyTheMainQuery();
+    void groupSortKeepsTheRecordFilters_data();
+    void groupSortKeepsTheRecordFilters();
     void changeConflictRetriedQuietlyThenAsked();
     void queryOfAFunction();
     void passwordChangeReencryptsFirst();
@@ -72,8 +75,8 @@ void TestModuloDatos::mainQueryLines_data() {
         << QStringList{"select * from BdPpal", "where fPrueba = True"};
     QTest::newRow("sorted by group")
         << "(a = 1)" << true << GridQuery{true, false, "sGrupo ASC, sNombre DESC", "b = 2"}
-        << QStringList{"select a.*, b.sNombre as sGrupo from BdPpal as a left outer join "
-                       "BdGrupos as b on (a.pGrupo = b.Id) ",
+        << QStringList{"select * from (select a.*, b.sNombre as sGrupo from BdPpal as a left "
+                       "outer join BdGrupos as b on (a.pGrupo = b.Id))",
                        "where (a = 1) and (b = 2)", "order by sGrupo ASC, sNombre DESC NOCASE"};
     QTest::newRow("sorted by Id") << "" << true << GridQuery{true, false, "Id DESC", ""}
                                   << QStringList{"select * from BdPpal", "order by Id DESC"};
@@ -206,6 +209,35 @@ void TestModuloDatos::gridHooksServeOnlyTheMainQuery() {
              QStringList({u"Callback_Construir_Query recibió como parámetro un Query equivocado"_s,
                           u"Callback_Filtro_Externo recibió como parámetro un Query equivocado"_s}));
     QCOMPARE(m_data->dialogs.last().caption, QStringLiteral("Error"));
+}
+
+// Sorting by group joins the groups, whose names and dates would otherwise clash with the
+// record's fields in the filters.
+void TestModuloDatos::groupSortKeepsTheRecordFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("name") << QStringLiteral("(upper(sNombre) like '%A%' escape '\\')");
+    QTest::newRow("year") << QStringLiteral("(Extract(Year from FechaCreacion) = %1)")
+                                 .arg(QDate::currentDate().year());
+    QTest::newRow("name and group")
+        << QStringLiteral("(pGrupo >= 0) and (upper(sNombre) like '%E%' escape '\\')");
+}
+
+void TestModuloDatos::groupSortKeepsTheRecordFilters() {
+    QFETCH(QString, filter);
+    TFormModuloDatos module;
+    QVERIFY(module.Comprobar_Acceso_Bases_Datos().ok());
+    QVERIFY(module.Abrir_Bases_Datos_Permanentes(true));
+    engine::Query plain(module.DbBds);
+    plain.setSql(QStringLiteral("select * from BdPpal where ") + filter);
+    QVERIFY(plain.open().ok());
+    module.sFiltroExterno = filter;
+    module.activeGridQuery = [] {
+        return std::optional<GridQuery>(GridQuery{true, false, "sGrupo ASC, sNombre ASC", ""});
+    };
+    const Result<void> rebuilt = module.Callback_Construir_Query(module.QryPpal);
+    QVERIFY2(rebuilt.ok(), qPrintable(rebuilt.message()));
+    QVERIFY(module.QryPpal.isOpen());
+    QCOMPARE(module.QryPpal.recordCount(), plain.recordCount());
 }
 
 void TestModuloDatos::changeConflictRetriedQuietlyThenAsked() {
