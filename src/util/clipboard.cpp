@@ -55,8 +55,10 @@ void SecretClipboard::clearNow() {
 }
 
 SecretClipboard& SecretClipboard::fallback() {
-    static SecretClipboard guard;
-    return guard;
+    // Never destroyed: a guard going at the very end of the process must not reach a clipboard
+    // that is already gone. The program installs a guard of its own that clears on exit.
+    static auto* guard = new SecretClipboard;
+    return *guard;
 }
 
 } // namespace tovik
