@@ -35,9 +35,11 @@ struct GridMemoSetup {
     int addressColumn = 0;       // from 1; the address a row opens; 0 for none
     bool showTitles = true;
     QFont font;
-    std::function<bool()> accessCheck;         // may be empty: everything allowed
-    std::function<void()> changed;             // after every change; may be empty
-    std::optional<opt::BlockField> widthsSlot; // where the column widths are kept
+    std::function<bool()> accessCheck; // may be empty: everything allowed
+    std::function<void()> changed;     // after every change; may be empty
+    // Where the column widths are kept in the options record (44 bytes: 255 once saved, then
+    // one little-endian int32 share per column); none keeps them for this window only.
+    std::optional<opt::BlockField> widthsSlot;
 };
 
 // The records' site list: "Name", "Address", "User", "Password 1", "Password 2", widths

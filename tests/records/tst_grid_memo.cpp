@@ -163,8 +163,10 @@ void TestGridMemo::widthsSlotRejects() {
 // --- loading and saving -------------------------------------------------------------------------
 
 void TestGridMemo::loadsIncompleteEntryAndSavesWholeEntries() {
+    const QString longName(300, QLatin1Char('n'));
     GridMemoFixture fixture({QStringLiteral("Bank\rbank.example.com\rana\rp1\rp2\rMail\r"
-                                            "mail.example.com\r")});
+                                            "mail.example.com\r"),
+                             longName + QStringLiteral("\raddress\r")});
     QVERIFY(fixture.ok);
     tGridMemo& grid = fixture.create();
     QCOMPARE(grid.rowCount(), 2);
@@ -183,6 +185,13 @@ void TestGridMemo::loadsIncompleteEntryAndSavesWholeEntries() {
     QCOMPARE(fixture.stored(), QStringLiteral("Bank\rbank.example.com\rana\rp1\rp2\r"
                                               "Mail\rmail.example.com\r\r\r\r"));
     grid.Refrescar_Lista();
+    QCOMPARE(grid.window()->toolTip(), QString());
+
+    // A value longer than a line of the list is cut when it is loaded; one row gives no hint.
+    fixture.table.cancel();
+    fixture.table.next();
+    grid.Refrescar_Lista();
+    QCOMPARE(valueAt(grid, 0, 1), longName.left(250));
     QCOMPARE(grid.window()->toolTip(), QString());
 }
 
