@@ -10,6 +10,7 @@
 #include "options/translation.h"
 #include "security/builtin_values.h"
 #include "security/form_generador_passwords.h"
+#include "security/navigator_controller.h"
 #include "shell/active_module.h"
 #include "shell/form_acercade.h"
 #include "shell/form_principal.h"
