@@ -20,6 +20,15 @@ QString singular(int function) {
 
 } // namespace
 
+// A line break pasted into the name would split it in every list: it becomes a space.
+QString storedName(const QString& typed) {
+    QString name = typed;
+    name.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    name.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return name.trimmed();
+}
+
 std::optional<LookupEditMode> lookupEditMode(int mode) {
     switch (mode) {
     case 1:
@@ -68,7 +77,7 @@ Result<void> beginLookupEdit(engine::DataSet& table, LookupEditMode mode, int fu
 
 Result<void> postLookupRecord(engine::DataSet& table, const QString& name,
                               const std::optional<QString>& notes) {
-    if (auto set = table.setValue(kNameField, name.trimmed()); !set)
+    if (auto set = table.setValue(kNameField, storedName(name)); !set)
         return set;
     if (notes && table.hasField(kNotesField)) {
         const QVariant value = notes->isEmpty() ? QVariant() : QVariant(*notes);
@@ -82,8 +91,8 @@ QString postFailureSentence(const Failure& failure, int function, const QString&
     const QString what = singular(function).toLower();
     if (failure.code == engine::kKeyViolation)
         return QStringLiteral("There is already a %1 named \"%2\"; choose another name.")
-            .arg(what, name.trimmed());
-    return QStringLiteral("The %1 \"%2\" could not be saved.").arg(what, name.trimmed());
+            .arg(what, storedName(name));
+    return QStringLiteral("The %1 \"%2\" could not be saved.").arg(what, storedName(name));
 }
 
 Result<bool> deleteLookupRecord(engine::DataSet& table, const QString& name) {

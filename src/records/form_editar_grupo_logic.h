@@ -22,6 +22,8 @@ QString lookupEditorCaption(LookupEditMode mode, bool copying, int function);
 
 // A name made only of spaces is no name.
 bool lookupNameAccepted(const QString& name);
+// The name as stored: without surrounding spaces, a line break turned into a space.
+QString storedName(const QString& typed);
 
 // Edit: the current row goes into edit state. New: a row is inserted (a copy of the current one
 // while the data set copies), a group gets the function number of its data set, and a name given

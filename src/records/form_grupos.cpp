@@ -38,6 +38,12 @@ private:
     engine::DataSet& m_table;
 };
 
+int columnWidth(const QString& field) {
+    if (field == QStringLiteral("sNombre") || field == QStringLiteral("mNotas"))
+        return 200;
+    return field.startsWith(QStringLiteral("Fecha")) ? 150 : 100;
+}
+
 struct RecordAction {
     const char* name;
     const char* text;
@@ -93,7 +99,7 @@ LookupModuleWindow::LookupModuleWindow(TFormModuloDatos& module, QWidget* owner,
     // The columns take their captions from the open table.
     if (auto* table = dynamic_cast<engine::Table*>(Tabla); table && !table->isOpen())
         table->open().ok(); // a failure shows when the window opens the table on its first show
-    resize(720, 420);
+    resize(900, 440);
 }
 
 // The lists that show names of this table (the records' groups) are read again.
@@ -105,25 +111,30 @@ LookupModuleWindow::~LookupModuleWindow() {
         postWindowMessage(next, msg::kTablesChanged, 0);
 }
 
-QString LookupModuleWindow::columnCaption(const QString& field) const {
+// The catalogue's English labels first: the tables' own design labels are not all English.
+QString LookupModuleWindow::columnCaption(const QString& field, const QString& nameCaption) const {
+    if (field == QStringLiteral("sNombre"))
+        return nameCaption;
+    if (const QString label = fieldLabel(field); !label.isEmpty())
+        return label;
     if (Tabla) {
         if (const engine::Field* info = Tabla->field(field); info && !info->displayLabel.isEmpty())
             return info->displayLabel;
     }
-    return fieldLabel(field);
+    return field;
 }
 
 void LookupModuleWindow::addView(const QString& name, const QString& caption,
-                                 grids::GridViewBase* view, const QStringList& fields) {
+                                 grids::GridViewBase* view, const QStringList& fields,
+                                 const QString& nameCaption) {
     view->setObjectName(name);
     QList<grids::ColumnDesign> columns;
     for (const QString& field : fields) {
         grids::ColumnDesign column;
         column.name = QStringLiteral("Col") + field;
         column.fieldName = field;
-        column.caption = columnCaption(field);
-        column.width =
-            field == QStringLiteral("sNombre") || field == QStringLiteral("mNotas") ? 200 : 110;
+        column.caption = columnCaption(field, nameCaption);
+        column.width = columnWidth(field);
         column.searchable = field == QStringLiteral("sNombre");
         columns.append(column);
     }
@@ -196,7 +207,8 @@ TFormGrupos::TFormGrupos(TFormModuloDatos& module, QWidget* owner)
     addView(QStringLiteral("gvTable"), tr("Table"), new grids::GridTableView,
             {QStringLiteral("sNombre"), QStringLiteral("mNotas"), QStringLiteral("FechaModif"),
              QStringLiteral("sModificadoPor"), QStringLiteral("FechaCreacion"),
-             QStringLiteral("sCreadoPor")});
+             QStringLiteral("sCreadoPor")},
+            tr("Name"));
     attachSource();
 }
 

@@ -34,15 +34,16 @@ protected:
     // After a command the window may take the focus back to its grid.
     virtual void afterCommand() {}
 
-    // A view of the table with the columns of these fields; the first added is shown first.
+    // A view of the table with the columns of these fields; the first added is shown first. The
+    // name column is captioned as the editor labels the name.
     void addView(const QString& name, const QString& caption, grids::GridViewBase* view,
-                 const QStringList& fields);
+                 const QStringList& fields, const QString& nameCaption);
     // Hands the table to the grid once its views are added.
     void attachSource();
 
 private:
     void runCommand(int command);
-    QString columnCaption(const QString& field) const;
+    QString columnCaption(const QString& field, const QString& nameCaption) const;
 
     grids::GridWidget* m_grid = nullptr;
     std::unique_ptr<LookupEditor> m_editor;

@@ -14,8 +14,9 @@ TFormPaises::TFormPaises(TFormModuloDatos& module, QWidget* owner)
     const QStringList fields = {QStringLiteral("sNombre"), QStringLiteral("FechaModif"),
                                 QStringLiteral("sModificadoPor"), QStringLiteral("FechaCreacion"),
                                 QStringLiteral("sCreadoPor")};
-    addView(QStringLiteral("gvTable"), tr("Table"), new grids::GridTableView, fields);
-    addView(QStringLiteral("gvCards"), tr("Cards"), new grids::GridCardView, fields);
+    addView(QStringLiteral("gvTable"), tr("Table"), new grids::GridTableView, fields,
+            tr("Country"));
+    addView(QStringLiteral("gvCards"), tr("Cards"), new grids::GridCardView, fields, tr("Country"));
     attachSource();
 }
 

@@ -19,17 +19,20 @@ class HideWatcher final : public QObject {
 public:
     HideWatcher(QWidget& window, QEventLoop& loop)
         : QObject(&window)
+        , m_window(window)
         , m_loop(loop) {
         window.installEventFilter(this);
     }
 
+    // A minimised window is hidden too, but stays visible to Qt: only a real close ends the loop.
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Hide)
+        if (event->type() == QEvent::Hide && !m_window.isVisible())
             m_loop.quit();
         return false;
     }
 
 private:
+    QWidget& m_window;
     QEventLoop& m_loop;
 };
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tovik {
 
@@ -73,7 +74,6 @@ TFormGeneradorPasswords::TFormGeneradorPasswords(QWidget* parent,
     m_password->setObjectName(QStringLiteral("edPassword"));
     m_password->setReadOnly(true);
     m_password->setAccessibleName(tr("Generated password"));
-    m_password->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_password->setMinimumWidth(kPasswordWidth);
     Modo_Edicion_Control(m_password, 0, false);
     // Read-only, but a keyboard user can still reach the password to select it.
@@ -132,6 +132,16 @@ void TFormGeneradorPasswords::showSettings(const GeneratorSettings& settings) {
     m_letters->setChecked(settings.letters);
     m_digits->setChecked(settings.digits);
     m_special->setChecked(settings.special);
+}
+
+// The password in a fixed-width face at the size of the user's fonts, so that look-alike
+// characters (l, 1, I, O, 0) can be told apart.
+void TFormGeneradorPasswords::Aplicar_Apariencia() {
+    tFormBase::Aplicar_Apariencia();
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(std::max(m_password->font().pointSizeF(), fixed.pointSizeF()) + 1);
+    fixed.setBold(false);
+    m_password->setFont(fixed);
 }
 
 void TFormGeneradorPasswords::showEvent(QShowEvent* event) {

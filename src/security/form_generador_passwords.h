@@ -32,6 +32,7 @@ public:
     const QString& copiedPassword() const { return m_copied; }
 
     void Actualizar_Boton_Aceptar();
+    void Aplicar_Apariencia() override;
 
     void done(int result) override;
 

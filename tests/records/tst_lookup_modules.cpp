@@ -128,6 +128,10 @@ private Q_SLOTS:
     void newGroupFromLookup_data();
     void newGroupFromLookup();
     void destroyedWindowRefreshesActiveModule();
+    void modalModuleRunsUntilClosed_data();
+    void modalModuleRunsUntilClosed();
+    void namesAsStored_data();
+    void namesAsStored();
 
 private:
     std::unique_ptr<test::DataFolderFixture> m_fixture;
@@ -457,6 +461,60 @@ void TestLookupModules::destroyedWindowRefreshesActiveModule() {
     }
     QTRY_COMPARE(behind.messages.size(), 1);
     QCOMPARE(behind.messages.first(), std::make_pair(int(msg::kTablesChanged), 0));
+}
+
+// The main window's commands open the module on its own, modally, and go on once it is closed.
+void TestLookupModules::modalModuleRunsUntilClosed_data() {
+    QTest::addColumn<bool>("groups");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("groups") << true << "FormGrupos12";
+    QTest::newRow("countries") << false << "FormPaises";
+}
+
+void TestLookupModules::modalModuleRunsUntilClosed() {
+    QFETCH(bool, groups);
+    QFETCH(QString, name);
+    QString seen;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<LookupModuleWindow*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        seen = window->objectName();
+        modal = window->isModal() && Modulo_Activo() == window;
+        window->showMinimized(); // hidden from sight, not closed
+        QTimer::singleShot(0, window, [window] { window->close(); });
+    });
+    if (groups)
+        openGroupsModule(module(), nullptr);
+    else
+        openCountriesModule(module(), nullptr);
+    QCOMPARE(seen, name);
+    QVERIFY(modal);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// Names are stored on one line and without surrounding spaces; spaces alone are no name.
+void TestLookupModules::namesAsStored_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("spaces around") << "  Games "
+                                   << "Games" << true;
+    QTest::newRow("pasted lines") << "Home\r\nbanking\nand\rcards"
+                                  << "Home banking and cards" << true;
+    QTest::newRow("spaces only") << "   "
+                                 << "" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+}
+
+void TestLookupModules::namesAsStored() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(bool, accepted);
+    QCOMPARE(storedName(typed), stored);
+    QCOMPARE(lookupNameAccepted(typed), accepted);
 }
 
 QTEST_MAIN(TestLookupModules)
