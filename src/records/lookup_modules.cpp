@@ -1,13 +1,80 @@
-// Stand-in until the groups and countries windows are built.
 #include "records/lookup_modules.h"
+
+#include "data/catalogue.h"
+#include "data/modulo_datos.h"
+#include "errors/error_reporter.h"
+#include "records/form_editar_grupo.h"
+#include "records/form_grupos.h"
+#include "records/form_paises.h"
+
+#include <QEvent>
+#include <QEventLoop>
 
 namespace tovik {
 
-void openGroupsModule(TFormModuloDatos&, QWidget*) {}
-void openCountriesModule(TFormModuloDatos&, QWidget*) {}
+namespace {
 
-std::optional<qint64> Nuevo_Grupo_Desde_Lookup(TFormModuloDatos&, QWidget*, const QString&, int) {
-    return std::nullopt;
+// Ends the loop when the window it watches is hidden (closed).
+class HideWatcher final : public QObject {
+public:
+    HideWatcher(QWidget& window, QEventLoop& loop)
+        : QObject(&window)
+        , m_window(window)
+        , m_loop(loop) {
+        window.installEventFilter(this);
+    }
+
+    // A minimised window is hidden too, but stays visible to Qt: only a real close ends the loop.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !m_window.isVisible())
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    QEventLoop& m_loop;
+};
+
+// A module window shown on its own over the program until the user closes it.
+void runModal(LookupModuleWindow& window) {
+    window.setDocked(false);
+    window.setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    const HideWatcher watcher(window, loop);
+    window.show();
+    if (window.isVisible())
+        loop.exec();
+}
+
+} // namespace
+
+void openGroupsModule(TFormModuloDatos& module, QWidget* owner) {
+    TFormGrupos window(module, owner);
+    runModal(window);
+}
+
+void openCountriesModule(TFormModuloDatos& module, QWidget* owner) {
+    TFormPaises window(module, owner);
+    runModal(window);
+}
+
+// Only the groups of function 12 exist; any other function number is taken as the groups'.
+std::optional<qint64> Nuevo_Grupo_Desde_Lookup(TFormModuloDatos& module, QWidget* parent,
+                                               const QString& typed, int functionNumber) {
+    const int function = functionNumber == FunctionGroups ? functionNumber : FunctionGroups;
+    engine::Table& groups = module.aux->TblGrupos;
+    if (!groups.isOpen()) {
+        if (auto opened = groups.open(); !opened) {
+            reportFailure(opened.failure(),
+                          QStringLiteral("The Groups table could not be opened."));
+            return std::nullopt;
+        }
+    }
+    TFormEditarGrupo editor(groups, function, parent);
+    if (!editor.Editar_Grupo(2, typed.trimmed()))
+        return std::nullopt;
+    return groups.lastInsertId();
 }
 
 } // namespace tovik
