@@ -98,7 +98,7 @@ TFormEditarBdPpal::TFormEditarBdPpal(TFormModuloDatos& module, QWidget* parent)
     , tFormBase(this)
     , newGroup(Nuevo_Grupo_Desde_Lookup)
     , openGroups(openGroupsModule)
-    , generatePassword(Generar_Password)
+    , generatePassword([](QWidget* parent) { return Generar_Password(parent); })
     , chooseImageFile(openPictureFile)
     , chooseExportFile(savePictureFile)
     , m_module(module) {

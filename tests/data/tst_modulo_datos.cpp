@@ -195,19 +195,21 @@ void TestModuloDatos::gridHooksServeOnlyTheMainQuery() {
     };
     QVERIFY(module.QryPpal.open().ok());
     QVERIFY(module.Callback_Construir_Query(module.QryPpal).ok());
-    QCOMPARE(module.QryPpal.sql(), mainQuerySqlLines("pGrupo = 2", GridQuery{true, false,
-                                                                            "sNombre DESC", ""}));
+    QCOMPARE(module.QryPpal.sql(),
+             mainQuerySqlLines("pGrupo = 2", GridQuery{true, false, "sNombre DESC", ""}));
     QVERIFY(module.QryPpal.isOpen());
     QCOMPARE(module.Callback_Filtro_Externo(module.QryPpal), QStringLiteral("pGrupo = 2"));
     QCOMPARE(m_data->dialogs.count(), 0);
 
     const QStringList before = module.QryAux.sql();
-    QCOMPARE(module.Callback_Construir_Query(module.QryAux).failure().code, engine::kDroppedQuietly);
+    QCOMPARE(module.Callback_Construir_Query(module.QryAux).failure().code,
+             engine::kDroppedQuietly);
     QCOMPARE(module.QryAux.sql(), before);
     QVERIFY(module.Callback_Filtro_Externo(module.QryAux).isEmpty());
-    QCOMPARE(m_data->dialogs.texts(),
-             QStringList({u"Callback_Construir_Query recibió como parámetro un Query equivocado"_s,
-                          u"Callback_Filtro_Externo recibió como parámetro un Query equivocado"_s}));
+    QCOMPARE(
+        m_data->dialogs.texts(),
+        QStringList({u"Callback_Construir_Query recibió como parámetro un Query equivocado"_s,
+                     u"Callback_Filtro_Externo recibió como parámetro un Query equivocado"_s}));
     QCOMPARE(m_data->dialogs.last().caption, QStringLiteral("Error"));
 }
 
@@ -230,6 +232,7 @@ void TestModuloDatos::groupSortKeepsTheRecordFilters() {
     engine::Query plain(module.DbBds);
     plain.setSql(QStringLiteral("select * from BdPpal where ") + filter);
     QVERIFY(plain.open().ok());
+    QVERIFY(module.QryPpal.open().ok());
     module.sFiltroExterno = filter;
     module.activeGridQuery = [] {
         return std::optional<GridQuery>(GridQuery{true, false, "sGrupo ASC, sNombre ASC", ""});

@@ -4,6 +4,8 @@
 #include "engine/query.h"
 #include "options/options_store.h"
 #include "records/form_editar_bd_ppal.h"
+#include "records/grid_memo_form.h"
+#include "records/grid_memo_rows.h"
 #include "records/record_editor_rules.h"
 #include "util/program_folders.h"
 
@@ -144,6 +146,16 @@ void TestRecordEditor::addBlob(qint64 recordId, const QByteArray& bytes) {
     QVERIFY(query.execSql().ok());
 }
 
+// A line added to the site list as the user adds one: a new row, then its values.
+void addSite(TFormEditarBdPpal& editor, const QStringList& values) {
+    auto* form = editor.findChild<TFormGridMemo*>(QStringLiteral("FormGridMemo"));
+    QVERIFY(form);
+    GridMemoRows& rows = *form->rows();
+    const int row = rows.appendRow();
+    for (int column = 1; column <= values.size(); ++column)
+        QVERIFY(rows.setData(rows.index(row, column), values.at(column - 1)));
+}
+
 void TestRecordEditor::whileOpen(TFormEditarBdPpal& editor, std::function<void()> steps) {
     QTimer::singleShot(0, &editor, [this, &editor, steps] {
         // Calls that end without showing the window leave the steps to run afterwards.
@@ -230,7 +242,7 @@ void TestRecordEditor::addsARecordWithItsGroupNotesPictureAndSites() {
     QFile jpeg(jpegPath);
     QVERIFY(jpeg.open(QIODevice::ReadOnly));
     const QByteArray jpegBytes = jpeg.readAll();
-    const QString sites = QStringLiteral("Home|https://bank.example|ana|secret1|");
+    const QString sites = QStringLiteral("Home\rhttps://bank.example\rana\rsecret1\r\r");
     optionsRecord().set(opt::fParamVentanas, true);
 
     TFormEditarBdPpal editor(module());
@@ -260,7 +272,7 @@ void TestRecordEditor::addsARecordWithItsGroupNotesPictureAndSites() {
         QCOMPARE(child<QLabel>(editor, "LblNumBytesImg")->text(),
                  QStringLiteral("  Image size: %1 bytes").arg(jpegBytes.size()));
         QVERIFY(child<QPushButton>(editor, "BtnLimpiarImg")->isEnabled());
-        QVERIFY(editor.dataSet()->setValue(u"mPasswords", sites).ok());
+        addSite(editor, QStringLiteral("Home|https://bank.example|ana|secret1").split(u'|'));
         ok->click();
     });
     QVERIFY(editor.Editar_Registro(2, false));
@@ -427,7 +439,7 @@ void TestRecordEditor::cancelAsksOnlyAfterChanges() {
         if (change == QLatin1String("name"))
             QTest::keyClicks(child<QLineEdit>(editor, "edNombre"), QStringLiteral("x"));
         else if (change == QLatin1String("sites"))
-            QVERIFY(editor.dataSet()->setValue(u"mPasswords", QStringLiteral("a|b|c|d|e")).ok());
+            addSite(editor, QStringLiteral("a|b|c|d|e").split(u'|'));
         // No keeps the window open; Yes lets it close.
         m_data->dialogs.answer({false, true});
         child<QPushButton>(editor, "BtnCancelar")->click();

@@ -133,7 +133,7 @@ QList<qint64> blobRowsOf(TFormModuloDatos& module, qint64 recordId) {
     QList<qint64> ids;
     if (!query.open())
         return ids;
-    for (bool more = !query.isEmpty(); more; more = query.next())
+    for (; !query.eof(); query.next())
         ids.append(query.value(u"Id").toLongLong());
     return ids;
 }
