@@ -317,6 +317,7 @@ GridCardView::GridCardView(QWidget* parent)
     , m_cells(new GridItemDelegate(this)) {
     m_cardDelegate = new CardDelegate(*this);
     m_list->setObjectName(QStringLiteral("Cards"));
+    m_list->setAccessibleName(QStringLiteral("Cards"));
     m_list->setViewMode(QListView::ListMode);
     m_list->setFlow(QListView::TopToBottom);
     m_list->setWrapping(true);

@@ -39,6 +39,7 @@ GroupPanel::GroupPanel(QWidget* parent)
     , m_placeholder(new QLabel(placeholderText(), this)) {
     setObjectName(QStringLiteral("GroupPanel"));
     setAccessibleName(QStringLiteral("Group by panel"));
+    m_placeholder->setObjectName(QStringLiteral("LblGroupPanel"));
     setAcceptDrops(true);
     setFrameShape(QFrame::StyledPanel);
     setBackgroundRole(QPalette::AlternateBase);

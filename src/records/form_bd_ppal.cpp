@@ -9,6 +9,7 @@
 #include "grids/grid_widget.h"
 #include "grids/info_grid.h"
 #include "options/options_store.h"
+#include "options/translation.h"
 #include "records/document_preview.h"
 #include "records/form_editar_bd_ppal.h"
 #include "records/grid_memo.h"
@@ -17,6 +18,7 @@
 #include "security/password_prompts.h"
 #include "security/program_password.h"
 #include "security/site_list.h"
+#include "shell/control_helpers.h"
 #include "shell/dialog_look.h"
 #include "shell/picture_storage.h"
 #include "util/clipboard.h"
@@ -171,6 +173,8 @@ TFormBdPpal::TFormBdPpal(TFormModuloDatos& module, QWidget* owner)
     buildGrid();
     buildInfoPane();
     buildMenus();
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        nameToolBarButtons(bar);
 }
 
 TFormBdPpal::~TFormBdPpal() {
@@ -259,6 +263,7 @@ void TFormBdPpal::buildFilterBar() {
     auto* years = new YearList(m_filterBar);
     m_year = years;
     m_year->setObjectName(QStringLiteral("cbFiltroAnio"));
+    m_year->setProperty(kDynamicTextProperty, true); // the years are made, not translated
     m_year->addItems(yearFilterItems());
     m_year->setCurrentIndex(-1);
     m_year->setPlaceholderText(QStringLiteral("Any year"));

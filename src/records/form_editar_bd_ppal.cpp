@@ -8,6 +8,7 @@
 #include "engine/query.h"
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
+#include "options/translation.h"
 #include "records/document_preview.h"
 #include "records/grid_memo.h"
 #include "records/lookup_modules.h"
@@ -103,6 +104,7 @@ TFormEditarBdPpal::TFormEditarBdPpal(TFormModuloDatos& module, QWidget* parent)
     , chooseExportFile(savePictureFile)
     , m_module(module) {
     setObjectName(QStringLiteral("FormEditarBdPpal"));
+    setProperty(kDynamicTextProperty, true); // the caption says what the call does
     setWindowTitle(editorCaption(EditorMode::Edit, false, FunctionMain));
     buildWindow();
     wireControls();

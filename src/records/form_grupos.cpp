@@ -8,6 +8,7 @@
 #include "grids/grid_widget.h"
 #include "records/form_editar_grupo.h"
 #include "shell/active_module.h"
+#include "shell/control_helpers.h"
 #include "util/record_questions.h"
 
 #include <QAction>
@@ -100,6 +101,7 @@ LookupModuleWindow::LookupModuleWindow(TFormModuloDatos& module, QWidget* owner,
     if (auto* table = dynamic_cast<engine::Table*>(Tabla); table && !table->isOpen())
         table->open().ok(); // a failure shows when the window opens the table on its first show
     resize(900, 440);
+    nameToolBarButtons(edition);
 }
 
 // The lists that show names of this table (the records' groups) are read again.

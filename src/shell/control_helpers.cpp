@@ -1,5 +1,6 @@
 #include "shell/control_helpers.h"
 
+#include "options/translation.h"
 #include "util/message_dialogs.h"
 
 #include <QAbstractItemView>
@@ -24,6 +25,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace tovik {
@@ -532,6 +534,16 @@ void setGradientToolbars(QWidget* window, bool on) {
             continue;
         toolbar->setProperty(kGradientOnProperty, on);
         toolbar->update();
+    }
+}
+
+void nameToolBarButtons(QToolBar* bar) {
+    for (QAction* item : bar->actions()) {
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(item));
+        if (button && !item->isSeparator()) {
+            button->setAccessibleName(QString(item->text()).remove(QLatin1Char('&')));
+            button->setProperty(kDynamicTextProperty, true);
+        }
     }
 }
 

@@ -62,6 +62,10 @@ void Mostrar_Fuente(const FontRecord& record, QWidget& control);
 // is not a number), style and colour from the control's font.
 FontRecord Leer_Fuente_Control(const QWidget& control);
 
+// The buttons a toolbar made for its actions show the actions' texts, which the language table
+// translates: they are named for screen readers by their action and left out of the table.
+void nameToolBarButtons(QToolBar* bar);
+
 // Enter in the combo box closes its list, runs the handler and goes no further. False, with an
 // error shown, when the combo box has one already.
 bool Instalar_Intro_Combo(QComboBox* combo, std::function<void()> handler);

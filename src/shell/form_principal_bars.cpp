@@ -3,6 +3,7 @@
 #include "options/translation.h"
 #include "security/builtin_values.h"
 #include "security/program_password.h"
+#include "shell/control_helpers.h"
 #include "shell/form_principal.h"
 #include "shell/skins.h"
 #include "shell/tray_icon.h"
@@ -72,13 +73,7 @@ void TFormPrincipal::createToolBar() {
     m_toolBar->addSeparator();
     m_toolBar->addAction(action("AccOpciones"));
     m_toolBar->addAction(action("AccSalir"));
-    // The buttons show their actions' texts, which the language table translates.
-    for (QAction* item : m_toolBar->actions()) {
-        if (QWidget* button = m_toolBar->widgetForAction(item)) {
-            button->setAccessibleName(QString(item->text()).remove(QLatin1Char('&')));
-            button->setProperty(kDynamicTextProperty, true);
-        }
-    }
+    nameToolBarButtons(m_toolBar);
     m_toolBar->toggleViewAction()->setProperty(kDynamicTextProperty, true);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
     m_toolBar->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -14,8 +14,16 @@
 #include "grids/form_editar_config.h"
 #include "grids/memo_button_edit.h"
 #include "options/translation.h"
+#include "records/form_bd_ppal.h"
+#include "records/form_editar_bd_ppal.h"
+#include "records/form_editar_grupo.h"
+#include "records/form_editar_pais.h"
+#include "records/form_grupos.h"
+#include "records/form_paises.h"
+#include "security/form_generador_passwords.h"
 #include "security/form_palabra_acceso.h"
 #include "security/form_password.h"
+#include "security/form_passwords.h"
 #include "security/security_warnings.h"
 #include "shell/form_acercade.h"
 #include "shell/form_comun.h"
@@ -322,6 +330,25 @@ WindowCatalogue::WindowCatalogue()
         entry<SplashWindow>(QStringLiteral("SplashWindow"), static_cast<QWidget*>(nullptr)),
         {QStringLiteral("TFormReindexarBD compress"),
          [=] { return std::make_unique<TFormReindexarBD>(*module, MaintenanceMode::Compress); }},
+        {QStringLiteral("TFormBdPpal"),
+         [=] { return std::make_unique<TFormBdPpal>(*module, nullptr); }},
+        {QStringLiteral("TFormEditarBdPpal"),
+         [=] { return std::make_unique<TFormEditarBdPpal>(*module, nullptr); }},
+        {QStringLiteral("TFormPasswords"),
+         [=] { return std::make_unique<TFormPasswords>(*module); }},
+        {QStringLiteral("TFormGrupos"),
+         [=] { return std::make_unique<TFormGrupos>(*module, nullptr); }},
+        {QStringLiteral("TFormPaises"),
+         [=] { return std::make_unique<TFormPaises>(*module, nullptr); }},
+        {QStringLiteral("TFormEditarGrupo"),
+         [=] {
+             return std::make_unique<TFormEditarGrupo>(module->aux->TblGrupos, FunctionGroups,
+                                                       nullptr);
+         }},
+        {QStringLiteral("TFormEditarPais"),
+         [=] { return std::make_unique<TFormEditarPais>(module->TblPaises, nullptr); }},
+        entry<TFormGeneradorPasswords>(QStringLiteral("TFormGeneradorPasswords"),
+                                       static_cast<QWidget*>(nullptr)),
         {QStringLiteral("TFormReindexarBD repair"),
          [=] { return std::make_unique<TFormReindexarBD>(*module, MaintenanceMode::Repair); }},
     };
