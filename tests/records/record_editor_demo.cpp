@@ -3,6 +3,7 @@
 //   record_editor_demo [--page N]
 #include "data_folder_fixture.h"
 #include "engine/query.h"
+#include "engine/sql_dialect.h"
 #include "options/options_store.h"
 #include "records/form_editar_bd_ppal.h"
 
@@ -46,12 +47,13 @@ int main(int argc, char** argv) {
         return 1;
     TFormModuloDatos& module = *fixture.module();
     engine::Query insert(module.DbBds);
+    const QString sites = QStringLiteral("Online banking\rhttps://bank.example\rana\rs3cret\r\r"
+                                         "Card PIN\r\r\r1234\r\r");
     insert.setSql(
         QStringLiteral(
             "insert into BdPpal (sNombre, mNotas, mPasswords, Imagen) values ('First Bank', "
-            "'Branch 12, Main Street.\nCustomer number 0042.', "
-            "'Online banking|https://bank.example|ana|s3cret|', x'%1')")
-            .arg(QString::fromLatin1(samplePicture().toHex())));
+            "'Branch 12, Main Street.\nCustomer number 0042.', %1, x'%2')")
+            .arg(engine::sqlQuote(sites), QString::fromLatin1(samplePicture().toHex())));
     if (!insert.execSql())
         return 1;
     if (!module.QryPpal.open() ||
