@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -42,13 +41,6 @@ struct Options {
     int runs = 5;
     QString probeFolder; // set in the child that measures memory
     QString only;        // one of open, filter, locate, insert, memory; empty for all
-};
-
-struct Row {
-    QString operation;
-    QList<double> engineMs;
-    QList<double> shellMs;
-    QString note;
 };
 
 [[noreturn]] void die(const QString& message) {
@@ -356,26 +348,6 @@ QList<Row> measureInsert(const Options& options, const Fixture& fixture) {
 }
 
 // ---- report
-
-void printRows(const QList<Row>& rows, int runs) {
-    QTextStream out(stdout);
-    out << QStringLiteral(
-        "\n| operation | engine ms | shell ms | ratio | engine range | shell range "
-        "| notes |\n");
-    out << QStringLiteral("|---|---:|---:|---:|---:|---:|---|\n");
-    for (const Row& row : rows) {
-        const double e = median(row.engineMs);
-        const double s = median(row.shellMs);
-        out << QStringLiteral("| %1 | %2 | %3 | %4× | %5 | %6 | %7 |\n")
-                   .arg(row.operation)
-                   .arg(e, 0, 'f', 1)
-                   .arg(s, 0, 'f', 1)
-                   .arg(s > 0 ? e / s : 0, 0, 'f', 2)
-                   .arg(spread(row.engineMs), spread(row.shellMs), row.note);
-    }
-    out << QStringLiteral("\nMedians of %1 runs each, after one warm-up run of each side.\n")
-               .arg(runs);
-}
 
 void printMemory(const MemoryFigures& m) {
     std::printf("\nMemory of a fresh process opening \"select * from BdPpal\" (%d rows):\n"

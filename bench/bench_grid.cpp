@@ -26,7 +26,6 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
-#include <QTextStream>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
@@ -352,32 +351,6 @@ MemoryFigures measureMemory(const Fixture& fixture, bool gridMode) {
 }
 
 // ---- report
-
-struct Row {
-    QString operation;
-    QList<double> engineMs;
-    QList<double> shellMs;
-    QString note;
-};
-
-void printRows(const QList<Row>& rows, int runs) {
-    QTextStream out(stdout);
-    out << QStringLiteral(
-        "\n| operation | engine ms | shell ms | ratio | engine range | shell range | notes |\n");
-    out << QStringLiteral("|---|---:|---:|---:|---:|---:|---|\n");
-    for (const Row& row : rows) {
-        const double e = median(row.engineMs);
-        const double s = median(row.shellMs);
-        out << QStringLiteral("| %1 | %2 | %3 | %4× | %5 | %6 | %7 |\n")
-                   .arg(row.operation)
-                   .arg(e, 0, 'f', 1)
-                   .arg(s, 0, 'f', 1)
-                   .arg(s > 0 ? e / s : 0, 0, 'f', 2)
-                   .arg(spread(row.engineMs), spread(row.shellMs), row.note);
-    }
-    out << QStringLiteral("\nMedians of %1 runs each, after one warm-up run of each side.\n")
-               .arg(runs);
-}
 
 void printMemory(const MemoryFigures& grid, const MemoryFigures& all) {
     const auto mib = [](qint64 kb) { return kb / 1024.0; };

@@ -32,7 +32,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
-#include <QTextStream>
 #include <QTimer>
 #include <cstdio>
 
@@ -222,32 +221,6 @@ int shellCount(const QString& file, const QString& where) {
     return QString::fromUtf8(run.output).trimmed().toInt();
 }
 
-struct Row {
-    QString operation;
-    QList<double> engineMs;
-    QList<double> shellMs;
-    QString note;
-};
-
-void printRows(const QList<Row>& rows, int runs) {
-    QTextStream out(stdout);
-    out << QStringLiteral(
-        "\n| operation | program ms | shell ms | ratio | program range | shell range | notes |\n");
-    out << QStringLiteral("|---|---:|---:|---:|---:|---:|---|\n");
-    for (const Row& row : rows) {
-        const double e = median(row.engineMs);
-        const double s = median(row.shellMs);
-        out << QStringLiteral("| %1 | %2 | %3 | %4× | %5 | %6 | %7 |\n")
-                   .arg(row.operation)
-                   .arg(e, 0, 'f', 1)
-                   .arg(s, 0, 'f', 1)
-                   .arg(s > 0 ? e / s : 0, 0, 'f', 2)
-                   .arg(spread(row.engineMs), spread(row.shellMs), row.note);
-    }
-    out << QStringLiteral("\nMedians of %1 runs each, after one warm-up run of each side.\n")
-               .arg(runs);
-}
-
 Options parseArguments(const QStringList& arguments) {
     Options options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -347,6 +320,6 @@ int main(int argc, char** argv) {
                 "per run, timed from its start.\n",
                 qPrintable(shellProgram()), kScreenRows);
     std::fflush(stdout);
-    printRows(measure(options, fixture, programFolder), options.runs);
+    printRows(measure(options, fixture, programFolder), options.runs, QStringLiteral("program"));
     return 0;
 }

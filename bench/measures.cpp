@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QTextStream>
 #include <algorithm>
 
 namespace tovik::bench {
@@ -35,6 +36,26 @@ qint64 statusKb(const char* key) {
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+void printRows(const QList<Row>& rows, int runs, const QString& side) {
+    QTextStream out(stdout);
+    out << QStringLiteral("\n| operation | %1 ms | shell ms | ratio | %1 range | shell range "
+                          "| notes |\n")
+               .arg(side);
+    out << QStringLiteral("|---|---:|---:|---:|---:|---:|---|\n");
+    for (const Row& row : rows) {
+        const double e = median(row.engineMs);
+        const double s = median(row.shellMs);
+        out << QStringLiteral("| %1 | %2 | %3 | %4× | %5 | %6 | %7 |\n")
+                   .arg(row.operation)
+                   .arg(e, 0, 'f', 1)
+                   .arg(s, 0, 'f', 1)
+                   .arg(s > 0 ? e / s : 0, 0, 'f', 2)
+                   .arg(spread(row.engineMs), spread(row.shellMs), row.note);
+    }
+    out << QStringLiteral("\nMedians of %1 runs each, after one warm-up run of each side.\n")
+               .arg(runs);
 }
 
 } // namespace tovik::bench

@@ -14,4 +14,16 @@ QString spread(const QList<double>& values); // "low–high" in whole numbers, "
 // A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when it can't be read.
 qint64 statusKb(const char* key);
 
+// One measured operation: its times on our side and on the baseline's.
+struct Row {
+    QString operation;
+    QList<double> engineMs;
+    QList<double> shellMs;
+    QString note;
+};
+
+// The table of medians, ratios and spreads, as the README shows it; `side` names our column
+// ("engine", "program").
+void printRows(const QList<Row>& rows, int runs, const QString& side = QStringLiteral("engine"));
+
 } // namespace tovik::bench
