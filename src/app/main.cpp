@@ -14,6 +14,8 @@
 #include "options/options_store.h"
 #include "records/form_bd_ppal.h"
 #include "records/lookup_modules.h"
+#include "records/record_search.h"
+#include "records/record_viewers.h"
 #include "security/builtin_values.h"
 #include "security/form_palabra_acceso.h"
 #include "security/form_password.h"
@@ -172,6 +174,12 @@ int startAndRun(SingleInstance& instance, bool optionsUpgraded, bool obsolete) {
     TFormComun common;
     common.setMainWindow(&window);
     common.setDataModule(&module);
+    // Search, locate and the viewers of the record windows.
+    RecordSearch search;
+    ScopedService<ModuleSearch> searchScope(search);
+    RecordViewers viewers;
+    ScopedService<MemoViewer> memoViewerScope(viewers);
+    ScopedService<ImageViewerAccess> imageViewerScope(viewers);
     WidgetProgress progress(&window);
     ScopedService<ProgressReporter> progressScope(progress);
     WidgetUpgradeProgress upgradeProgress;

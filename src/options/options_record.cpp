@@ -32,6 +32,7 @@ constexpr std::array kAllFields = {
     TOVIK_SPAN(iMinutosClavePasswords),
     TOVIK_SPAN(fClaveCampos),
     TOVIK_SPAN(iMinutosClaveCampos),
+    TOVIK_SPAN(idleLockMinutes),
     TOVIK_SPAN(iInicioProg),
     TOVIK_SPAN(fPosicionVentanas),
     TOVIK_SPAN(fParamVentanas),

@@ -73,6 +73,10 @@ inline constexpr BoolField fClavePasswords{194};
 inline constexpr ByteField iMinutosClavePasswords{195};
 inline constexpr BoolField fClaveCampos{196};
 inline constexpr ByteField iMinutosClaveCampos{197};
+// Lock the program after this many minutes without input (0: never). It lives in the first byte
+// of the unused stretch after the security switches, so that the defaults button keeps it with
+// them and older files, which hold zero there, read as "never".
+inline constexpr ByteField idleLockMinutes{198};
 
 // Bytes 0 to 697 hold the fields above; the defaults button of the options dialog keeps them.
 inline constexpr int kSecurityPartSize = 698;

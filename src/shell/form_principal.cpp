@@ -6,6 +6,7 @@
 #include "security/navigator_controller.h"
 #include "security/password_prompts.h"
 #include "shell/active_module.h"
+#include "shell/idle_lock.h"
 #include "shell/main_window_placement.h"
 #include "shell/tray_icon.h"
 #include "shell/window_messages.h"
@@ -66,6 +67,7 @@ TFormPrincipal::TFormPrincipal(TFormModuloDatos& module, QWidget* parent)
     createStatusBar();
     createTray();
     createNavigator();
+    createIdleLock();
     prepareTemporaryDataFolder();
     updateActions();
 }
@@ -82,6 +84,13 @@ void TFormPrincipal::createNavigator() {
     };
     m_navigator = std::make_unique<NavigatorController>(m_module, this, std::move(hooks));
     m_navigatorService = std::make_unique<ScopedService<NavigatorAccess>>(*m_navigator);
+}
+
+void TFormPrincipal::createIdleLock() {
+    IdleLock::Hooks hooks;
+    hooks.hideMainWindow = [this] { sendToTray(); };
+    hooks.showMainWindow = [this] { bringBackFromTray(); };
+    m_idleLock = std::make_unique<IdleLock>(std::move(hooks));
 }
 
 TFormPrincipal::~TFormPrincipal() {
@@ -200,9 +209,18 @@ void TFormPrincipal::sendToTray() {
 void TFormPrincipal::restoreFromTray() {
     if (m_tray->lockCount() > 0)
         return;
+    // A locked program comes back only with the password, whatever the restore prompt says.
+    if (m_idleLock->isLocked()) {
+        m_idleLock->unlock();
+        return;
+    }
     if (m_inTray && optionsRecord().get(opt::fClaveRestaurar) &&
         !Comprobar_Password(tr("Restore %1").arg(Nombre_Programa())))
         return;
+    bringBackFromTray();
+}
+
+void TFormPrincipal::bringBackFromTray() {
     m_inTray = false;
     setEnabled(true);
     if (m_outOfSight) {

@@ -2,6 +2,7 @@
 
 #include "shell/desktop_tools.h"
 #include "shell/form_base.h"
+#include "shell/form_opciones.h"
 #include "util/module_windows.h"
 #include "util/service.h"
 
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QActionGroup;
 class QLabel;
@@ -22,6 +24,7 @@ class QToolButton;
 namespace tovik {
 
 class NavigatorAccess;
+class IdleLock;
 class NavigatorController;
 class TFormModuloDatos;
 class TrayIcon;
@@ -75,6 +78,9 @@ public:
 
     TrayIcon& trayIcon() const { return *m_tray; }
     NavigatorController& navigator() const { return *m_navigator; }
+    IdleLock& idleLock() const { return *m_idleLock; }
+    // The options dialog, on the given page or the one shown last.
+    void showOptions(std::optional<OptionsPage> page);
 
 protected:
     bool event(QEvent* event) override;
@@ -100,6 +106,8 @@ private:
     void createPages();
     void createTray();
     void createNavigator();
+    void createIdleLock();
+    void bringBackFromTray();
     QAction* action(const char* name) const;
     void updateActions();
 
@@ -111,6 +119,9 @@ private:
     void openCountriesModule();
     void openPasswordGenerator();
     void openFirstModule();
+    void openOptions();
+    void openCalculator();
+    void openImageViewer();
     void makeBackup();
     void restoreBackup();
     void startSystemCalculator();
@@ -171,6 +182,7 @@ private:
     DesktopTools* m_tools = nullptr;
     std::unique_ptr<NavigatorController> m_navigator;
     std::unique_ptr<ScopedService<NavigatorAccess>> m_navigatorService;
+    std::unique_ptr<IdleLock> m_idleLock;
     TrayIcon* m_tray = nullptr;
 
     QHash<QString, QAction*> m_actions;

@@ -13,10 +13,15 @@
 #include "security/navigator_controller.h"
 #include "shell/active_module.h"
 #include "shell/form_acercade.h"
+#include "shell/form_mdi.h"
+#include "shell/form_opciones.h"
 #include "shell/form_principal.h"
+#include "shell/idle_lock.h"
+#include "shell/image_viewer_access.h"
 #include "shell/main_window_placement.h"
 #include "shell/skins.h"
 #include "shell/window_messages.h"
+#include "util/calculator_window.h"
 #include "util/help.h"
 #include "util/message_dialogs.h"
 #include "util/program_folders.h"
@@ -40,9 +45,8 @@ namespace {
 
 // The records module and the windows of later work are not built yet: their commands show, but
 // stay disabled.
-const char* const kNotYetAvailable[] = {"AccOpciones", "AccCalculadora", "AccHistorial",
-                                        "AccVer",      "AccInformes",    "AccVerImagenes",
-                                        "AccWPTools",  "AccHojaCalc",    "AccAgenda"};
+const char* const kNotYetAvailable[] = {"AccHistorial", "AccVer",      "AccInformes",
+                                        "AccWPTools",   "AccHojaCalc", "AccAgenda"};
 
 // Help goes on whatever the state of the program; every other command waits until it is ready.
 bool isHelpCommand(const char* name) {
@@ -124,14 +128,14 @@ void TFormPrincipal::createActions() {
                  "program to the system tray"),
               K(Qt::ALT | Qt::Key_N), 456, QStringLiteral("go-down"), &T::openNavigatorAndMinimise);
     addAction("AccOpciones", tr("&Options..."), tr("Options|Program options"),
-              K(Qt::CTRL | Qt::Key_O), 4105, QStringLiteral("preferences-system"), nullptr);
+              K(Qt::CTRL | Qt::Key_O), 4105, QStringLiteral("preferences-system"), &T::openOptions);
     addAction("AccBackup", tr("Make a &backup..."), tr("Backup|Make a backup of the databases"),
               K(), 420, QStringLiteral("document-save"), &T::makeBackup);
     addAction("AccRestore", tr("&Restore a backup..."),
               tr("Restore|Restore a backup of the databases"), K(), 430,
               QStringLiteral("document-revert"), &T::restoreBackup);
     addAction("AccCalculadora", tr("Program &calculator"), tr("Program calculator"), K(), 450,
-              QStringLiteral("accessories-calculator"), nullptr);
+              QStringLiteral("accessories-calculator"), &T::openCalculator);
     addAction("AccCalculadoraWin", tr("S&ystem calculator"),
               tr("System calculator|Start the desktop's calculator"), K(), 0,
               QStringLiteral("accessories-calculator"), &T::startSystemCalculator);
@@ -165,7 +169,7 @@ void TFormPrincipal::createActions() {
     addAction("AccInformes", tr("Re&ports"), tr("Reports"), K(Qt::CTRL | Qt::Key_P), 0, QString(),
               nullptr);
     addAction("AccVerImagenes", tr("&Image viewer"), tr("Image viewer"), K(), 47011,
-              QStringLiteral("image-x-generic"), nullptr);
+              QStringLiteral("image-x-generic"), &T::openImageViewer);
     addAction("AccWPTools", tr("&Word processor"), tr("Word processor"), K(), 470,
               QStringLiteral("x-office-document"), nullptr);
     addAction("AccHojaCalc", tr("&Spreadsheet"), tr("Spreadsheet"), K(), 47030,
@@ -216,8 +220,8 @@ void TFormPrincipal::createActions() {
 
 void TFormPrincipal::updateActions() {
     const bool moduleActive = Modulo_Activo() != nullptr && pageOfWindow(Modulo_Activo()) >= 0;
-    for (const char* name : {"AccBuscar", "AccRepBuscar", "AccLocalizar", "AccCerrarFuncion",
-                             "AccCerrarFuncionActiva", "AccCerrarFunciones"})
+    for (const char* name : {"AccBuscar", "AccRepBuscar", "AccLocalizar", "AccVerImagenes",
+                             "AccCerrarFuncion", "AccCerrarFuncionActiva", "AccCerrarFunciones"})
         action(name)->setEnabled(moduleActive);
     action("AccBarraTareas")->setEnabled(optionsRecord().get(opt::fBarraTareas));
     action("AccCalculadoraWin")->setEnabled(m_tools->available(DesktopTool::Calculator));
@@ -375,6 +379,34 @@ void TFormPrincipal::restoreBackup() {
     // The restored data may hold another password: the lock icon follows.
     if (runRestoreDialog(this, &m_module))
         Aplicar_Opciones_Principal();
+}
+
+void TFormPrincipal::openOptions() {
+    showOptions(std::nullopt);
+}
+
+void TFormPrincipal::showOptions(std::optional<OptionsPage> page) {
+    if (!m_ready)
+        return;
+    const OptionsDialogOutcome outcome = Mostrar_Opciones(this, m_module, page);
+    if (!outcome.accepted)
+        return;
+    if (outcome.skinChanged)
+        chooseSkin(optionsRecord().get(opt::iSkin));
+    Aplicar_Opciones_Principal();
+    m_idleLock->applyOptions();
+    // The module windows were closed for the tables to change their password.
+    if (outcome.passwordChanged)
+        openFirstModule();
+}
+
+void TFormPrincipal::openCalculator() {
+    showProgramCalculator(this);
+}
+
+void TFormPrincipal::openImageViewer() {
+    if (auto* module = qobject_cast<tFormMdi*>(Modulo_Activo()))
+        Service<ImageViewerAccess>::get().open(*module);
 }
 
 void TFormPrincipal::startSystemCalculator() {

@@ -103,6 +103,7 @@ void TFormPrincipal::createStatusBar() {
     m_lock->setObjectName(QStringLiteral("dxBarButtonImgCandado"));
     m_lock->setAutoRaise(true);
     m_lock->setAccessibleName(tr("Data protection"));
+    connect(m_lock, &QToolButton::clicked, this, [this] { showOptions(OptionsPage::Security); });
     bar->addPermanentWidget(m_lock);
 
     m_date = statusLabel("dxBarFecha", tr("Current date"), bar);

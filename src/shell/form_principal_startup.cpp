@@ -9,6 +9,7 @@
 #include "security/builtin_values.h"
 #include "security/navigator_controller.h"
 #include "shell/form_principal.h"
+#include "shell/idle_lock.h"
 #include "shell/main_window_placement.h"
 #include "shell/skins.h"
 #include "shell/startup_prompts.h"
@@ -129,6 +130,7 @@ void TFormPrincipal::runStartupPrompts() {
 void TFormPrincipal::becomeReady() {
     m_tray->unlock();
     m_ready = true;
+    m_idleLock->applyOptions();
     updateActions();
     update();
     Cursor_Reiniciar();

@@ -58,6 +58,7 @@ void TestOptionsRecord::fieldOffsets_data() {
         {"fHayClave", 34, 1},
         {"dFechaUltimoBackup", 163, 8},
         {"iMinutosClaveCampos", 197, 1},
+        {"idleLockMinutes", 198, 1},
         {"iInicioProg", 698, 1},
         {"fPosicionVentanas", 699, 1},
         {"iDiasBackup", 715, 4},

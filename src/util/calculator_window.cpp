@@ -1,0 +1,7 @@
+#include "util/calculator_window.h"
+
+namespace tovik {
+
+void showProgramCalculator(QWidget*) {}
+
+} // namespace tovik
