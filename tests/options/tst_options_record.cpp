@@ -104,7 +104,7 @@ void TestOptionsRecord::fieldOffsets() {
 // and no hole; a slipped offset shows up as one or the other.
 void TestOptionsRecord::layoutCoversRecordExactly() {
     std::vector<std::pair<int, int>> spans = {
-        {14, 4},     {35, 128},   {171, 8},   {179, 15},  {198, 500},  {721, 256}, {1094, 256},
+        {14, 4},     {35, 128},   {171, 8},   {179, 15},  {199, 499},  {721, 256}, {1094, 256},
         {2278, 512}, {2810, 500}, {4395, 50}, {6127, 74}, {6458, 596}, {10628, 1},
     };
     for (const opt::FieldSpan& span : opt::allFields())

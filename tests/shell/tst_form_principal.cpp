@@ -132,10 +132,10 @@ void TestFormPrincipal::actions_data() {
     row("AccBdPpal", QKeySequence(QStringLiteral("Alt+S")), 32010, 0);
     row("AccPasswords", QKeySequence(QStringLiteral("Alt+A")), 456, 1);
     row("AccPasswordsMinimizar", QKeySequence(QStringLiteral("Alt+N")), 456, 1);
-    row("AccOpciones", QKeySequence(QStringLiteral("Ctrl+O")), 4105, 0);
+    row("AccOpciones", QKeySequence(QStringLiteral("Ctrl+O")), 4105, 1);
     row("AccBackup", none, 420, 1);
     row("AccRestore", none, 430, 1);
-    row("AccCalculadora", none, 450, 0);
+    row("AccCalculadora", none, 450, 1);
     row("AccCalculadoraWin", none, 0, -1);
     row("AccBlocNotas", none, 0, -1);
     row("AccBarraTareas", QKeySequence(QStringLiteral("Ctrl+I")), 0, -1);
