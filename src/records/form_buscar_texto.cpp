@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -29,15 +30,37 @@ namespace {
 constexpr int kFindHelpContext = 2470;
 constexpr int kIconSize = 32;
 
-QIcon commandIcon(bool again) {
+// A magnifying glass, with a turning arrow for a repeated search, where the desktop's icon theme
+// has no icon for the command.
+QPixmap drawnSearchIcon(bool again) {
+    QPixmap picture(kIconSize, kIconSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x1F, 0x3A, 0x68), 3.5, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(QColor(0xDD, 0xEB, 0xF7));
+    painter.drawEllipse(QRectF(3, 3, 18, 18));
+    painter.drawLine(QPointF(19, 19), QPointF(28, 28));
+    if (again) {
+        painter.setPen(QPen(QColor(0x2E, 0x8B, 0x3A), 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(7.5, 7.5, 9, 9), 90 * 16, 270 * 16);
+        painter.drawLine(QPointF(12, 7.5), QPointF(15, 5));
+        painter.drawLine(QPointF(12, 7.5), QPointF(15, 10));
+    }
+    return picture;
+}
+
+// The icon of the command that opened the dialog.
+QPixmap commandPicture(bool again) {
     const QString name = again ? QStringLiteral("AccRepBuscar") : QStringLiteral("AccBuscar");
     if (TFormComun* comun = TFormComun::current()) {
         if (QAction* action = comun->action(name); action && !action->icon().isNull())
-            return action->icon();
+            return action->icon().pixmap(kIconSize, kIconSize);
     }
-    return QIcon::fromTheme(again ? QStringLiteral("edit-find-replace")
-                                  : QStringLiteral("edit-find"),
-                            QIcon::fromTheme(QStringLiteral("edit-find")));
+    const QIcon themed =
+        QIcon::fromTheme(again ? QStringLiteral("edit-find-replace") : QStringLiteral("edit-find"));
+    return themed.isNull() ? drawnSearchIcon(again) : themed.pixmap(kIconSize, kIconSize);
 }
 
 QCheckBox* checkBox(const char* name, const QString& caption, QWidget* parent) {
@@ -160,7 +183,7 @@ void TFormBuscarTexto::Buscar_Texto(engine::DataSet& dataSet, bool again, grids:
     ProgressBar->reset();
     ProgressBar->setRange(0, 1);
     ProgressBar->setValue(0);
-    Imagen->setPixmap(commandIcon(again).pixmap(kIconSize, kIconSize));
+    Imagen->setPixmap(commandPicture(again));
     enableInputs(true);
     Actualizar_Boton_Aceptar();
     exec();

@@ -6,13 +6,16 @@
 #include "data_folder_fixture.h"
 #include "engine/query.h"
 #include "engine/sql_dialect.h"
+#include "grids/grid_row_model.h"
 #include "grids/grid_services_state.h"
+#include "grids/grid_table_view.h"
 #include "grids/grid_widget.h"
 #include "grids/info_grid.h"
 #include "options/options_store.h"
 #include "records/form_bd_ppal.h"
 #include "records/form_buscar_texto.h"
 #include "records/form_localizar_registro.h"
+#include "records/form_paises.h"
 #include "records/locate_query.h"
 #include "records/record_search.h"
 #include "records/search_rules.h"
@@ -169,6 +172,7 @@ private Q_SLOTS:
     void searchDialogKeepsTextsAndRepeatsByItself();
     void moduleFindMovesToTheRecord();
     void moduleFindOnEmptyTableWarns();
+    void moduleFindWalksTheGridInItsOrder();
     void moduleLocateMovesToTheRecord();
 };
 
@@ -849,6 +853,46 @@ void TestRecordSearch::moduleFindOnEmptyTableWarns() {
     QCOMPARE(records.data.fixture.dialogs.texts(),
              (QStringList{"The database has not available records",
                           "The database has not available records"}));
+}
+
+void TestRecordSearch::moduleFindWalksTheGridInItsOrder() {
+    RecordsWindow records;
+    QVERIFY(records.data.ok);
+    TFormPaises countries(*records.data.fixture.module(), nullptr);
+    countries.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&countries));
+    auto* view = qobject_cast<grids::GridTableView*>(
+        countries.findChild<grids::GridWidget*>(QStringLiteral("cxGrid"))->activeView());
+    QVERIFY(view);
+    QVERIFY(!view->gridMode()); // the grid holds every country
+    QVERIFY(view->setSorting({{kName, grids::SortOrder::Descending}}).ok());
+    engine::DataSet& table = *countries.Tabla;
+    QVERIFY(table.recordCount() > 2);
+    // The first country holding an "a" as the grid shows them, and in the table's own order.
+    const int name = table.fieldIndex(kName);
+    auto firstWithA = [&table, name](const QList<int>& rows) {
+        for (const int row : rows) {
+            if (table.valueAt(row, name).toString().contains(u'a', Qt::CaseInsensitive))
+                return table.valueAt(row, name).toString();
+        }
+        return QString();
+    };
+    QList<int> tableOrder;
+    for (int row = 0; row < table.recordCount(); ++row)
+        tableOrder.append(row);
+    const QString shownFirst = firstWithA(view->rowModel()->shownSourceRows());
+    QVERIFY(!shownFirst.isEmpty());
+    QVERIFY(shownFirst != firstWithA(tableOrder));
+    whileOpen<TFormBuscarTexto>([](TFormBuscarTexto& shown) {
+        child<QComboBox>(shown, "cbCampoBusqueda")->setCurrentIndex(1); // the name
+        child<QComboBox>(shown, "cbTextoBuscado")->setEditText(QStringLiteral("a"));
+        child<QPushButton>(shown, "BtnAceptar")->click();
+    });
+    postWindowMessage(&countries, msg::kFindText, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(table.value(kName).toString(), shownFirst);
+    QCOMPARE(view->currentRecord(), table.recNo());
+    countries.close();
 }
 
 void TestRecordSearch::moduleLocateMovesToTheRecord() {
