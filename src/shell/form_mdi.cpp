@@ -16,9 +16,11 @@
 #include "shell/common_lists.h"
 #include "shell/form_comun.h"
 #include "shell/form_comun_info.h"
+#include "shell/module_search.h"
 #include "util/dates.h"
 #include "util/help.h"
 #include "util/message_dialogs.h"
+#include "util/record_questions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +73,35 @@ const QStringList& sharedRecordActionNames() {
                                       QStringLiteral("AccEditarHistorial"),
                                       QStringLiteral("AccInformeHistorial")};
     return names;
+}
+
+// The search dialog over the module; afterwards the module's after-scroll handling runs once and
+// the repeat command is offered exactly while the dialog holds a text.
+void findInModule(tFormMdi& module, bool again) {
+    engine::DataSet* table = module.Tabla;
+    if (!table || !Hay_Registros(table->isOpen() ? table->recordCount() : 0))
+        return;
+    const bool hasText = Service<ModuleSearch>::get().findText(module, again);
+    if (TFormComun* comun = TFormComun::current())
+        comun->setHasSearchText(hasText);
+    if (table->afterScroll)
+        table->afterScroll(*table);
+    module.Actualizar_Acciones(-1);
+}
+
+// The locate dialog over the module; the record chosen becomes the current one, the after-scroll
+// handling held back meanwhile and run once at the end.
+void locateInModule(tFormMdi& module) {
+    engine::DataSet* table = module.Tabla;
+    if (!table || !Hay_Registros(table->isOpen() ? table->recordCount() : 0))
+        return;
+    const qint64 key = Service<ModuleSearch>::get().locate(module);
+    if (key <= 0)
+        return;
+    engine::EventHold hold =
+        table->holdEvents(engine::HeldEvent::AfterScroll, engine::OnRelease::FireAlways,
+                          engine::HoldNotifications::Yes);
+    table->locate(QStringLiteral("Id"), {key});
 }
 
 QString colourName(Colour colour) {
@@ -245,6 +276,12 @@ bool tFormMdi::baseMessage(const WindowMessage& message) {
         return true;
     case msg::kDeleteAvailable:
         deleteAvailableRecords();
+        return true;
+    case msg::kFindText:
+        findInModule(*this, message.wParam() == 1);
+        return true;
+    case msg::kLocateRecord:
+        locateInModule(*this);
         return true;
     case msg::kAfterDelete:
         if (Tabla && Tabla->afterDelete)
