@@ -282,7 +282,9 @@ void TestOptionsDialog::okWritesTheOptionsFile() {
     child<QCheckBox>(*form, "chbBarraEstado")->setChecked(!statusBar);
     child<QCheckBox>(*form, "chbTextoUsrCabInformes")->setChecked(true);
     child<QLineEdit>(*form, "edTextoUsrCabInformes")->setText(u"Private: do not copy"_s);
-    form->chooseFont = [](QWidget*, const QFont& initial, bool effects) -> std::optional<QFont> {
+    int fontDialogs = 0;
+    form->chooseFont = [&](QWidget*, const QFont& initial, bool effects) -> std::optional<QFont> {
+        ++fontDialogs;
         QFont chosen = initial;
         chosen.setFamily(u"DejaVu Serif"_s);
         chosen.setPointSize(11);
@@ -292,7 +294,14 @@ void TestOptionsDialog::okWritesTheOptionsFile() {
     form->chooseColour = [](QWidget*, const QColor&) -> std::optional<QColor> {
         return QColor(0x12, 0x34, 0x56);
     };
+    // Tabbing through the page opens nothing: a dialog on entering would trap the keyboard.
+    child<QTabWidget>(*form, "PageControl")->setCurrentIndex(int(OptionsPage::Appearance));
+    QApplication::setActiveWindow(form.get());
+    child<QLineEdit>(*form, "edFontGrids")->setFocus();
+    QVERIFY(child<QLineEdit>(*form, "edFontGrids")->hasFocus());
+    QCOMPARE(fontDialogs, 0);
     QTest::mouseClick(child<QLineEdit>(*form, "edFontGrids"), Qt::LeftButton);
+    QCOMPARE(fontDialogs, 1);
     QCOMPARE(child<QLineEdit>(*form, "edFontGrids")->text(), u" DejaVu Serif, 11"_s);
     QTest::keyClick(child<QLineEdit>(*form, "edColorGrids"), Qt::Key_Return);
     QTest::mouseClick(child<QPushButton>(*form, "BtnAceptar"), Qt::LeftButton);
