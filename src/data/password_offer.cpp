@@ -39,7 +39,8 @@ std::optional<SecretBytes> chooseTableForm() {
     return std::move(*form);
 }
 
-// Runtime prompts are for a computer that others can reach; the user says so.
+} // namespace
+
 bool othersCanUseTheComputer() {
     return Pedir_Confirmacion(
         QStringLiteral("Security while the program is running"),
@@ -53,8 +54,6 @@ bool othersCanUseTheComputer() {
             "closed."),
         false);
 }
-
-} // namespace
 
 bool offerPasswordAtStart(TFormModuloDatos& dataModule) {
     if (Hay_Password_Programa() || !optionsRecord().get(opt::fAvisoDatosInseguros))

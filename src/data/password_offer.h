@@ -15,4 +15,9 @@ class TFormModuloDatos;
 // was set: the main window refreshes.
 bool offerPasswordAtStart(TFormModuloDatos& dataModule);
 
+// "Security while the program is running", asked once a first password is chosen: runtime
+// prompts are for a computer that others can reach, and the user says whether it is one. Yes is
+// the default.
+bool othersCanUseTheComputer();
+
 } // namespace tovik
