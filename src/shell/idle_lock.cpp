@@ -215,9 +215,10 @@ void IdleLock::conceal(QWidget* window) {
         std::find_if(m_state->concealed.begin(), m_state->concealed.end(),
                      [window](const Concealed& entry) { return entry.window == window; });
     if (known != m_state->concealed.end()) {
-        // Shown again while locked (by the program, not the person): out of sight again.
+        // A hidden window shown again by the program goes out of sight again. A covered one
+        // brought up by the person shows its cover, the way back in.
         if (known->cover)
-            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+            known->cover->raise();
         else
             window->hide();
         return;

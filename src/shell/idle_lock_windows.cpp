@@ -26,6 +26,7 @@ public:
     explicit Padlock(QWidget* parent)
         : QWidget(parent) {
         setObjectName(QStringLiteral("ImgPadlock"));
+        setAccessibleName(lockedText());
         setFixedSize(kPadlockSize, kPadlockSize);
     }
 
@@ -162,7 +163,10 @@ IdleLockWindow::IdleLockWindow(QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("IdleLockWindow"));
     setWindowTitle(lockedText());
+    // It must never keep the program running once the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     m_unlock = buildLockedPanel(this);
+    m_unlock->setFocus();
     connect(m_unlock, &QPushButton::clicked, this, &IdleLockWindow::unlockRequested);
     setMinimumSize(kLockWindowSize);
     centreOnScreen(this);
