@@ -195,19 +195,27 @@ void IdleLock::lockNow() {
         if (window->isVisible() && isOrdinaryWindow(window) && !isOwnWindow(window))
             conceal(window);
     }
-    const bool covered = std::any_of(m_state->concealed.begin(), m_state->concealed.end(),
-                                     [](const Concealed& entry) { return !entry.cover.isNull(); });
-    // A covered dialog stays on the task bar to unlock from; otherwise, without a tray to come
-    // back from, a small window must stay in reach.
-    if (!covered && !TrayIcon::available()) {
-        m_state->lockWindow = new IdleLockWindow();
-        connect(m_state->lockWindow, &IdleLockWindow::unlockRequested, this,
-                &IdleLock::requestUnlock, Qt::QueuedConnection);
-        m_state->lockWindow->show();
-        m_state->lockWindow->raise();
-        m_state->lockWindow->activateWindow();
-    }
+    keepWayBack();
     Q_EMIT lockedChanged(true);
+}
+
+// A covered dialog stays on the task bar to unlock from; otherwise, without a tray to come back
+// from, a small window must stay in reach.
+void IdleLock::keepWayBack() {
+    if (!m_state->locked || m_state->lockWindow || TrayIcon::available())
+        return;
+    const bool covered = std::any_of(
+        m_state->concealed.begin(), m_state->concealed.end(), [](const Concealed& entry) {
+            return entry.cover && entry.window && entry.window->isVisible();
+        });
+    if (covered)
+        return;
+    m_state->lockWindow = new IdleLockWindow();
+    connect(m_state->lockWindow, &IdleLockWindow::unlockRequested, this, &IdleLock::requestUnlock,
+            Qt::QueuedConnection);
+    m_state->lockWindow->show();
+    m_state->lockWindow->raise();
+    m_state->lockWindow->activateWindow();
 }
 
 void IdleLock::conceal(QWidget* window) {
@@ -369,6 +377,9 @@ bool IdleLock::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // A covered dialog closed by the program while locked takes the way back with it.
+    if (type == QEvent::Hide && widget && widget->isWindow())
+        QMetaObject::invokeMethod(this, &IdleLock::keepWayBack, Qt::QueuedConnection);
     if (type == QEvent::Show && !m_state->unlocking && isOrdinaryWindow(widget) &&
         !isOwnWindow(widget))
         concealLater(widget);

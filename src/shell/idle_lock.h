@@ -55,6 +55,7 @@ private:
     void schedule();
     void conceal(QWidget* window);
     void concealLater(QWidget* window);
+    void keepWayBack();
     void showCoveredForPrompt(bool forPrompt);
     void lift();
     bool isOwnWindow(const QWidget* window) const;

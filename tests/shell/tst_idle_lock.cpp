@@ -66,6 +66,7 @@ private Q_SLOTS:
     void theTimerLocksByItself();
     void dialogInModalLoopKeepsItsWorkAcrossTheLock();
     void windowShownWhileLockedStaysOutOfSight();
+    void dialogEndedWhileLockedLeavesAWayBack();
     void removedPasswordLiftsTheLock();
 
 private:
@@ -372,6 +373,21 @@ void TstIdleLock::windowShownWhileLockedStaysOutOfSight() {
     m_entry.answers = {kPassword};
     QVERIFY(lock->unlock());
     QVERIFY(reminder.isVisible());
+}
+
+void TstIdleLock::dialogEndedWhileLockedLeavesAWayBack() {
+    QDialog prompt(m_main.get());
+    const auto lock = makeLock(1);
+    bool coveredAlone = false;
+    QTimer::singleShot(0, &prompt, [&] {
+        lock->lockNow();
+        coveredAlone = lock->isLocked() && coverOf(&prompt) && !shownLockWindow();
+        prompt.reject(); // the program's own code, not the person
+    });
+    QCOMPARE(prompt.exec(), int(QDialog::Rejected));
+    QVERIFY(coveredAlone);
+    QVERIFY(lock->isLocked());
+    QVERIFY(settle([] { return shownLockWindow() != nullptr; }));
 }
 
 void TstIdleLock::removedPasswordLiftsTheLock() {
