@@ -22,12 +22,21 @@ public:
     ~IdleLock() override;
 
     // Reads the minutes (opt::idleLockMinutes) and whether a program password exists; without
-    // either the program never locks. Called at start and whenever the options change.
+    // either the program never locks. Called at start and whenever the options change; the spell
+    // starts again from now. A lock in force is lifted when the password has gone.
     void applyOptions();
-    // For tests: the length of one "minute".
+    // For tests: the length of one "minute"; takes effect at the next applyOptions().
     void setMinuteLength(std::chrono::milliseconds length);
+    // For tests: the monotonic clock the spell is measured on.
+    void setClock(std::function<std::chrono::milliseconds()> now);
 
+    // Whether the program locks by itself (minutes set and a password to unlock with).
+    bool isArmed() const;
     bool isLocked() const;
+    // Locks when the spell has passed since the last input, else waits on. The lock's timer
+    // calls it; tests may call it at once.
+    void checkIdle();
+    // Locks at once; nothing happens without a program password.
     void lockNow();
     // Asks for the program password; on the right one brings every window back. True when the
     // program is unlocked afterwards.
@@ -36,8 +45,23 @@ public:
 Q_SIGNALS:
     void lockedChanged(bool locked);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct State;
+    struct Concealed;
+
+    void schedule();
+    void conceal(QWidget* window);
+    void concealLater(QWidget* window);
+    void keepWayBack();
+    void showCoveredForPrompt(bool forPrompt);
+    void lift();
+    bool isOwnWindow(const QWidget* window) const;
+    bool blocksInput(QObject* receiver, QEvent* event) const;
+    void requestUnlock();
+
     std::unique_ptr<State> m_state;
 };
 
