@@ -110,7 +110,9 @@ void tBotonCalculadora::placeBesideEdit() {
         return;
     const QPoint topLeft = parentWidget()->mapFromGlobal(m_edit->mapToGlobal(QPoint(0, 0)));
     const QRect edit(topLeft, m_edit->size());
-    const QRect placed = calculatorButtonGeometry(edit, width());
+    // Until someone sized the button, its own size hint is its width.
+    const int wanted = testAttribute(Qt::WA_Resized) ? width() : sizeHint().width();
+    const QRect placed = calculatorButtonGeometry(edit, wanted);
     if (placed != geometry())
         setGeometry(placed);
 }

@@ -504,6 +504,7 @@ void showProgramCalculator(QWidget* owner) {
                 [window = QPointer<TFmCalculadora>(calculator)] { delete window.data(); });
         }
     }
+    calculator->setWindowState(calculator->windowState() & ~Qt::WindowMinimized);
     calculator->show();
     calculator->raise();
     calculator->activateWindow();

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     form.setWindowTitle(QStringLiteral("Payment"));
     auto* layout = new QFormLayout(&form);
     layout->setContentsMargins(16, 16, 48, 16);
+    layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto* amount = new QLineEdit(QStringLiteral("249.90"), &form);
     amount->setObjectName(QStringLiteral("edImporte"));
     amount->setFixedWidth(140);
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     auto* amountButton = new tBotonCalculadora(amount, &form);
     amountButton->setTitle(QStringLiteral("Calculator - Amount"));
     new tBotonCalculadora(fee, &form);
-    form.resize(300, 110);
+    form.resize(340, 100);
     form.move(40, 40);
     form.show();
 
