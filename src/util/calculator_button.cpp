@@ -50,7 +50,7 @@ bool inLayout(const QWidget& widget) {
 tBotonCalculadora::tBotonCalculadora(QLineEdit* edit, QWidget* parent)
     : QToolButton(parent)
     , m_edit(edit) {
-    setObjectName(QStringLiteral("BtnCalculadora"));
+    setObjectName(QStringLiteral("CalculatorButton"));
     setIcon(calculatorGlyph());
     setToolTip(tr("Open the calculator"));
     setAccessibleName(tr("Open the calculator"));

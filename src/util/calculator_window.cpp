@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tovik {
 
@@ -32,15 +34,16 @@ constexpr int kKeyHeight = 36;
 constexpr int kSmallKeyHeight = 28;
 constexpr int kSpacing = 6;
 constexpr int kDisplayPointGrowth = 9;
+constexpr qreal kSmallestDisplayPoints = 7;
 constexpr char kRoleProperty[] = "calculatorRole";
 
 // The look of a desk calculator: a pale display window, white digits, tinted function keys.
 const char kStyle[] = R"(
-QFrame#PnlPantalla {
+QFrame#DisplayFrame {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f8ee, stop:1 #dfe7d3);
     border: 1px solid #8c9a7e; border-radius: 5px;
 }
-QFrame#PnlPantalla QLabel { color: #1f2a16; background: transparent; }
+QFrame#DisplayFrame QLabel { color: #1f2a16; background: transparent; }
 QLabel#PnlMemoria, QLabel#PnlConstante { color: #3b5d8f; font-weight: bold; }
 QPushButton[calculatorRole] {
     border: 1px solid #a9afb8; border-radius: 4px; padding: 2px;
@@ -152,7 +155,7 @@ TFmCalculadora::TFmCalculadora(QWidget* parent, Use use, std::optional<CurrencyS
     setStyleSheet(QString::fromLatin1(kStyle));
 
     auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("PnlPantalla"));
+    frame->setObjectName(QStringLiteral("DisplayFrame"));
     buildPanels(frame);
 
     auto* layout = new QVBoxLayout(this);
@@ -189,6 +192,7 @@ void TFmCalculadora::buildPanels(QWidget* frame) {
     m_newOperation = panel("PnlOperacionNueva", tr("Next operation"), Qt::AlignCenter, frame);
     m_display = panel("PnlDisplay", tr("Display"), Qt::AlignRight, frame);
     m_display->setFocusPolicy(Qt::StrongFocus);
+    m_display->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_display->setTextInteractionFlags(Qt::NoTextInteraction);
     for (QLabel* marker : {m_memory, m_constant, m_operation, m_newOperation})
         marker->setMinimumWidth(20);
@@ -262,6 +266,7 @@ QWidget* TFmCalculadora::buildMemoryKeys() {
          CalculatorKey::ConstantDivide},
     };
     auto* keys = new QWidget(this);
+    keys->setObjectName(QStringLiteral("MemoryKeys"));
     auto* grid = new QGridLayout(keys);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);
@@ -284,6 +289,7 @@ QWidget* TFmCalculadora::buildMemoryKeys() {
 
 QWidget* TFmCalculadora::buildKeypad() {
     auto* keys = new QWidget(this);
+    keys->setObjectName(QStringLiteral("Keypad"));
     auto* grid = new QGridLayout(keys);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(kSpacing);
@@ -345,6 +351,7 @@ QWidget* TFmCalculadora::buildKeypad() {
 
 QWidget* TFmCalculadora::buildBottomRow() {
     auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("BottomRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 0);
     layout->setSpacing(kSpacing);
@@ -379,12 +386,12 @@ QWidget* TFmCalculadora::buildBottomRow() {
 
 void TFmCalculadora::buildClipboardMenu() {
     m_menu = new QMenu(this);
-    m_menu->setObjectName(QStringLiteral("MenuCalculadora"));
+    m_menu->setObjectName(QStringLiteral("CalculatorMenu"));
     m_copy = new QAction(tr("&Copy"), this);
     m_copy->setObjectName(QStringLiteral("OpcCopiar"));
     m_copy->setShortcut(QKeySequence::Copy);
     m_paste = new QAction(tr("&Paste"), this);
-    m_paste->setObjectName(QStringLiteral("OpcPegar"));
+    m_paste->setObjectName(QStringLiteral("PasteAction"));
     m_paste->setShortcut(QKeySequence::Paste);
     connect(m_copy, &QAction::triggered, this, [this] { copyDisplay(); });
     connect(m_paste, &QAction::triggered, this, [this] { pasteNumber(); });
@@ -425,6 +432,20 @@ void TFmCalculadora::refresh() {
     setHint(m_memory, panels.memoryHint);
     setHint(m_constant, panels.constantHint);
     m_copy->setEnabled(m_calculator.canCopy());
+    fitDisplay();
+}
+
+void TFmCalculadora::fitDisplay() {
+    if (!isVisible())
+        return;
+    QFont face = m_displayFont;
+    const int room = m_display->contentsRect().width();
+    const QString& text = m_display->text();
+    // Never below the window's own size, nor below a size that still reads.
+    const qreal smallest = std::max<qreal>(font().pointSizeF(), kSmallestDisplayPoints);
+    while (face.pointSizeF() - 1 >= smallest && QFontMetrics(face).horizontalAdvance(text) > room)
+        face.setPointSizeF(face.pointSizeF() - 1);
+    m_display->setFont(face);
 }
 
 void TFmCalculadora::enterPressed() {
@@ -482,15 +503,16 @@ void TFmCalculadora::showEvent(QShowEvent* event) {
                                      screen->availableGeometry()));
     }
     m_display->setFocus(Qt::OtherFocusReason);
+    fitDisplay();
 }
 
 // The display in a large face, whatever fonts the options give the window.
 void TFmCalculadora::Aplicar_Apariencia() {
     tFormBase::Aplicar_Apariencia();
-    QFont large = font();
-    large.setPointSizeF(font().pointSizeF() + kDisplayPointGrowth);
-    large.setBold(true);
-    m_display->setFont(large);
+    m_displayFont = font();
+    m_displayFont.setPointSizeF(font().pointSizeF() + kDisplayPointGrowth);
+    m_displayFont.setBold(true);
+    m_display->setFont(m_displayFont);
     m_display->setMinimumHeight(m_display->fontMetrics().height() + 6);
 }
 

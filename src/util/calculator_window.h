@@ -4,6 +4,7 @@
 #include "util/calculator.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QRect>
 #include <optional>
 
@@ -41,11 +42,12 @@ public:
     // Shows the calculator's state in the panels and enables what applies.
     void refresh();
 
+    void Aplicar_Apariencia() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void Aplicar_Apariencia() override;
 
 private:
     void buildPanels(QWidget* frame);
@@ -57,11 +59,14 @@ private:
     void buildClipboardMenu();
     // Enter: "=" while an operation waits or sending is not possible, else "Send".
     void enterPressed();
+    // A long number is shown in a smaller face rather than cut or widening the window.
+    void fitDisplay();
 
     Calculator m_calculator;
     Use m_use;
     std::optional<QRect> m_button;
     QLabel* m_display = nullptr;
+    QFont m_displayFont;
     QLabel* m_operand1 = nullptr;
     QLabel* m_operand2 = nullptr;
     QLabel* m_operation = nullptr;

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     layout->setContentsMargins(16, 16, 48, 16);
     layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto* amount = new QLineEdit(QStringLiteral("249.90"), &form);
-    amount->setObjectName(QStringLiteral("edImporte"));
+    amount->setObjectName(QStringLiteral("AmountEdit"));
     amount->setFixedWidth(140);
     layout->addRow(QStringLiteral("&Amount:"), amount);
     auto* fee = new QLineEdit(QStringLiteral("3.5"), &form);

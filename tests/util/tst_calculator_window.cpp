@@ -87,6 +87,7 @@ private Q_SLOTS:
     void sendPutsTheValueIntoTheEdit_data();
     void sendPutsTheValueIntoTheEdit();
     void valueGoesToTheReceiver();
+    void calculatorOpensAtTheButton();
     void buttonFollowsTheEdit();
     void buttonPlacesItselfBesideTheEdit();
     void divisionByZeroIsShownAsAnError();
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void keysOfTheKeyboard();
     void copyAndPaste();
     void panelsShowTheState();
+    void longNumbersFitTheDisplay();
     void freeWindowIsOneWindowOnTop();
     void freeWindowKeepsItsPosition();
     void freeWindowGoesWithItsOwner();
@@ -227,6 +229,31 @@ void TestCalculatorWindow::valueGoesToTheReceiver() {
     QCOMPARE(form.edit->text(), QStringLiteral("2"));
 }
 
+void TestCalculatorWindow::calculatorOpensAtTheButton() {
+    EditWithButton form;
+    form.form.move(30, 10);
+    form.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.form));
+    QTRY_COMPARE(form.button->geometry().topLeft(), QPoint(132, 20));
+    const QRect button(form.button->mapToGlobal(QPoint(0, 0)), form.button->size());
+    QRect frame;
+    QRect screen;
+    whenCalculatorShows([&](TFmCalculadora& window) {
+        frame = window.frameGeometry();
+        screen = window.screen()->availableGeometry();
+    });
+    form.button->openCalculator();
+    // At the button's left edge, just below it or, without room there, just above it.
+    QCOMPARE(frame.left(), button.left());
+    QVERIFY2(frame.top() == button.bottom() + 1 || frame.bottom() == button.top() - 1,
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                            .arg(frame.left())
+                            .arg(frame.top())
+                            .arg(frame.width())
+                            .arg(frame.height())));
+    QVERIFY(screen.contains(frame));
+}
+
 void TestCalculatorWindow::buttonFollowsTheEdit() {
     EditWithButton form;
     QVERIFY(form.button->isEnabled());
@@ -331,7 +358,7 @@ void TestCalculatorWindow::copyAndPaste() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* copy = part<QAction>(window, "OpcCopiar");
-    auto* paste = part<QAction>(window, "OpcPegar");
+    auto* paste = part<QAction>(window, "PasteAction");
     QCOMPARE(copy->text(), QStringLiteral("&Copy"));
     QCOMPARE(paste->text(), QStringLiteral("&Paste"));
     QVERIFY(!copy->isEnabled());
@@ -371,6 +398,24 @@ void TestCalculatorWindow::panelsShowTheState() {
     auto* toOwn = part<QPushButton>(window, "BtnConvMonedaPropia");
     QCOMPARE(toOwn->text(), QString());
     QCOMPARE(toOwn->toolTip(), QStringLiteral("Convert to local currency"));
+}
+
+// 23 digits are shown whole, in a smaller face, without the window growing.
+void TestCalculatorWindow::longNumbersFitTheDisplay() {
+    TFmCalculadora window(nullptr, TFmCalculadora::Use::Free);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* display = part<QLabel>(window, "PnlDisplay");
+    const QSize size = window.size();
+    const qreal large = display->font().pointSizeF();
+    QTest::keyClicks(&window, QStringLiteral("8888888888888888888888888"));
+    QCOMPARE(display->text().size(), kCalculatorDisplayLength);
+    QCOMPARE(window.size(), size);
+    QVERIFY(display->fontMetrics().horizontalAdvance(display->text()) <=
+            display->contentsRect().width());
+    QTest::mouseClick(part<QPushButton>(window, "BtnBorrarTodo"), Qt::LeftButton);
+    QTest::keyClicks(&window, QStringLiteral("8"));
+    QCOMPARE(display->font().pointSizeF(), large);
 }
 
 void TestCalculatorWindow::freeWindowIsOneWindowOnTop() {
