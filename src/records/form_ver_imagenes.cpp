@@ -1,7 +1,9 @@
 #include "records/form_ver_imagenes.h"
 
+#include "engine/data_set_notifier.h"
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
+#include "options/translation.h"
 #include "records/image_view_store.h"
 #include "records/record_viewers.h"
 #include "shell/control_helpers.h"
@@ -276,9 +278,9 @@ void TFormVerImagenes::buildWindow() {
     buildActions();
 }
 
-QAction* TFormVerImagenes::addCommand(const char* name, const QString& caption,
-                                      const QString& hint, const QList<QKeySequence>& shortcuts,
-                                      const QString& icon, QStyle::StandardPixmap fallback) {
+QAction* TFormVerImagenes::addCommand(const char* name, const QString& caption, const QString& hint,
+                                      const QList<QKeySequence>& shortcuts, const QString& icon,
+                                      QStyle::StandardPixmap fallback) {
     auto* command = new QAction(caption, this);
     command->setObjectName(QString::fromLatin1(name));
     command->setToolTip(hint);
@@ -297,16 +299,16 @@ void TFormVerImagenes::buildActions() {
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    QAction* previous = connectTo(
-        addCommand("AccImgAnterior", QStringLiteral("Pre&vious image"),
-                   QStringLiteral("Previous record with an image"), {QKeySequence(Qt::Key_PageUp)},
-                   QStringLiteral("go-previous"), QStyle::SP_ArrowBack),
-        [this] { stepPicture(-1); });
-    QAction* next = connectTo(
-        addCommand("AccImgSiguiente", QStringLiteral("Ne&xt image"),
-                   QStringLiteral("Next record with an image"), {QKeySequence(Qt::Key_PageDown)},
-                   QStringLiteral("go-next"), QStyle::SP_ArrowForward),
-        [this] { stepPicture(1); });
+    QAction* previous = connectTo(addCommand("AccImgAnterior", QStringLiteral("Pre&vious image"),
+                                             QStringLiteral("Previous record with an image"),
+                                             {QKeySequence(Qt::Key_PageUp)},
+                                             QStringLiteral("go-previous"), QStyle::SP_ArrowBack),
+                                  [this] { stepPicture(-1); });
+    QAction* next = connectTo(addCommand("AccImgSiguiente", QStringLiteral("Ne&xt image"),
+                                         QStringLiteral("Next record with an image"),
+                                         {QKeySequence(Qt::Key_PageDown)},
+                                         QStringLiteral("go-next"), QStyle::SP_ArrowForward),
+                              [this] { stepPicture(1); });
     bar->addSeparator();
     bar->addAction(previous);
     bar->addAction(next);
@@ -340,45 +342,45 @@ void TFormVerImagenes::buildActions() {
                                         {QKeySequence(Qt::Key_Minus)}, QStringLiteral("zoom-out"),
                                         QStyle::SP_ArrowDown),
                              [this] { zoomBy(-1); }));
-    bar->addAction(connectTo(addCommand("AccEliminarZoom", QStringLiteral("Remove &zoom"),
-                                        QStringLiteral("Remove zoom"), {QKeySequence(Qt::Key_Asterisk)},
-                                        QStringLiteral("edit-undo"), QStyle::SP_DialogResetButton),
-                             [this] { removeZoom(); }));
+    bar->addAction(
+        connectTo(addCommand("AccEliminarZoom", QStringLiteral("Remove &zoom"),
+                             QStringLiteral("Remove zoom"), {QKeySequence(Qt::Key_Asterisk)},
+                             QStringLiteral("edit-undo"), QStyle::SP_DialogResetButton),
+                  [this] { removeZoom(); }));
     bar->addSeparator();
-    bar->addAction(connectTo(addCommand("AccCargarImagen", QStringLiteral("&Load image from disk..."),
-                                        QStringLiteral("Load image from disk (Ins)"),
-                                        {QKeySequence(Qt::Key_Insert)},
-                                        QStringLiteral("document-open"), QStyle::SP_DialogOpenButton),
-                             [this] { loadPicture(); }));
-    bar->addAction(connectTo(addCommand("AccSalvarImagen", QStringLiteral("&Save image to disk..."),
-                                        QStringLiteral("Save image to disk"), {QKeySequence::Save},
-                                        QStringLiteral("document-save-as"),
-                                        QStyle::SP_DialogSaveButton),
-                             [this] { savePicture(); }));
-    bar->addAction(connectTo(addCommand("AccBorrarImagen", QStringLiteral("&Delete image"),
-                                        QStringLiteral("Delete image (Del)"),
-                                        {QKeySequence(Qt::Key_Delete)},
-                                        QStringLiteral("edit-delete"), QStyle::SP_TrashIcon),
-                             [this] { deletePicture(); }));
+    bar->addAction(connectTo(
+        addCommand("AccCargarImagen", QStringLiteral("&Load image from disk..."),
+                   QStringLiteral("Load image from disk (Ins)"), {QKeySequence(Qt::Key_Insert)},
+                   QStringLiteral("document-open"), QStyle::SP_DialogOpenButton),
+        [this] { loadPicture(); }));
+    bar->addAction(
+        connectTo(addCommand("AccSalvarImagen", QStringLiteral("&Save image to disk..."),
+                             QStringLiteral("Save image to disk"), {QKeySequence::Save},
+                             QStringLiteral("document-save-as"), QStyle::SP_DialogSaveButton),
+                  [this] { savePicture(); }));
+    bar->addAction(
+        connectTo(addCommand("AccBorrarImagen", QStringLiteral("&Delete image"),
+                             QStringLiteral("Delete image (Del)"), {QKeySequence(Qt::Key_Delete)},
+                             QStringLiteral("edit-delete"), QStyle::SP_TrashIcon),
+                  [this] { deletePicture(); }));
     bar->addSeparator();
-    QAction* fullScreen = addCommand("AccPantallaCompleta", QStringLiteral("Full screen"),
-                                     QStringLiteral("View images in full screen"),
-                                     {QKeySequence(Qt::Key_F11)}, QStringLiteral("view-fullscreen"),
-                                     QStyle::SP_TitleBarMaxButton);
+    QAction* fullScreen =
+        addCommand("AccPantallaCompleta", QStringLiteral("Full screen"),
+                   QStringLiteral("View images in full screen"), {QKeySequence(Qt::Key_F11)},
+                   QStringLiteral("view-fullscreen"), QStyle::SP_TitleBarMaxButton);
     connectTo(fullScreen, [this] { setFullScreen(!m_fullScreen); });
     bar->addAction(fullScreen);
-    QAction* print = addCommand("AccImprimir", QStringLiteral("&Print..."), QStringLiteral("Print"),
-                                {QKeySequence::Print}, QStringLiteral("document-print"),
-                                QStyle::SP_FileIcon);
+    QAction* print =
+        addCommand("AccImprimir", QStringLiteral("&Print..."), QStringLiteral("Print"),
+                   {QKeySequence::Print}, QStringLiteral("document-print"), QStyle::SP_FileIcon);
     print->setEnabled(false); // printing comes with the report preview
     bar->addAction(print);
     bar->addSeparator();
-    bar->addAction(connectTo(addCommand("AccSalir", QStringLiteral("&Close the window"),
-                                        QStringLiteral("Close the window (Esc)"),
-                                        {QKeySequence(Qt::Key_Escape)},
-                                        QStringLiteral("window-close"),
-                                        QStyle::SP_DialogCloseButton),
-                             [this] { accept(); }));
+    bar->addAction(connectTo(
+        addCommand("AccSalir", QStringLiteral("&Close the window"),
+                   QStringLiteral("Close the window (Esc)"), {QKeySequence(Qt::Key_Escape)},
+                   QStringLiteral("window-close"), QStyle::SP_DialogCloseButton),
+        [this] { accept(); }));
     nameToolBarButtons(bar);
 
     m_menu = new QMenu(this);
@@ -517,9 +519,10 @@ void TFormVerImagenes::stepPicture(int direction) {
     engine::DataSet& data = *m_call.dataSet;
     const int field = data.fieldIndex(m_call.imageField);
     const std::optional<int> row = nearestPictureRow(
-        data.recNo(), direction, data.recordCount(),
-        [&data, field](int candidate) { return !data.valueAt(candidate, field).isNull() &&
-                                               !data.valueAt(candidate, field).toByteArray().isEmpty(); });
+        data.recNo(), direction, data.recordCount(), [&data, field](int candidate) {
+            return !data.valueAt(candidate, field).isNull() &&
+                   !data.valueAt(candidate, field).toByteArray().isEmpty();
+        });
     if (!row) {
         PnlFormato->setText(direction < 0 ? kNoPreviousPictures : kNoNextPictures);
         if (beep)
@@ -542,8 +545,8 @@ QSize TFormVerImagenes::panelSize() const {
 
 void TFormVerImagenes::placePicture(const QRect& rect) {
     PnlImagen->picture->setGeometry(rect);
-    const bool larger = m_zoom > 0 && (rect.width() > panelSize().width() ||
-                                       rect.height() > panelSize().height());
+    const bool larger =
+        m_zoom > 0 && (rect.width() > panelSize().width() || rect.height() > panelSize().height());
     PnlImagen->picture->setDraggable(larger);
 }
 
@@ -551,7 +554,8 @@ void TFormVerImagenes::applyFit() {
     for (QAction* fit : m_fitGroup->actions())
         fit->setChecked(false);
     const char* names[] = {"AccTamanoReal", "AccAjustarStretch", "AccAjustarAspectRatio"};
-    if (auto* checked = findChild<QAction*>(QString::fromLatin1(names[static_cast<int>(m_fitMode)])))
+    if (auto* checked =
+            findChild<QAction*>(QString::fromLatin1(names[static_cast<int>(m_fitMode)])))
         checked->setChecked(true);
     PnlImagen->picture->setVisible(!m_image.isNull());
     placePicture(fittedRect(m_fitMode, m_image.size(), panelSize()));
@@ -615,10 +619,9 @@ void TFormVerImagenes::loadPicture() {
                                            "current record?"),
                             true))
         return;
-    const QString path =
-        chooseLoadFile ? chooseLoadFile(this, QStringLiteral("Select an image"), pictureFolder(),
-                                        openFilter())
-                       : QString();
+    const QString path = chooseLoadFile ? chooseLoadFile(this, QStringLiteral("Select an image"),
+                                                         pictureFolder(), openFilter())
+                                        : QString();
     if (path.isEmpty())
         return;
     rememberFolder(path);
@@ -640,8 +643,8 @@ void TFormVerImagenes::deletePicture() {
     if (!hasRecords() || !m_call.mayChange || m_bytes.isEmpty())
         return;
     const QString title = caption("AccBorrarImagen");
-    if (!Pedir_Confirmacion(title, QStringLiteral("Do you want to delete the image from current record?"),
-                            true))
+    if (!Pedir_Confirmacion(
+            title, QStringLiteral("Do you want to delete the image from current record?"), true))
         return;
     if (auto stored =
             storeFieldValue(*m_call.dataSet, m_call.function, m_call.imageField, QVariant());
@@ -659,10 +662,10 @@ void TFormVerImagenes::savePicture() {
     const QString title = caption("AccSalvarImagen");
     const QByteArray format = storedPictureFormat(m_bytes);
     const QString suffix = pictureSuffix(format);
-    const QString suggested =
-        QDir(pictureFolder()).filePath(QStringLiteral("image.") + suffix);
-    QString path =
-        chooseSaveFile ? chooseSaveFile(this, title, suggested, pictureSaveFilter(format)) : QString();
+    const QString suggested = QDir(pictureFolder()).filePath(QStringLiteral("image.") + suffix);
+    QString path = chooseSaveFile
+                       ? chooseSaveFile(this, title, suggested, pictureSaveFilter(format))
+                       : QString();
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -688,8 +691,8 @@ void TFormVerImagenes::setFullScreen(bool on) {
     ToolBarVerImagenes->setVisible(!on);
     PnlBarraEstado->setVisible(!on);
     command->setText(on ? QStringLiteral("Normal screen") : QStringLiteral("Full screen"));
-    const QString hint =
-        on ? QStringLiteral("View images in normal screen") : QStringLiteral("View images in full screen");
+    const QString hint = on ? QStringLiteral("View images in normal screen")
+                            : QStringLiteral("View images in full screen");
     command->setToolTip(hint);
     command->setStatusTip(hint);
     if (on) {

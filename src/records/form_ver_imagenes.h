@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QStyle>
 #include <functional>
 
 class QAction;
@@ -22,10 +23,10 @@ class PictureSurface;
 // What the image viewer shows: a data set's picture field, one record at a time.
 struct ImageViewerCall {
     engine::DataSet* dataSet = nullptr;
-    int function = 0;             // the record function, for changes through its table
-    QString captionFormat;        // "[Protected Sites: %s]"
-    QString nameField;            // the field that names a record
-    bool mayChange = true;        // load and delete are offered
+    int function = 0;      // the record function, for changes through its table
+    QString captionFormat; // "[Protected Sites: %s]"
+    QString nameField;     // the field that names a record
+    bool mayChange = true; // load and delete are offered
     QString imageField = QStringLiteral("Imagen");
 };
 

@@ -4,6 +4,7 @@
 #include "data/modulo_datos.h"
 #include "engine/data_set.h"
 #include "options/options_store.h"
+#include "options/translation.h"
 #include "records/record_viewers.h"
 #include "records/search_messages.h"
 #include "shell/control_helpers.h"
@@ -106,7 +107,8 @@ public:
         m_wholeWord->setObjectName(QStringLiteral("chbWholeWord"));
         m_wholeWord->setChecked(last.options.wholeWord);
         auto* buttons = new QDialogButtonBox(this);
-        QPushButton* find = buttons->addButton(QStringLiteral("&Find"), QDialogButtonBox::AcceptRole);
+        QPushButton* find =
+            buttons->addButton(QStringLiteral("&Find"), QDialogButtonBox::AcceptRole);
         find->setObjectName(QStringLiteral("BtnFind"));
         find->setDefault(true);
         QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
@@ -158,7 +160,8 @@ TFormVerMemo::TFormVerMemo(const MemoBinding& binding, QWidget* parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     fSinPosicion = true; // always 60 % x 90 % of the monitor, centred
-    const bool browsing = !binding.dataSet || binding.dataSet->state() == engine::DataSetState::Browse;
+    const bool browsing =
+        !binding.dataSet || binding.dataSet->state() == engine::DataSetState::Browse;
     m_editable = !browsing && !controlReadOnly(binding.control);
     buildWindow();
     loadText();
@@ -204,9 +207,9 @@ void TFormVerMemo::buildWindow() {
                                 QKeySequence::Print, QStringLiteral("document-print"));
     print->setEnabled(false); // printing comes with the report preview
     tbPrincipal->addSeparator();
-    QAction* close = addCommand("AccCerrar", QStringLiteral("&Close"),
-                                QStringLiteral("Close|Close the window"), {},
-                                QStringLiteral("window-close"));
+    QAction* close =
+        addCommand("AccCerrar", QStringLiteral("&Close"), QStringLiteral("Close|Close the window"),
+                   {}, QStringLiteral("window-close"));
     connect(close, &QAction::triggered, this, &QDialog::accept);
     nameToolBarButtons(tbPrincipal);
 
@@ -232,9 +235,8 @@ void TFormVerMemo::buildWindow() {
     connect(DbMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!Service<MemoMenu>::installed())
             return;
-        Service<MemoMenu>::get().popup(
-            {DbMemo, nullptr, m_binding.fieldName, m_binding.function},
-            DbMemo->viewport()->mapToGlobal(at));
+        Service<MemoMenu>::get().popup({DbMemo, nullptr, m_binding.fieldName, m_binding.function},
+                                       DbMemo->viewport()->mapToGlobal(at));
     });
     connect(DbMemo, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loading)
@@ -357,7 +359,8 @@ bool TFormVerMemo::findAgain() {
 }
 
 bool TFormVerMemo::findFrom(qsizetype from, bool again) {
-    const qsizetype at = findInMemo(DbMemo->toPlainText(), m_lastFind.text, from, m_lastFind.options);
+    const qsizetype at =
+        findInMemo(DbMemo->toPlainText(), m_lastFind.text, from, m_lastFind.options);
     if (at < 0) {
         Mostrar_Aviso(QString(), textNotFoundMessage(m_lastFind.text, QString(), again),
                       MessageKind::Warning);
@@ -390,8 +393,8 @@ void TFormVerMemo::handBackText() {
     QTextCursor caret = controlCursor(control);
     if (caret.isNull())
         return;
-    caret.setPosition(std::min(DbMemo->textCursor().position(),
-                               static_cast<int>(controlText(control).size())));
+    caret.setPosition(
+        std::min(DbMemo->textCursor().position(), static_cast<int>(controlText(control).size())));
     setControlCursor(control, caret);
 }
 

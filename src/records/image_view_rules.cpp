@@ -28,8 +28,8 @@ int rounded(double value) {
 }
 
 QRect centred(QSize size, QSize panel) {
-    return {(panel.width() - size.width()) / 2, (panel.height() - size.height()) / 2,
-            size.width(), size.height()};
+    return {(panel.width() - size.width()) / 2, (panel.height() - size.height()) / 2, size.width(),
+            size.height()};
 }
 
 // Along one side: a picture longer than the panel keeps its start between the panel's length
@@ -162,7 +162,8 @@ QByteArray storedPictureFormat(const QByteArray& bytes) {
         return "gif";
     if (bytes.startsWith("BM"))
         return "bmp";
-    if (bytes.startsWith(QByteArrayView("II*\0", 4)) || bytes.startsWith(QByteArrayView("MM\0*", 4)))
+    if (bytes.startsWith(QByteArrayView("II*\0", 4)) ||
+        bytes.startsWith(QByteArrayView("MM\0*", 4)))
         return "tiff";
     if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
         return "webp";
@@ -193,7 +194,7 @@ ImageViewerSettings ImageViewerSettings::read(std::span<const std::uint8_t> bloc
                             readInt32(block, kWidthOffset), readInt32(block, kHeightOffset));
     const quint8 fit = readByte(block, kFitOffset);
     settings.fitMode = fit <= static_cast<quint8>(FitMode::Proportional) ? static_cast<FitMode>(fit)
-                                                                          : FitMode::RealSize;
+                                                                         : FitMode::RealSize;
     settings.fullScreen = readByte(block, kFullScreenOffset) != 0;
     return settings;
 }

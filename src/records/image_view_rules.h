@@ -47,11 +47,13 @@ QRect pannedRect(QRect picture, QSize panel, int stepsRight, int stepsDown);
 QString imageViewerCaption(const QString& captionFormat, const QString& recordName);
 
 // Status bar texts.
-QString pictureBytesText(qsizetype bytes);                   // "1234 bytes"
-QString pictureFormatText(QSize size, bool palette256);      // "640 x 480  16M"
-QString zoomText(int level);                                 // "150 %", empty at level 0
-inline const QString kNoPreviousPictures = QStringLiteral("There are no previous records with images");
-inline const QString kNoNextPictures = QStringLiteral("There are no subsequent records with images");
+QString pictureBytesText(qsizetype bytes);              // "1234 bytes"
+QString pictureFormatText(QSize size, bool palette256); // "640 x 480  16M"
+QString zoomText(int level);                            // "150 %", empty at level 0
+inline const QString kNoPreviousPictures =
+    QStringLiteral("There are no previous records with images");
+inline const QString kNoNextPictures =
+    QStringLiteral("There are no subsequent records with images");
 
 // The row of the nearest record in that direction (-1 back, +1 forward) whose picture is not
 // empty, starting after `from`; none when the start or the end is reached first.

@@ -41,8 +41,8 @@ Result<void> storeFieldValue(engine::DataSet& dataSet, int function, const QStri
     if (auto opened = table.open(); !opened)
         return opened;
     if (!table.locate(QStringLiteral("Id"), {id}))
-        return fail(QStringLiteral(
-            "The record can not be found; another user may have deleted it."));
+        return fail(
+            QStringLiteral("The record can not be found; another user may have deleted it."));
     Result<void> changed = setAndPost(table, field, value);
     table.close();
     if (!changed)

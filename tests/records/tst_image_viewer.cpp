@@ -88,7 +88,9 @@ private Q_SLOTS:
 private:
     TFormModuloDatos& module() { return *m_data->module(); }
     engine::DataSet& records() { return module().QryPpal; }
-    qint64 idAt(int row) { return records().valueAt(row, records().fieldIndex(u"Id")).toLongLong(); }
+    qint64 idAt(int row) {
+        return records().valueAt(row, records().fieldIndex(u"Id")).toLongLong();
+    }
     void setPicture(int row, const QByteArray& bytes);
     QByteArray storedPicture(int row);
     std::unique_ptr<TFormVerImagenes> openViewer();
@@ -119,9 +121,9 @@ void TestImageViewer::setPicture(int row, const QByteArray& bytes) {
     const qint64 id = idAt(row);
     engine::Query query(module().DbBds);
     query.setSql(QStringLiteral("update BdPpal set Imagen = %1 where Id = %2")
-                     .arg(bytes.isEmpty() ? QStringLiteral("NULL")
-                                          : QStringLiteral("x'%1'").arg(QString::fromLatin1(
-                                                bytes.toHex())))
+                     .arg(bytes.isEmpty()
+                              ? QStringLiteral("NULL")
+                              : QStringLiteral("x'%1'").arg(QString::fromLatin1(bytes.toHex())))
                      .arg(id));
     QVERIFY(query.execSql().ok());
     QVERIFY(records().refresh().ok());
@@ -162,8 +164,8 @@ void TestImageViewer::stepsPassOverRecordsWithoutAPicture_data() {
         << 1 << previous << 1 << kNoPreviousPictures << 1;
     QTest::newRow("previous passes over a record without")
         << 3 << previous << 1 << QStringLiteral("40 x 30  16M") << 0;
-    QTest::newRow("next from a record without") << 0 << next << 1 << QStringLiteral("40 x 30  16M")
-                                                << 0;
+    QTest::newRow("next from a record without")
+        << 0 << next << 1 << QStringLiteral("40 x 30  16M") << 0;
     QTest::newRow("previous from the last record")
         << 4 << previous << 3 << QStringLiteral("64 x 48  16M") << 0;
 }
@@ -183,9 +185,8 @@ void TestImageViewer::statusBarAndZoomFollowThePicture() {
     QVERIFY(records().moveTo(1));
     const auto viewer = openViewer();
     const qsizetype size = storedPicture(1).size();
-    QCOMPARE(viewer->windowTitle(),
-             QStringLiteral("Image Viewer: [Protected Sites: %1]")
-                 .arg(records().value(u"sNombre").toString()));
+    QCOMPARE(viewer->windowTitle(), QStringLiteral("Image Viewer: [Protected Sites: %1]")
+                                        .arg(records().value(u"sNombre").toString()));
     QCOMPARE(label(*viewer, "PnlTamano"), QStringLiteral("%1 bytes").arg(size));
     QCOMPARE(label(*viewer, "PnlZoom"), QString());
     QCOMPARE(viewer->fitMode(), FitMode::RealSize);
@@ -238,7 +239,8 @@ void TestImageViewer::loadStoresThePictureAsTheEditorDoes_data() {
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("stored");
-    QTest::newRow("a BMP is stored once as JPEG") << 0 << QByteArray("BMP") << true << false << true;
+    QTest::newRow("a BMP is stored once as JPEG")
+        << 0 << QByteArray("BMP") << true << false << true;
     QTest::newRow("a JPEG keeps its bytes") << 2 << QByteArray("JPEG") << true << false << true;
     QTest::newRow("replacing asks; No keeps the picture")
         << 1 << QByteArray("PNG") << false << true << false;

@@ -156,8 +156,9 @@ void TestImageViewerRules::nearestPictureRow() {
     QFETCH(int, direction);
     QFETCH(int, expected);
     const std::array<bool, 6> pictures = {false, true, false, false, true, false};
-    const std::optional<int> row = tovik::nearestPictureRow(
-        from, direction, 6, [&pictures](int r) { return pictures.at(static_cast<std::size_t>(r)); });
+    const std::optional<int> row = tovik::nearestPictureRow(from, direction, 6, [&pictures](int r) {
+        return pictures.at(static_cast<std::size_t>(r));
+    });
     QCOMPARE(row.value_or(-1), expected);
 }
 
@@ -179,10 +180,10 @@ void TestImageViewerRules::storedFormats_data() {
                           << QStringLiteral("tif") << QStringLiteral("TIFF images (*.tif)");
     QTest::newRow("webp") << QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16) << QByteArray("webp")
                           << QStringLiteral("webp") << QStringLiteral("WEBP images (*.webp)");
-    QTest::newRow("unknown is offered as JPEG") << QByteArray("plain text") << QByteArray()
-                                                << QStringLiteral("jpg") << jpeg;
-    QTest::newRow("too short for a signature") << QByteArray("\xFF\xD8", 2) << QByteArray()
-                                               << QStringLiteral("jpg") << jpeg;
+    QTest::newRow("unknown is offered as JPEG")
+        << QByteArray("plain text") << QByteArray() << QStringLiteral("jpg") << jpeg;
+    QTest::newRow("too short for a signature")
+        << QByteArray("\xFF\xD8", 2) << QByteArray() << QStringLiteral("jpg") << jpeg;
 }
 
 void TestImageViewerRules::storedFormats() {

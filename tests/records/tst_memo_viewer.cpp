@@ -51,7 +51,9 @@ private Q_SLOTS:
 private:
     TFormModuloDatos& module() { return *m_data->module(); }
     engine::DataSet& records() { return module().QryPpal; }
-    MemoBinding binding() { return {m_control.get(), &records(), QStringLiteral("mNotas"), FunctionMain}; }
+    MemoBinding binding() {
+        return {m_control.get(), &records(), QStringLiteral("mNotas"), FunctionMain};
+    }
     QString storedNotes();
 
     std::unique_ptr<test::DataFolderFixture> m_data;
@@ -111,11 +113,15 @@ void TestMemoViewer::findInText_data() {
     QTest::addColumn<int>("expected");
     // "Bank card\rbankruptcy bank_x bank. Ñandú": "bank" at 10, 21 and 28.
     QTest::newRow("any case, from the start") << QStringLiteral("bank") << 0 << false << false << 0;
-    QTest::newRow("from after the first hit") << QStringLiteral("bank") << 1 << false << false << 10;
+    QTest::newRow("from after the first hit")
+        << QStringLiteral("bank") << 1 << false << false << 10;
     QTest::newRow("matching case") << QStringLiteral("bank") << 0 << true << false << 10;
-    QTest::newRow("whole words pass over parts of words") << QStringLiteral("bank") << 1 << false << true << 28;
-    QTest::newRow("an underscore joins a word") << QStringLiteral("bank") << 20 << true << true << 28;
-    QTest::newRow("accented letters fold with the case") << QStringLiteral("ñANDÚ") << 0 << false << false << 34;
+    QTest::newRow("whole words pass over parts of words")
+        << QStringLiteral("bank") << 1 << false << true << 28;
+    QTest::newRow("an underscore joins a word")
+        << QStringLiteral("bank") << 20 << true << true << 28;
+    QTest::newRow("accented letters fold with the case")
+        << QStringLiteral("ñANDÚ") << 0 << false << false << 34;
     QTest::newRow("not there") << QStringLiteral("loan") << 0 << false << false << -1;
     QTest::newRow("empty text to find") << QStringLiteral("") << 0 << false << false << -1;
     QTest::newRow("past the end") << QStringLiteral("bank") << 99 << false << false << -1;
@@ -229,7 +235,8 @@ void TestMemoViewer::repeatWithoutASearchAsksForTheText() {
     TFormVerMemo viewer(binding());
     viewer.show();
     int asked = 0;
-    viewer.askFindText = [&asked](QWidget*, const MemoFindRequest&) -> std::optional<MemoFindRequest> {
+    viewer.askFindText = [&asked](QWidget*,
+                                  const MemoFindRequest&) -> std::optional<MemoFindRequest> {
         ++asked;
         return MemoFindRequest{QStringLiteral("notes"), {}};
     };

@@ -59,18 +59,18 @@ QByteArray samplePicture() {
     return bytes;
 }
 
-const QString kNotes = QStringLiteral(
-    "Account opened in March 2016 at the main branch.\n"
-    "Customer number: 0048-2291-77 (printed on the back of the card).\n\n"
-    "Online banking\n"
-    "  - Two-step sign-in with the phone app; the backup codes are in the safe.\n"
-    "  - Transfers above 2 000 need the card reader.\n"
-    "  - Statements arrive on the 3rd of each month.\n\n"
-    "Branch contact: Ms. Ortega, +34 91 555 0142, Monday to Friday 9:00-14:00.\n\n"
-    "Security questions\n"
-    "  First school: asked for the town, not the name.\n"
-    "  Favourite book: the answer is stored in the site list, not here.\n\n"
-    "Last reviewed: 12 May 2026.");
+const QString kNotes =
+    QStringLiteral("Account opened in March 2016 at the main branch.\n"
+                   "Customer number: 0048-2291-77 (printed on the back of the card).\n\n"
+                   "Online banking\n"
+                   "  - Two-step sign-in with the phone app; the backup codes are in the safe.\n"
+                   "  - Transfers above 2 000 need the card reader.\n"
+                   "  - Statements arrive on the 3rd of each month.\n\n"
+                   "Branch contact: Ms. Ortega, +34 91 555 0142, Monday to Friday 9:00-14:00.\n\n"
+                   "Security questions\n"
+                   "  First school: asked for the town, not the name.\n"
+                   "  Favourite book: the answer is stored in the site list, not here.\n\n"
+                   "Last reviewed: 12 May 2026.");
 
 } // namespace
 
