@@ -328,7 +328,7 @@ void TFormVerImagenes::buildActions() {
     fitCommand("AccTamanoReal", QStringLiteral("View image at &real size"),
                QStringLiteral("zoom-original"), FitMode::RealSize);
     fitCommand("AccAjustarStretch", QStringLiteral("&Fit image to the window"),
-               QStringLiteral("view-fullscreen"), FitMode::Stretch);
+               QStringLiteral("image-stretch"), FitMode::Stretch);
     fitCommand("AccAjustarAspectRatio", QStringLiteral("Fit keeping the &proportions"),
                QStringLiteral("zoom-fit-best"), FitMode::Proportional);
     bar->addSeparator();
@@ -345,7 +345,7 @@ void TFormVerImagenes::buildActions() {
     bar->addAction(
         connectTo(addCommand("AccEliminarZoom", QStringLiteral("Remove &zoom"),
                              QStringLiteral("Remove zoom"), {QKeySequence(Qt::Key_Asterisk)},
-                             QStringLiteral("edit-undo"), QStyle::SP_DialogResetButton),
+                             QStringLiteral("zoom-remove"), QStyle::SP_DialogResetButton),
                   [this] { removeZoom(); }));
     bar->addSeparator();
     bar->addAction(connectTo(

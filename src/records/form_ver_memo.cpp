@@ -201,7 +201,7 @@ void TFormVerMemo::buildWindow() {
     connect(find, &QAction::triggered, this, &TFormVerMemo::openFind);
     QAction* again = addCommand("AccRepBuscar", QStringLiteral("Find &again"),
                                 QStringLiteral("Repeat search|Repeat the last search"),
-                                QKeySequence(Qt::Key_F3), QStringLiteral("go-down"));
+                                QKeySequence(Qt::Key_F3), QStringLiteral("edit-find-next"));
     connect(again, &QAction::triggered, this, &TFormVerMemo::repeatFind);
     QAction* print = addCommand("AccImprimir", QStringLiteral("&Print"), QStringLiteral("Print"),
                                 QKeySequence::Print, QStringLiteral("document-print"));
@@ -255,7 +255,9 @@ QAction* TFormVerMemo::addCommand(const char* name, const QString& caption, cons
     command->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
     command->setShortcut(shortcut);
     command->setShortcutContext(Qt::WindowShortcut);
-    command->setIcon(viewerIcon(icon, QStyle::SP_FileIcon));
+    command->setIcon(viewerIcon(icon, icon == QLatin1String("window-close")
+                                          ? QStyle::SP_DialogCloseButton
+                                          : QStyle::SP_FileIcon));
     tbPrincipal->addAction(command);
     return command;
 }
