@@ -312,6 +312,11 @@ void TFormVerMemo::applyLook() {
     DbMemo->setFont(qtFont(options.get(opt::rFontEdicionMemo), DbMemo->font()));
 }
 
+void TFormVerMemo::Aplicar_Apariencia() {
+    tFormBase::Aplicar_Apariencia();
+    applyLook();
+}
+
 bool TFormVerMemo::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched == DbMemo) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -42,6 +42,8 @@ public:
     bool findAgain();
 
     void done(int result) override;
+    // The options' look, then the enlarged-memo font and the colours of this window.
+    void Aplicar_Apariencia() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void afterScrollWaitsUntilTheViewerCloses();
     void settingsAreKeptBetweenRuns_data();
     void settingsAreKeptBetweenRuns();
+    void fullScreenHidesTheBarsAndKeepsTheBoundsBefore();
     void sharedActionOpensTheViewerOfTheActiveModule();
     void serviceOpensOneViewerWithTheModulesCaption();
 
@@ -404,6 +405,40 @@ void TestImageViewer::settingsAreKeptBetweenRuns() {
     QTEST(again.fitMode(), "expected");
     if (remember)
         QCOMPARE(again.geometry(), closedAt);
+}
+
+void TestImageViewer::fullScreenHidesTheBarsAndKeepsTheBoundsBefore() {
+    QVERIFY(records().moveTo(1));
+    QRect before;
+    {
+        const auto viewer = openViewer();
+        viewer->setGeometry(60, 70, 640, 480);
+        before = viewer->geometry();
+        QAction* full = command(*viewer, "AccPantallaCompleta");
+        auto* bar = viewer->findChild<QWidget*>(QStringLiteral("ToolBarVerImagenes"));
+        auto* status = viewer->findChild<QWidget*>(QStringLiteral("PnlBarraEstado"));
+        QCOMPARE(full->text(), QStringLiteral("Full screen"));
+        QCOMPARE(full->toolTip(), QStringLiteral("View images in full screen"));
+        full->trigger();
+        QVERIFY(viewer->isFullScreenOn());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!status->isVisible());
+        QCOMPARE(full->text(), QStringLiteral("Normal screen"));
+        QCOMPARE(full->toolTip(), QStringLiteral("View images in normal screen"));
+        full->trigger();
+        QVERIFY(!viewer->isFullScreenOn());
+        QVERIFY(bar->isVisible());
+        QVERIFY(status->isVisible());
+        QCOMPARE(full->text(), QStringLiteral("Full screen"));
+        QCOMPARE(viewer->geometry(), before);
+        full->trigger();
+        viewer->accept();
+    }
+    // Closed in full screen: the bounds kept are those from before it.
+    const ImageViewerSettings stored =
+        ImageViewerSettings::read(optionsRecord().bytes(opt::imageViewer));
+    QVERIFY(stored.fullScreen);
+    QCOMPARE(stored.bounds, before);
 }
 
 void TestImageViewer::sharedActionOpensTheViewerOfTheActiveModule() {

@@ -138,6 +138,11 @@ void TestMemoViewer::findInText() {
 }
 
 void TestMemoViewer::browsedRecordIsOnlyShown() {
+    FontRecord enlarged;
+    enlarged.name = QStringLiteral("DejaVu Sans");
+    enlarged.size = 15;
+    enlarged.style = FontRecord::Bold;
+    optionsRecord().set(opt::rFontEdicionMemo, enlarged);
     TFormVerMemo viewer(binding());
     viewer.show();
     QVERIFY(viewer.windowTitle().startsWith(QStringLiteral("View field \"Notes\"")));
@@ -148,6 +153,9 @@ void TestMemoViewer::browsedRecordIsOnlyShown() {
     QPlainTextEdit* memo = memoOf(viewer);
     QCOMPARE(memo->toPlainText(), QStringLiteral("Stored notes of the bank"));
     QVERIFY(memo->isReadOnly());
+    // The enlarged-memo font, not the edit font the window gives its other edits.
+    QCOMPARE(memo->font().pointSize(), 15);
+    QVERIFY(memo->font().bold());
     memo->setFocus();
     QTest::keyClicks(memo, QStringLiteral("typed"));
     QTest::keyClick(memo, Qt::Key_Delete);
