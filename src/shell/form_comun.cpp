@@ -4,6 +4,7 @@
 #include "errors/error_reporter.h"
 #include "shell/active_module.h"
 #include "shell/form_mdi.h"
+#include "shell/image_viewer_access.h"
 #include "shell/window_messages.h"
 #include "util/help.h"
 #include "util/message_dialogs.h"
@@ -305,7 +306,11 @@ void TFormComun::createAttachmentActions() {
 
     QAction* add = createAction("AccNuevaImagen", QStringLiteral("&Add an image"));
     connect(add, &QAction::triggered, this, &TFormComun::chooseAndAddPicture);
-    createAction("AccVerImagen", QStringLiteral("&View the image"), {}, 0, false);
+    QAction* view = createAction("AccVerImagen", QStringLiteral("&View the image"));
+    connect(view, &QAction::triggered, this, [] {
+        if (auto* module = qobject_cast<tFormMdi*>(Modulo_Activo()))
+            Service<ImageViewerAccess>::get().open(*module);
+    });
     QAction* remove = createAction("AccEliminarImagen", QStringLiteral("&Delete the image"));
     connect(remove, &QAction::triggered, this, [this] { deletePicture(); });
     createAction("AccImprimirImagen", QStringLiteral("&Print the image"), {}, 0, false);

@@ -192,8 +192,7 @@ void TestFormComun::unbuiltActionsStayDisabled() {
     for (const char* name :
          {"AccImpExp", "AccExportarTovik", "AccMenuOle", "AccVerOle", "AccMenuEmail",
           "AccEmailRegistroInfo", "AccHistorial", "AccEditarHistorial", "AccEditarDocRtf",
-          "AccVerDocRtf", "AccEditarHojaCalc", "AccEliminarHojaCalc", "AccVerImagen",
-          "AccImprimirImagen"}) {
+          "AccVerDocRtf", "AccEditarHojaCalc", "AccEliminarHojaCalc", "AccImprimirImagen"}) {
         m_comun->setActionEnabled(QString::fromLatin1(name), true);
         QVERIFY2(!m_comun->action(QString::fromLatin1(name))->isEnabled(), name);
     }
