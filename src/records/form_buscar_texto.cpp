@@ -83,12 +83,14 @@ TFormBuscarTexto::TFormBuscarTexto(QWidget* parent)
     cbCampoBusqueda = new QComboBox(this);
     cbCampoBusqueda->setObjectName(QStringLiteral("cbCampoBusqueda"));
     cbCampoBusqueda->setMinimumWidth(260);
+    cbCampoBusqueda->setProperty(kDynamicTextProperty, true); // the data set's fields
     PanelTipoCampo = new QLabel(this);
     PanelTipoCampo->setObjectName(QStringLiteral("PanelTipoCampo"));
     PanelTipoCampo->setFrameShape(QFrame::StyledPanel);
     PanelTipoCampo->setFrameShadow(QFrame::Sunken);
     PanelTipoCampo->setMinimumWidth(110);
     PanelTipoCampo->setAlignment(Qt::AlignCenter);
+    PanelTipoCampo->setProperty(kDynamicTextProperty, true);
     PanelTipoCampo->setAccessibleName(tr("Type of the field"));
     PanelTipoCampo->setToolTip(tr("Type of the field"));
     cbTextoBuscado = new QComboBox(this);
