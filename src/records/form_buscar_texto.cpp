@@ -175,7 +175,11 @@ bool TFormBuscarTexto::hasSearchText() const {
 
 void TFormBuscarTexto::Buscar_Texto(engine::DataSet& dataSet, bool again, grids::GridViewBase* grid,
                                     const QString& caption, const QString& pluralName) {
-    if (m_dataSet != &dataSet || cbCampoBusqueda->count() == 0)
+    // Another data set (or one that now has other fields) gets its own list.
+    QStringList names;
+    for (const SearchField& field : searchableFields(dataSet))
+        names.append(field.name);
+    if (m_dataSet != &dataSet || names != m_fieldNames || cbCampoBusqueda->count() == 0)
         fillFields(dataSet);
     m_dataSet = &dataSet;
     m_grid = grid;

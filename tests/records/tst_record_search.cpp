@@ -804,6 +804,34 @@ void TestRecordSearch::searchDialogKeepsTextsAndRepeatsByItself() {
     QVERIFY(dialog.cancelled());
     QCOMPARE(data.currentName(), QStringLiteral("Beta mail"));
     QCOMPARE(data.fixture.dialogs.count(), 0);
+
+    // The field chosen stays for the same records; other records get their own list, from
+    // "In all fields".
+    int fieldShown = -1;
+    auto chooseName = [&fieldShown](TFormBuscarTexto& shown) {
+        auto* fields = child<QComboBox>(shown, "cbCampoBusqueda");
+        fieldShown = fields->currentIndex();
+        fields->setCurrentIndex(fields->findText(QStringLiteral("Name")));
+        shown.reject();
+    };
+    whileOpen<TFormBuscarTexto>(chooseName);
+    dialog.Buscar_Texto(*data.query, false, nullptr, QString(), QStringLiteral("Protected Sites"));
+    whileOpen<TFormBuscarTexto>(chooseName);
+    dialog.Buscar_Texto(*data.query, false, nullptr, QString(), QStringLiteral("Protected Sites"));
+    QVERIFY(fieldShown > 0);
+    engine::Table& groups = data.fixture.module()->aux->TblGrupos;
+    QVERIFY(groups.isOpen() || groups.open().ok());
+    QStringList offered;
+    whileOpen<TFormBuscarTexto>([&fieldShown, &offered](TFormBuscarTexto& shown) {
+        auto* fields = child<QComboBox>(shown, "cbCampoBusqueda");
+        fieldShown = fields->currentIndex();
+        for (int i = 0; i < fields->count(); ++i)
+            offered.append(fields->itemText(i));
+        shown.reject();
+    });
+    dialog.Buscar_Texto(groups, false, nullptr, QString(), QStringLiteral("Groups"));
+    QCOMPARE(fieldShown, 0);
+    QCOMPARE(offered.size(), searchableFields(groups).size() + 1);
 }
 
 void TestRecordSearch::moduleFindMovesToTheRecord() {
