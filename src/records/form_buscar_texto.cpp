@@ -83,12 +83,14 @@ TFormBuscarTexto::TFormBuscarTexto(QWidget* parent)
     cbCampoBusqueda = new QComboBox(this);
     cbCampoBusqueda->setObjectName(QStringLiteral("cbCampoBusqueda"));
     cbCampoBusqueda->setMinimumWidth(260);
+    cbCampoBusqueda->setProperty(kDynamicTextProperty, true); // the data set's fields
     PanelTipoCampo = new QLabel(this);
     PanelTipoCampo->setObjectName(QStringLiteral("PanelTipoCampo"));
     PanelTipoCampo->setFrameShape(QFrame::StyledPanel);
     PanelTipoCampo->setFrameShadow(QFrame::Sunken);
     PanelTipoCampo->setMinimumWidth(110);
     PanelTipoCampo->setAlignment(Qt::AlignCenter);
+    PanelTipoCampo->setProperty(kDynamicTextProperty, true);
     PanelTipoCampo->setAccessibleName(tr("Type of the field"));
     PanelTipoCampo->setToolTip(tr("Type of the field"));
     cbTextoBuscado = new QComboBox(this);
@@ -173,7 +175,11 @@ bool TFormBuscarTexto::hasSearchText() const {
 
 void TFormBuscarTexto::Buscar_Texto(engine::DataSet& dataSet, bool again, grids::GridViewBase* grid,
                                     const QString& caption, const QString& pluralName) {
-    if (m_dataSet != &dataSet || cbCampoBusqueda->count() == 0)
+    // Another data set (or one that now has other fields) gets its own list.
+    QStringList names;
+    for (const SearchField& field : searchableFields(dataSet))
+        names.append(field.name);
+    if (m_dataSet != &dataSet || names != m_fieldNames || cbCampoBusqueda->count() == 0)
         fillFields(dataSet);
     m_dataSet = &dataSet;
     m_grid = grid;

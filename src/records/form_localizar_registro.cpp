@@ -43,11 +43,13 @@ TFormLocalizarRegistro::TFormLocalizarRegistro(engine::Database& database,
     PanelNumReg->setFrameShadow(QFrame::Sunken);
     PanelNumReg->setAlignment(Qt::AlignCenter);
     PanelNumReg->setMinimumWidth(55);
+    PanelNumReg->setProperty(kDynamicTextProperty, true);
     PanelNumReg->setAccessibleName(tr("Number of records listed"));
     PanelNumReg->setToolTip(tr("Number of records listed"));
     LblInfo = new QLabel(locateInfoText(request.nameLabel), this);
     LblInfo->setObjectName(QStringLiteral("LblInfo"));
     LblInfo->setWordWrap(true);
+    LblInfo->setProperty(kDynamicTextProperty, true);
     GridDatos = new QTableView(this);
     GridDatos->setObjectName(QStringLiteral("GridDatos"));
     GridDatos->setAccessibleName(tr("Records found"));

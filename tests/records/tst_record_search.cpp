@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -608,6 +609,12 @@ void TestRecordSearch::locateListsRecordsByNameRegardlessOfCase() {
     QCOMPARE(listedNames(dialog), (QStringList{"alpha", "Bravo", "Charlie", "delta"}));
     QCOMPARE(child<QLabel>(dialog, "PanelNumReg")->text(), QStringLiteral("4"));
     QVERIFY(child<QPushButton>(dialog, "BtnAceptar")->isEnabled());
+    // Down in the text goes on to the list's next row, which OK then chooses.
+    QTest::keyClick(child<QLineEdit>(dialog, "edTexto"), Qt::Key_Down);
+    QCOMPARE(child<QTableView>(dialog, "GridDatos")->currentIndex().row(), 1);
+    dialog.BtnAceptarClick();
+    QCOMPARE(dialog.chosenKey(),
+             dialog.query().valueAt(1, dialog.query().fieldIndex(u"Id")).toLongLong());
 
     // A text that nothing holds empties the list and OK is no longer offered.
     child<QLineEdit>(dialog, "edTexto")->setText(QStringLiteral("zulu"));
@@ -764,7 +771,8 @@ void TestRecordSearch::searchDialogKeepsTextsAndRepeatsByItself() {
         QVERIFY(!child<QPushButton>(shown, "BtnAceptar")->isEnabled());
         child<QComboBox>(shown, "cbTextoBuscado")->setEditText(QStringLiteral("harbour"));
         QVERIFY(child<QPushButton>(shown, "BtnAceptar")->isEnabled());
-        QTest::mouseClick(child<QPushButton>(shown, "BtnAceptar"), Qt::LeftButton);
+        // Enter in the text runs the search, as OK does.
+        QTest::keyClick(child<QComboBox>(shown, "cbTextoBuscado")->lineEdit(), Qt::Key_Return);
     });
     dialog.Buscar_Texto(*data.query, false, nullptr, QString(), QStringLiteral("Protected Sites"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Searching protected sites"));
@@ -796,6 +804,34 @@ void TestRecordSearch::searchDialogKeepsTextsAndRepeatsByItself() {
     QVERIFY(dialog.cancelled());
     QCOMPARE(data.currentName(), QStringLiteral("Beta mail"));
     QCOMPARE(data.fixture.dialogs.count(), 0);
+
+    // The field chosen stays for the same records; other records get their own list, from
+    // "In all fields".
+    int fieldShown = -1;
+    auto chooseName = [&fieldShown](TFormBuscarTexto& shown) {
+        auto* fields = child<QComboBox>(shown, "cbCampoBusqueda");
+        fieldShown = fields->currentIndex();
+        fields->setCurrentIndex(fields->findText(QStringLiteral("Name")));
+        shown.reject();
+    };
+    whileOpen<TFormBuscarTexto>(chooseName);
+    dialog.Buscar_Texto(*data.query, false, nullptr, QString(), QStringLiteral("Protected Sites"));
+    whileOpen<TFormBuscarTexto>(chooseName);
+    dialog.Buscar_Texto(*data.query, false, nullptr, QString(), QStringLiteral("Protected Sites"));
+    QVERIFY(fieldShown > 0);
+    engine::Table& groups = data.fixture.module()->aux->TblGrupos;
+    QVERIFY(groups.isOpen() || groups.open().ok());
+    QStringList offered;
+    whileOpen<TFormBuscarTexto>([&fieldShown, &offered](TFormBuscarTexto& shown) {
+        auto* fields = child<QComboBox>(shown, "cbCampoBusqueda");
+        fieldShown = fields->currentIndex();
+        for (int i = 0; i < fields->count(); ++i)
+            offered.append(fields->itemText(i));
+        shown.reject();
+    });
+    dialog.Buscar_Texto(groups, false, nullptr, QString(), QStringLiteral("Groups"));
+    QCOMPARE(fieldShown, 0);
+    QCOMPARE(offered.size(), searchableFields(groups).size() + 1);
 }
 
 void TestRecordSearch::moduleFindMovesToTheRecord() {
