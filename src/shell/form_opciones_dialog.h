@@ -86,8 +86,9 @@ private:
     QWidget* buildFoldersPage();
     QWidget* buildStartupPage();
     QWidget* buildSecurityPage();
-    QLineEdit* addFontEdit(const QString& name, FontRecord FontValues::*font, FontChoiceKind kind);
-    QLineEdit* addColourEdit(const QString& name, quint32 ColourValues::*colour);
+    QLineEdit* addFontEdit(QWidget* parent, const QString& name, FontRecord FontValues::*font,
+                           FontChoiceKind kind);
+    QLineEdit* addColourEdit(QWidget* parent, const QString& name, quint32 ColourValues::*colour);
     void connectControls();
 
     void showValues(const OptionsDialogValues& values);

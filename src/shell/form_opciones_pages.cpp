@@ -314,10 +314,10 @@ QWidget* TFormOpciones::buildReportsPage() {
     return reports;
 }
 
-QLineEdit* TFormOpciones::addFontEdit(const QString& name, FontRecord FontValues::*font,
-                                      FontChoiceKind kind) {
+QLineEdit* TFormOpciones::addFontEdit(QWidget* parent, const QString& name,
+                                      FontRecord FontValues::*font, FontChoiceKind kind) {
     const int index = static_cast<int>(m_fontEdits.size());
-    QLineEdit* edit = choiceEdit(name, QString(), m_appearancePages,
+    QLineEdit* edit = choiceEdit(name, QString(), parent,
                                  [this, index] { chooseFontFor(m_fontEdits.at(index)); });
     edit->setMinimumWidth(kFontEditWidth);
     edit->setToolTip(QStringLiteral("Click or press Enter to choose the font"));
@@ -325,9 +325,10 @@ QLineEdit* TFormOpciones::addFontEdit(const QString& name, FontRecord FontValues
     return edit;
 }
 
-QLineEdit* TFormOpciones::addColourEdit(const QString& name, quint32 ColourValues::*colour) {
+QLineEdit* TFormOpciones::addColourEdit(QWidget* parent, const QString& name,
+                                        quint32 ColourValues::*colour) {
     const int index = static_cast<int>(m_colourEdits.size());
-    QLineEdit* edit = choiceEdit(name, QString(), m_appearancePages,
+    QLineEdit* edit = choiceEdit(name, QString(), parent,
                                  [this, index] { chooseColourFor(m_colourEdits.at(index)); });
     edit->setFixedWidth(kColourEditWidth);
     edit->setToolTip(QStringLiteral("Click or press Enter to choose the colour"));
@@ -361,8 +362,7 @@ QWidget* TFormOpciones::buildFontsPage() {
     const auto addRows = [&](QGroupBox* box, std::initializer_list<Row> rows) {
         auto* form = new QFormLayout(box);
         for (const Row& r : rows) {
-            QLineEdit* edit = addFontEdit(QString::fromLatin1(r.edit), r.font, r.kind);
-            edit->setParent(box);
+            QLineEdit* edit = addFontEdit(box, QString::fromLatin1(r.edit), r.font, r.kind);
             QLabel* caption =
                 label(QString::fromLatin1(r.label), QString::fromUtf8(r.caption), box, edit);
             edit->setAccessibleName(caption->text().remove(QLatin1Char('&')).chopped(1) +
@@ -422,8 +422,7 @@ QWidget* TFormOpciones::buildColoursPage() {
                              "&Focused editing fields:", &C::focusedField},
                          Row{"edColorControlesInfo", "LblColorControlesInfo",
                              "&Information fields:", &C::informationFields}}) {
-        QLineEdit* edit = addColourEdit(QString::fromLatin1(r.edit), r.colour);
-        edit->setParent(box);
+        QLineEdit* edit = addColourEdit(box, QString::fromLatin1(r.edit), r.colour);
         QLabel* caption =
             label(QString::fromLatin1(r.label), QString::fromUtf8(r.caption), box, edit);
         edit->setAccessibleName(caption->text().remove(QLatin1Char('&')).chopped(1) +
