@@ -118,6 +118,11 @@ void TFormPrincipal::endSession() {
 }
 
 void TFormPrincipal::activateInstance() {
+    // A locked program answers with the password prompt, not by showing itself.
+    if (m_idleLock->isLocked()) {
+        m_idleLock->unlock();
+        return;
+    }
     if (isMinimized()) {
         showNormal();
         return;
@@ -152,6 +157,10 @@ void TFormPrincipal::handleWindowMessage(int number) {
         activateInstance();
         break;
     case msg::kShowMainWindow:
+        if (m_idleLock->isLocked()) {
+            m_idleLock->unlock();
+            break;
+        }
         activateInstance();
         if (!m_tray->isShown())
             action("AccBdPpal")->trigger();

@@ -13,6 +13,7 @@
 #include "security/navigator_controller.h"
 #include "shell/active_module.h"
 #include "shell/form_acercade.h"
+#include "shell/form_comun.h"
 #include "shell/form_mdi.h"
 #include "shell/form_opciones.h"
 #include "shell/form_principal.h"
@@ -350,10 +351,15 @@ void TFormPrincipal::openRecordsModule() {
 }
 
 void TFormPrincipal::openNavigator() {
+    // The tray's menu still offers the Navigator while the program is locked.
+    if (m_idleLock->isLocked() && !m_idleLock->unlock())
+        return;
     m_navigator->openFromCommand(false);
 }
 
 void TFormPrincipal::openNavigatorAndMinimise() {
+    if (m_idleLock->isLocked() && !m_idleLock->unlock())
+        return;
     m_navigator->openFromCommand(true);
 }
 
@@ -388,16 +394,18 @@ void TFormPrincipal::openOptions() {
 void TFormPrincipal::showOptions(std::optional<OptionsPage> page) {
     if (!m_ready)
         return;
+    const bool modulesOpen = !m_moduleOfPage.isEmpty();
     const OptionsDialogOutcome outcome = Mostrar_Opciones(this, m_module, page);
+    // A password change closes the module windows, also when it fails and the dialog is then
+    // cancelled: the records come back.
+    if (modulesOpen && m_moduleOfPage.isEmpty())
+        openRecordsPage();
     if (!outcome.accepted)
         return;
     if (outcome.skinChanged)
         chooseSkin(optionsRecord().get(opt::iSkin));
     Aplicar_Opciones_Principal();
     m_idleLock->applyOptions();
-    // The module windows were closed for the tables to change their password.
-    if (outcome.passwordChanged)
-        openFirstModule();
 }
 
 void TFormPrincipal::openCalculator() {
@@ -477,8 +485,12 @@ void TFormPrincipal::findText() {
 }
 
 void TFormPrincipal::repeatFind() {
-    if (QWidget* module = Modulo_Activo())
-        postWindowMessage(module, msg::kFindText, 1);
+    QWidget* module = Modulo_Activo();
+    if (!module)
+        return;
+    // With nothing searched yet there is nothing to repeat: the search dialog asks for a text.
+    const TFormComun* comun = TFormComun::current();
+    postWindowMessage(module, msg::kFindText, comun && comun->hasSearchText() ? 1 : 0);
 }
 
 void TFormPrincipal::locateRecord() {

@@ -15,11 +15,16 @@
 #include "grids/memo_button_edit.h"
 #include "options/translation.h"
 #include "records/form_bd_ppal.h"
+#include "records/form_buscar_texto.h"
 #include "records/form_editar_bd_ppal.h"
 #include "records/form_editar_grupo.h"
 #include "records/form_editar_pais.h"
 #include "records/form_grupos.h"
+#include "records/form_localizar_registro.h"
 #include "records/form_paises.h"
+#include "records/form_ver_imagenes.h"
+#include "records/form_ver_memo.h"
+#include "records/locate_query.h"
 #include "security/form_generador_passwords.h"
 #include "security/form_palabra_acceso.h"
 #include "security/form_password.h"
@@ -27,10 +32,13 @@
 #include "security/security_warnings.h"
 #include "shell/form_acercade.h"
 #include "shell/form_comun.h"
+#include "shell/form_opciones_dialog.h"
 #include "shell/form_principal.h"
 #include "shell/help_window.h"
+#include "shell/idle_lock_windows.h"
 #include "shell/splash_window.h"
 #include "shell/table_translator.h"
+#include "util/calculator_window.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -349,6 +357,36 @@ WindowCatalogue::WindowCatalogue()
          [=] { return std::make_unique<TFormEditarPais>(module->TblPaises, nullptr); }},
         entry<TFormGeneradorPasswords>(QStringLiteral("TFormGeneradorPasswords"),
                                        static_cast<QWidget*>(nullptr)),
+        {QStringLiteral("TFormOpciones"),
+         [=] { return std::make_unique<TFormOpciones>(*module, nullptr); }},
+        entry<TFormBuscarTexto>(QStringLiteral("TFormBuscarTexto"), static_cast<QWidget*>(nullptr)),
+        {QStringLiteral("TFormLocalizarRegistro"),
+         [=] {
+             LocateRequest request;
+             request.pluralName = QStringLiteral("Protected Sites");
+             request.tableName = QStringLiteral("BdPpal");
+             request.nameLabel = QStringLiteral("Name");
+             request.nameField = QStringLiteral("sNombre");
+             return std::make_unique<TFormLocalizarRegistro>(module->DbBds, request, nullptr);
+         }},
+        entry<TFmCalculadora>(QStringLiteral("TFmCalculadora"), static_cast<QWidget*>(nullptr),
+                              TFmCalculadora::Use::Modal, std::optional<CurrencySettings>()),
+        {QStringLiteral("TFormVerMemo"),
+         [=] {
+             MemoBinding binding;
+             binding.dataSet = &module->QryPpal;
+             binding.fieldName = QStringLiteral("mNotas");
+             return std::make_unique<TFormVerMemo>(binding, nullptr);
+         }},
+        {QStringLiteral("TFormVerImagenes"),
+         [=] {
+             ImageViewerCall call;
+             call.dataSet = &module->QryPpal;
+             call.captionFormat = QStringLiteral("[Protected Sites: %s]");
+             call.nameField = QStringLiteral("sNombre");
+             return std::make_unique<TFormVerImagenes>(call, nullptr);
+         }},
+        entry<IdleLockWindow>(QStringLiteral("IdleLockWindow"), static_cast<QWidget*>(nullptr)),
         {QStringLiteral("TFormReindexarBD repair"),
          [=] { return std::make_unique<TFormReindexarBD>(*module, MaintenanceMode::Repair); }},
     };
