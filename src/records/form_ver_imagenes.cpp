@@ -1,10 +1,10 @@
 #include "records/form_ver_imagenes.h"
 
+#include "data/field_store.h"
 #include "engine/data_set_notifier.h"
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
 #include "options/translation.h"
-#include "records/image_view_store.h"
 #include "records/record_viewers.h"
 #include "shell/control_helpers.h"
 #include "shell/picture_storage.h"

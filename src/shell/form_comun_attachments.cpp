@@ -1,8 +1,7 @@
 // The shared actions on a record's attachments: the memo menu and the picture.
-#include "data/catalogue.h"
+#include "data/field_store.h"
 #include "data/modulo_datos.h"
 #include "engine/data_set.h"
-#include "engine/table.h"
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
 #include "shell/active_module.h"
@@ -24,7 +23,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <functional>
 #include <memory>
 
 namespace tovik {
@@ -83,47 +81,6 @@ void deleteInDocument(QTextCursor cursor, const QString& text) {
     cursor.setPosition(range.start);
     cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-}
-
-// Runs an action on the record of a data set that may not be editable itself: a result that
-// is not live is changed through its table, at the record with the same "Id", and then reads
-// that record again.
-Result<void> changeRecord(engine::DataSet& dataSet, int function,
-                          const std::function<Result<void>(engine::DataSet&)>& change) {
-    if (dataSet.isLive())
-        return change(dataSet);
-    const QString tableName = Nombre_Tabla_Funcion(function);
-    if (tableName.isEmpty() || !dataSet.database())
-        return fail(QStringLiteral("The record can not be modified."));
-    const qint64 id = dataSet.value(u"Id").toLongLong();
-    engine::Table table(*dataSet.database(), tableName);
-    table.beforePost = dataSet.beforePost;
-    if (auto opened = table.open(); !opened)
-        return opened;
-    if (!table.locate(QStringLiteral("Id"), {id}))
-        return fail(QStringLiteral("The record can not be found; another user may have deleted "
-                                   "it."));
-    Result<void> changed = change(table);
-    table.close();
-    if (!changed)
-        return changed;
-    return dataSet.reloadRow(id);
-}
-
-Result<void> setPictureField(engine::DataSet& dataSet, const QVariant& value) {
-    if (!dataSet.hasField(kPictureField))
-        return fail(QStringLiteral("The records of this table have no image."));
-    if (auto edited = dataSet.edit(); !edited)
-        return edited;
-    if (auto set = dataSet.setValue(kPictureField, value); !set) {
-        dataSet.cancel();
-        return set;
-    }
-    if (auto posted = dataSet.post(); !posted) {
-        dataSet.cancel();
-        return posted;
-    }
-    return {};
 }
 
 QString pictureFilter() {
@@ -278,11 +235,7 @@ bool TFormComun::addPictureFile(const QString& path) {
         reportFailure(bytes.failure(), QStringLiteral("Error reading a picture"));
         return false;
     }
-    const QByteArray stored = *bytes;
-    const Result<void> changed =
-        changeRecord(*dataSet, module->iFuncion, [&stored](engine::DataSet& target) {
-            return setPictureField(target, stored);
-        });
+    const Result<void> changed = storeFieldValue(*dataSet, module->iFuncion, kPictureField, *bytes);
     if (!changed) {
         reportFailure(changed.failure(), QStringLiteral("The image could not be stored."));
         return false;
@@ -301,8 +254,7 @@ bool TFormComun::deletePicture() {
                             true))
         return false;
     const Result<void> changed =
-        changeRecord(*dataSet, module->iFuncion,
-                     [](engine::DataSet& target) { return setPictureField(target, QVariant()); });
+        storeFieldValue(*dataSet, module->iFuncion, kPictureField, QVariant());
     if (!changed) {
         reportFailure(changed.failure(), QStringLiteral("The image could not be deleted."));
         return false;

@@ -1,4 +1,4 @@
-#include "records/image_view_store.h"
+#include "data/field_store.h"
 
 #include "data/catalogue.h"
 #include "engine/data_set.h"
