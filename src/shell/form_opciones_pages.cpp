@@ -156,6 +156,7 @@ QWidget* TFormOpciones::buildGeneralPage() {
         checkBox(QStringLiteral("chbBotonera"), QStringLiteral("&Show the main toolbar"), bars);
     m_toolbarPosition = new QComboBox(bars);
     m_toolbarPosition->setObjectName(QStringLiteral("cbPosBotonera"));
+    m_toolbarPosition->setAccessibleName(QStringLiteral("Position of the main toolbar"));
     m_toolbarPosition->addItems({QStringLiteral("Top"), QStringLiteral("Bottom"),
                                  QStringLiteral("Left"), QStringLiteral("Right")});
     QLabel* position = label(QStringLiteral("LblPosBotonera"), QStringLiteral("Toolbar &position:"),
@@ -179,6 +180,7 @@ QWidget* TFormOpciones::buildGeneralPage() {
 
     m_skins = new QComboBox(general);
     m_skins->setObjectName(QStringLiteral("cbSkins"));
+    m_skins->setAccessibleName(QStringLiteral("Look of the program's windows"));
     m_skins->addItems(skinNames());
     QLabel* skins = label(QStringLiteral("LblSkins"),
                           QStringLiteral("Look of the program &windows:"), general, m_skins);
