@@ -382,9 +382,11 @@ void TFormPrincipal::makeBackup() {
 }
 
 void TFormPrincipal::restoreBackup() {
-    // The restored data may hold another password: the lock icon follows.
-    if (runRestoreDialog(this, &m_module))
+    // The restored data may hold another password: the lock icon and the idle lock follow.
+    if (runRestoreDialog(this, &m_module)) {
         Aplicar_Opciones_Principal();
+        m_idleLock->applyOptions();
+    }
 }
 
 void TFormPrincipal::openOptions() {
