@@ -233,13 +233,13 @@ QPushButton* TFmCalculadora::key(const char* name, const QString& caption, const
 }
 
 QWidget* TFmCalculadora::buildMemoryKeys() {
-    struct Spec {
+    struct StoreButton {
         const char* name;
         const char* caption;
         const char* hint;
         CalculatorKey key;
     };
-    const Spec memory[] = {
+    const StoreButton memory[] = {
         {"BtnMC", "MC", QT_TR_NOOP("Clear the memory"), CalculatorKey::MemoryClear},
         {"BtnMR", "MR", QT_TR_NOOP("Recall the memory"), CalculatorKey::MemoryRecall},
         {"BtnMS", "MS", QT_TR_NOOP("Store the display in the memory"), CalculatorKey::MemoryStore},
@@ -251,7 +251,7 @@ QWidget* TFmCalculadora::buildMemoryKeys() {
         {"BtnMDividir", "M/", QT_TR_NOOP("Divide the display by the memory"),
          CalculatorKey::MemoryDivide},
     };
-    const Spec constant[] = {
+    const StoreButton constant[] = {
         {"BtnKC", "KC", QT_TR_NOOP("Clear the constant"), CalculatorKey::ConstantClear},
         {"BtnKR", "KR", QT_TR_NOOP("Recall the constant"), CalculatorKey::ConstantRecall},
         {"BtnKS", "KS", QT_TR_NOOP("Store the display as the constant"),
@@ -271,16 +271,16 @@ QWidget* TFmCalculadora::buildMemoryKeys() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);
     int column = 0;
-    for (const Spec& spec : memory) {
-        QPushButton* button = key(spec.name, QString::fromUtf8(spec.caption), tr(spec.hint),
-                                  tr(spec.hint), spec.key, "memory");
+    for (const StoreButton& entry : memory) {
+        QPushButton* button = key(entry.name, QString::fromUtf8(entry.caption), tr(entry.hint),
+                                  tr(entry.hint), entry.key, "memory");
         button->setMinimumSize(0, kSmallKeyHeight);
         grid->addWidget(button, 0, column++);
     }
     column = 0;
-    for (const Spec& spec : constant) {
-        QPushButton* button = key(spec.name, QString::fromUtf8(spec.caption), tr(spec.hint),
-                                  tr(spec.hint), spec.key, "constant");
+    for (const StoreButton& entry : constant) {
+        QPushButton* button = key(entry.name, QString::fromUtf8(entry.caption), tr(entry.hint),
+                                  tr(entry.hint), entry.key, "constant");
         button->setMinimumSize(0, kSmallKeyHeight);
         grid->addWidget(button, 1, column++);
     }
