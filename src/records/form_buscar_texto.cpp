@@ -98,6 +98,8 @@ TFormBuscarTexto::TFormBuscarTexto(QWidget* parent)
     cbTextoBuscado->setEditable(true);
     cbTextoBuscado->setInsertPolicy(QComboBox::NoInsert);
     cbTextoBuscado->setMaxVisibleItems(12);
+    // The typing box inside the combo is what a screen reader lands on.
+    cbTextoBuscado->lineEdit()->setAccessibleName(tr("Text to find"));
 
     chbTextoExacto = checkBox("chbTextoExacto", tr("Match the &whole text"), this);
     chbCaseSensitive = checkBox("chbCaseSensitive", tr("Match &capitals and small letters"), this);
