@@ -8,6 +8,7 @@ packages=(
     nettle-dev zlib1g-dev libsqlcipher-dev sqlcipher libsodium-dev
     xvfb xauth poppler-utils
     clang libclang-rt-dev
+    ccache
 )
 
 missing=()
