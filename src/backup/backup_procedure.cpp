@@ -134,6 +134,10 @@ bool performBackup(TFormModuloDatos* module, const QString& archivePath, const B
                           QStringLiteral("The backup operation has finished successfully"),
                           MessageKind::Information);
             optionsRecord().set(opt::dFechaUltimoBackup, toDayNumber(Ahora_Sin_Milisegundos()));
+            // A folder too long for the field would be kept cut short, so it is not kept.
+            if (const QString folder = QFileInfo(archivePath).absolutePath();
+                run.rememberFolder && folder.size() <= opt::sDirBackup.maxChars)
+                optionsRecord().set(opt::sDirBackup, folder);
             if (auto saved = Grabar_Opciones(); !saved)
                 reportFailure(saved.failure());
             return true;

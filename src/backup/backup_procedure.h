@@ -30,11 +30,14 @@ std::optional<QString> confirmBackupTarget(const QString& folder, bool withoutDa
 struct BackupRun {
     TBackupFile::ProgressHandler progress;
     qint32 volumeSize = 0; // bytes per volume; 0 = one file
+    // The backup dialog keeps the folder it wrote to as the folder of backups, so that the
+    // restore dialog proposes that archive and its chooser opens there.
+    bool rememberFolder = false;
 };
 
 // Writes the archive of the tables of the database folder, with the permanent tables
 // closed (and reopened afterwards when they were in use). On success tells the user, records the
-// date of the latest backup and writes the options; on failure offers to try again. True when
+// date of the latest backup (and the folder, when asked) and writes the options; on failure offers to try again. True when
 // an archive was written.
 bool performBackup(TFormModuloDatos* module, const QString& archivePath, const BackupRun& run);
 

@@ -267,6 +267,7 @@ void TFormHacerBackup::BtnAceptarClick() {
         BackupRun run;
         run.progress = progressOnBar(m_bar);
         run.volumeSize = chosenVolumeSize();
+        run.rememberFolder = true;
         m_workDone = performBackup(m_dataModule, *path, run);
     }
     // The user has been told either way; a backup given up on closes the dialog as well, but

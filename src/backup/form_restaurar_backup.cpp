@@ -159,8 +159,10 @@ void TFormRestaurarBackup::enableButtons(bool enabled) {
 void TFormRestaurarBackup::BtnDirBackupClick() {
     if (isBusy() || !chooseFile)
         return;
-    const QString text = m_file->text().trimmed();
-    const QString current = text.isEmpty() ? QString() : QFileInfo(text).absolutePath();
+    // Only a full path names a folder: a bare or relative name would resolve against the
+    // program's working folder, the data folder, and the chooser would open there.
+    const QFileInfo typed(m_file->text().trimmed());
+    const QString current = typed.isAbsolute() ? typed.absolutePath() : QString();
     FileRequest request;
     request.title = QStringLiteral("Select the backup file to restore");
     request.folder = Carpeta_Inicial(current, optionsRecord().get(opt::sDirBackup));

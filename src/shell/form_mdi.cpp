@@ -95,13 +95,7 @@ void locateInModule(tFormMdi& module) {
     engine::DataSet* table = module.Tabla;
     if (!table || !Hay_Registros(table->isOpen() ? table->recordCount() : 0))
         return;
-    const qint64 key = Service<ModuleSearch>::get().locate(module);
-    if (key <= 0)
-        return;
-    engine::EventHold hold =
-        table->holdEvents(engine::HeldEvent::AfterScroll, engine::OnRelease::FireAlways,
-                          engine::HoldNotifications::Yes);
-    table->locate(QStringLiteral("Id"), {key});
+    showRecordInModule(module, Service<ModuleSearch>::get().locate(module));
 }
 
 QString colourName(Colour colour) {
@@ -121,6 +115,23 @@ constexpr SharedSubMenu kSharedSubMenus[] = {
 };
 
 } // namespace
+
+void showRecordInModule(tFormMdi& module, qint64 id) {
+    engine::DataSet* table = module.Tabla;
+    if (id <= 0 || !table || !table->isOpen())
+        return;
+    engine::EventHold hold =
+        table->holdEvents(engine::HeldEvent::AfterScroll, engine::OnRelease::FireAlways,
+                          engine::HoldNotifications::Yes);
+    table->locate(QStringLiteral("Id"), {id});
+}
+
+qint64 currentRecordId(const tFormMdi& module) {
+    const engine::DataSet* table = module.Tabla;
+    if (!table || !table->isOpen() || table->isEmpty())
+        return 0;
+    return table->value(u"Id").toLongLong();
+}
 
 tFormMdi::tFormMdi(TFormModuloDatos& dataModule, QWidget* owner, bool saveParameters, int iconIndex,
                    int functionIndex)

@@ -107,4 +107,10 @@ private:
     bool m_wired = false;
 };
 
+// Makes the record with the Id the module's current one (the grid follows once); nothing when
+// the module's table is not open or has no such record.
+void showRecordInModule(tFormMdi& module, qint64 id);
+// The Id of the module's current record; 0 when there is none.
+qint64 currentRecordId(const tFormMdi& module);
+
 } // namespace tovik

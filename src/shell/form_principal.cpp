@@ -42,7 +42,10 @@ class TFormPrincipal::Modules final : public ModuleWindows {
 public:
     explicit Modules(TFormPrincipal& window)
         : m_window(window) {}
-    void closeAll() override { m_window.closeAllModules(); }
+    void closeAll() override {
+        m_window.noteModulesBeforeClosing();
+        m_window.closeAllModules();
+    }
 
 private:
     TFormPrincipal& m_window;
@@ -166,6 +169,7 @@ void TFormPrincipal::handleWindowMessage(int number) {
             action("AccBdPpal")->trigger();
         break;
     case msg::kCloseAllModules:
+        noteModulesBeforeClosing();
         closeAllModules();
         break;
     case msg::kApplyOptions:

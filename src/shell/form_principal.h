@@ -92,6 +92,11 @@ protected:
 
 private:
     class Modules;
+    // What the work that closes the module windows found open, to open again afterwards.
+    struct ClosedModules {
+        bool records = false;
+        qint64 recordId = 0; // the records window's current record
+    };
 
     // Building (form_principal_actions.cpp, form_principal_bars.cpp).
     QAction* addAction(const char* name, const QString& caption, const QString& hint,
@@ -156,6 +161,12 @@ private:
     void applyLockIcon();
 
     // Pages (form_principal_pages.cpp).
+    // Runs work that may close the module windows for the tables (a backup, a restore, a new
+    // program password: message 0x8082); once it is over, the windows it closed open again on
+    // the record that was current.
+    void runKeepingModules(const std::function<void()>& work);
+    void noteModulesBeforeClosing();
+    void reopenModules(const ClosedModules& closed);
     void activePageChanged();
     void moduleWindowGone(QObject* window);
     void updateTitle();
@@ -213,6 +224,8 @@ private:
     bool m_outOfSight = false; // moved below the monitor until it goes to the tray
     bool m_applyingOptions = false;
     QString m_activeModule; // sModuloActivo
+    bool m_keepingModules = false;
+    std::optional<ClosedModules> m_closedModules;
 };
 
 } // namespace tovik

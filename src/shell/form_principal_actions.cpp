@@ -378,12 +378,14 @@ void TFormPrincipal::openPasswordGenerator() {
 }
 
 void TFormPrincipal::makeBackup() {
-    Hacer_Backup(this, &m_module);
+    runKeepingModules([this] { Hacer_Backup(this, &m_module); });
 }
 
 void TFormPrincipal::restoreBackup() {
+    bool restored = false;
+    runKeepingModules([this, &restored] { restored = runRestoreDialog(this, &m_module); });
     // The restored data may hold another password: the lock icon and the idle lock follow.
-    if (runRestoreDialog(this, &m_module)) {
+    if (restored) {
         Aplicar_Opciones_Principal();
         m_idleLock->applyOptions();
     }
@@ -396,12 +398,10 @@ void TFormPrincipal::openOptions() {
 void TFormPrincipal::showOptions(std::optional<OptionsPage> page) {
     if (!m_ready)
         return;
-    const bool modulesOpen = !m_moduleOfPage.isEmpty();
-    const OptionsDialogOutcome outcome = Mostrar_Opciones(this, m_module, page);
     // A password change closes the module windows, also when it fails and the dialog is then
-    // cancelled: the records come back.
-    if (modulesOpen && m_moduleOfPage.isEmpty())
-        openRecordsPage();
+    // cancelled: they come back either way.
+    OptionsDialogOutcome outcome;
+    runKeepingModules([&] { outcome = Mostrar_Opciones(this, m_module, page); });
     if (!outcome.accepted)
         return;
     if (outcome.skinChanged)
@@ -437,11 +437,11 @@ void TFormPrincipal::centreWindow() {
 }
 
 void TFormPrincipal::compactDatabases() {
-    runMaintenanceDialog(this, m_module, MaintenanceMode::Compress);
+    runKeepingModules([this] { runMaintenanceDialog(this, m_module, MaintenanceMode::Compress); });
 }
 
 void TFormPrincipal::repairDatabases() {
-    runMaintenanceDialog(this, m_module, MaintenanceMode::Repair);
+    runKeepingModules([this] { runMaintenanceDialog(this, m_module, MaintenanceMode::Repair); });
 }
 
 void TFormPrincipal::resetTableConfigurations() {

@@ -2,6 +2,8 @@
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "shell/active_module.h"
+#include "data/modulo_datos.h"
+#include "shell/form_mdi.h"
 #include "shell/form_principal.h"
 #include "shell/startup_prompts.h"
 
@@ -208,6 +210,41 @@ void TFormPrincipal::closeAllModules() {
         if (QWidget* window = windowOfPage(m_pages->widget(index)))
             window->close();
     }
+}
+
+void TFormPrincipal::runKeepingModules(const std::function<void()>& work) {
+    if (m_keepingModules) {
+        work();
+        return;
+    }
+    m_keepingModules = true;
+    m_closedModules.reset();
+    work();
+    m_keepingModules = false;
+    if (const std::optional<ClosedModules> closed = std::exchange(m_closedModules, std::nullopt))
+        reopenModules(*closed);
+}
+
+// Only the first closing counts: a work that closes the windows twice found them open once.
+void TFormPrincipal::noteModulesBeforeClosing() {
+    if (!m_keepingModules || m_closedModules)
+        return;
+    ClosedModules closed;
+    if (const auto* records = dynamic_cast<const tFormMdi*>(windowOfPage(m_pages->widget(0)))) {
+        closed.records = true;
+        closed.recordId = currentRecordId(*records);
+    }
+    m_closedModules = closed;
+}
+
+// The records window is the one module window docked in a page that the program can make again;
+// it comes back only while the tables are open (a failed restore may leave them closed).
+void TFormPrincipal::reopenModules(const ClosedModules& closed) {
+    if (!closed.records || m_closing || windowOfPage(m_pages->widget(0)) ||
+        !m_module.Bases_Datos_En_Uso())
+        return;
+    if (auto* records = dynamic_cast<tFormMdi*>(openRecordsPage()))
+        showRecordInModule(*records, closed.recordId);
 }
 
 void TFormPrincipal::updateTitle() {

@@ -118,9 +118,13 @@ void TFormPrincipal::runStartupPrompts() {
     Cursor_Reiniciar();
     StartupPromptSteps steps;
     steps.sendToTray = [this] { sendToTray(); };
-    steps.offerPassword = [this] { return offerPasswordAtStart(m_module); };
+    steps.offerPassword = [this] {
+        bool set = false;
+        runKeepingModules([this, &set] { set = offerPasswordAtStart(m_module); });
+        return set;
+    };
     steps.applyOptions = [this] { Aplicar_Opciones_Principal(); };
-    steps.makeBackup = [this] { Hacer_Backup(this, &m_module); };
+    steps.makeBackup = [this] { runKeepingModules([this] { Hacer_Backup(this, &m_module); }); };
     steps.becomeReady = [this] { becomeReady(); };
     steps.showHelp = [](int topic) { Mostrar_Ayuda(topic); };
     steps.openNavigator = [this] { m_navigator->openAtStartup(); };

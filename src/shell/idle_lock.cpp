@@ -86,7 +86,9 @@ struct IdleLock::Concealed {
     QPointer<QWidget> window;
     QByteArray geometry;
     Qt::WindowStates state;
-    // Windows in a modal loop are covered and minimised instead of hidden: hiding ends the loop.
+    // Windows in a modal loop are covered instead of hidden: hiding ends the loop. They stay in
+    // sight, and their cover's button is the way back: a desktop without a task bar or a tray
+    // would show nothing of a minimised one.
     QPointer<IdleLockCover> cover;
     QString title;
     QPointer<QWidget> focus;
@@ -196,11 +198,32 @@ void IdleLock::lockNow() {
             conceal(window);
     }
     keepWayBack();
+    bringCoverForward();
     Q_EMIT lockedChanged(true);
 }
 
-// A covered dialog stays on the task bar to unlock from; otherwise, without a tray to come back
-// from, a small window must stay in reach.
+// The cover of the dialog in front comes up normal, on top and focused on its button; a dialog
+// below it cannot take input while the one in front runs its loop.
+void IdleLock::bringCoverForward() {
+    if (!m_state->locked || m_state->unlocking)
+        return;
+    QWidget* front = QApplication::activeModalWidget();
+    const auto entry =
+        std::find_if(m_state->concealed.rbegin(), m_state->concealed.rend(),
+                     [front](const Concealed& c) { return c.cover && c.window == front; });
+    if (entry == m_state->concealed.rend() || !entry->window->isVisible())
+        return;
+    QWidget* window = entry->window;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    entry->cover->raise();
+    window->raise();
+    window->activateWindow();
+    entry->cover->unlockButton()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// A covered dialog in sight is the way back; otherwise, without a tray to come back from, a
+// small window must stay in reach.
 void IdleLock::keepWayBack() {
     if (!m_state->locked || m_state->lockWindow || TrayIcon::available())
         return;
@@ -224,9 +247,9 @@ void IdleLock::conceal(QWidget* window) {
                      [window](const Concealed& entry) { return entry.window == window; });
     if (known != m_state->concealed.end()) {
         // A hidden window shown again by the program goes out of sight again. A covered one
-        // brought up by the person shows its cover, the way back in.
+        // shown again shows its cover, the way back in.
         if (known->cover)
-            known->cover->raise();
+            bringCoverForward();
         else
             window->hide();
         return;
@@ -240,7 +263,6 @@ void IdleLock::conceal(QWidget* window) {
                 Qt::QueuedConnection);
         // The title could name what is being edited.
         window->setWindowTitle(lockedText());
-        window->setWindowState(window->windowState() | Qt::WindowMinimized);
     } else {
         window->hide();
     }
@@ -263,29 +285,17 @@ void IdleLock::requestUnlock() {
     unlock();
 }
 
-// While the password is asked for, the covered windows come up (still covered), so that the
-// prompt has a window in sight to sit on; a refusal sends them back down.
-void IdleLock::showCoveredForPrompt(bool forPrompt) {
-    for (const Concealed& entry : m_state->concealed) {
-        if (!entry.cover || !entry.window)
-            continue;
-        const Qt::WindowStates state = entry.state & ~Qt::WindowMinimized;
-        entry.window->setWindowState(forPrompt ? state : state | Qt::WindowMinimized);
-    }
-}
-
 bool IdleLock::unlock() {
     if (!m_state->locked)
         return true;
     if (m_state->unlocking)
         return false;
     m_state->unlocking = true;
-    showCoveredForPrompt(true);
     // Two attempts, whatever the restore switch says: the lock is there because of the password.
     const bool accepted = Comprobar_Password(QStringLiteral("Unlock %1").arg(Nombre_Programa()));
     m_state->unlocking = false;
     if (!accepted) {
-        showCoveredForPrompt(false);
+        bringCoverForward();
         return false;
     }
     lift();
@@ -330,6 +340,12 @@ void IdleLock::lift() {
     Q_EMIT lockedChanged(false);
 }
 
+bool IdleLock::isCovered(const QWidget* window) const {
+    return std::any_of(
+        m_state->concealed.begin(), m_state->concealed.end(),
+        [window](const Concealed& entry) { return entry.cover && entry.window == window; });
+}
+
 bool IdleLock::isOwnWindow(const QWidget* window) const {
     return window && window == m_state->lockWindow.data();
 }
@@ -369,14 +385,16 @@ bool IdleLock::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (type == QEvent::Close && event->spontaneous() && widget) {
         // The window manager's close button would reject a covered dialog and lose its changes.
-        const bool covered =
-            std::any_of(m_state->concealed.begin(), m_state->concealed.end(),
-                        [widget](const Concealed& entry) { return entry.window == widget; });
-        if (covered) {
+        if (isCovered(widget)) {
             event->ignore();
             return true;
         }
     }
+    // Minimised, by the person or by a window manager that takes a dialog down with the main
+    // window, a covered dialog would leave nothing to unlock from.
+    if (type == QEvent::WindowStateChange && widget && widget->isMinimized() &&
+        isCovered(widget))
+        QMetaObject::invokeMethod(this, &IdleLock::bringCoverForward, Qt::QueuedConnection);
     // A covered dialog closed by the program while locked takes the way back with it.
     if (type == QEvent::Hide && widget && widget->isWindow())
         QMetaObject::invokeMethod(this, &IdleLock::keepWayBack, Qt::QueuedConnection);

@@ -56,9 +56,10 @@ private:
     void conceal(QWidget* window);
     void concealLater(QWidget* window);
     void keepWayBack();
-    void showCoveredForPrompt(bool forPrompt);
+    void bringCoverForward();
     void lift();
     bool isOwnWindow(const QWidget* window) const;
+    bool isCovered(const QWidget* window) const;
     bool blocksInput(QObject* receiver, QEvent* event) const;
     void requestUnlock();
 

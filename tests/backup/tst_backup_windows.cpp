@@ -404,6 +404,15 @@ void TestBackupWindows::restoreFileChooser() {
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[1].folder, m_data->path(QStringLiteral("elsewhere")) + QStringLiteral("/"));
     QCOMPARE(edit->text(), m_data->path(QStringLiteral("elsewhere/old.bck")));
+
+    // A bare or relative name names no folder: the chooser opens in the backup folder, not in
+    // the working folder of the program (the data folder).
+    QVERIFY(QDir::setCurrent(m_data->path()));
+    for (const QString& typed : {kDatedName, QStringLiteral("elsewhere/old.bck")}) {
+        edit->setText(typed);
+        QTest::mouseClick(part<QToolButton>(form, "BtnDirBackup"), Qt::LeftButton);
+        QCOMPARE(requests.last().folder, backupFolder() + QStringLiteral("/"));
+    }
 }
 
 // Both are shown modally over the given window and give back how they closed.
@@ -450,6 +459,9 @@ void TestBackupWindows::backupThroughTheDialog() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     namingItem(form, 1)->click();
+    // Another folder than the one of the options is chosen in the dialog.
+    const QString otherFolder = m_data->path(QStringLiteral("chosen backups"));
+    part<QLineEdit>(form, "edDirBackup")->setText(otherFolder);
     m_data->dialogs.answer(true); // create the folder
     QTest::mouseClick(part<QPushButton>(form, "BtnAceptar"), Qt::LeftButton);
 
@@ -461,14 +473,18 @@ void TestBackupWindows::backupThroughTheDialog() {
     QCOMPARE(m_data->dialogs.texts(),
              (QStringList{QStringLiteral("The following directory does not exist:\r%1\r\rDo you "
                                          "want to create it?")
-                              .arg(QDir::toNativeSeparators(backupFolder())),
+                              .arg(QDir::toNativeSeparators(otherFolder)),
                           QStringLiteral("The backup operation has finished successfully")}));
-    const QString archive = QDir(backupFolder()).filePath(kUndatedName);
+    const QString archive = QDir(otherFolder).filePath(kUndatedName);
     QVERIFY(QFileInfo(archive).isFile());
     QCOMPARE(form.ProgressBar()->value(), 100);
     QCOMPARE(optionsRecord().get(opt::iNombreFichBackup), quint8(1));
     QCOMPARE(fromDayNumber(optionsRecord().get(opt::dFechaUltimoBackup)).date(), kToday);
     QVERIFY(QFileInfo::exists(Ruta_Opciones()));
+    // The folder written to becomes the folder of backups, where the restore looks.
+    QCOMPARE(optionsRecord().get(opt::sDirBackup), otherFolder);
+    TFormRestaurarBackup restore(m_module);
+    QCOMPARE(part<QLineEdit>(restore, "edFichBackup")->text(), QDir::toNativeSeparators(archive));
     QVERIFY(m_module->TblBlobs.isOpen()); // the tables are open again
 
     // The archive is one of ours.

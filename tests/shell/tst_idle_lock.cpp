@@ -299,7 +299,8 @@ void TstIdleLock::dialogInModalLoopKeepsItsWorkAcrossTheLock() {
     const auto lock = makeLock(2);
 
     struct Seen {
-        bool typed = false, lockedVisible = false, minimised = false, covered = false;
+        bool typed = false, lockedVisible = false, inFront = false, covered = false;
+        bool backAfterMinimise = false, inFrontAfterRefusal = false;
         bool titleHidden = false, runningAfterKeys = false, unlocked = false;
         bool backInState = false, runningAfterUnlock = false;
         QString textWhileLocked, textAfterUnlock, titleAfterUnlock;
@@ -312,9 +313,19 @@ void TstIdleLock::dialogInModalLoopKeepsItsWorkAcrossTheLock() {
         advance(2 * kMinute);
         lock->checkIdle();
         seen.lockedVisible = lock->isLocked() && editor.isVisible();
-        seen.minimised = editor.isMinimized();
         IdleLockCover* cover = coverOf(&editor);
         seen.covered = cover && cover->isVisible() && cover->geometry() == editor.rect();
+        // The cover is the way back: in sight, in front and on its button, not on a task bar
+        // that a desktop may not have.
+        const auto coverInFront = [&] {
+            return cover && !editor.isMinimized() && QApplication::activeWindow() == &editor &&
+                   cover->unlockButton()->isEnabled() && cover->unlockButton()->isVisible() &&
+                   cover->unlockButton()->hasFocus();
+        };
+        seen.inFront = settle(coverInFront);
+        // Taken down with the main window, or by the person, it comes straight back.
+        editor.showMinimized();
+        seen.backAfterMinimise = settle(coverInFront);
         seen.titleHidden = !editor.windowTitle().contains(QStringLiteral("Bank"));
         // Keys aimed at the field or the dialog must not reach them: Enter would save, Escape
         // and the close button would throw the changes away.
@@ -327,6 +338,11 @@ void TstIdleLock::dialogInModalLoopKeepsItsWorkAcrossTheLock() {
         seen.textWhileLocked = field->text();
         seen.runningAfterKeys = editor.isVisible() && finished.isEmpty();
 
+        m_entry.answers = {QStringLiteral("wrong"), QStringLiteral("wrong")};
+        if (cover)
+            QTest::mouseClick(cover->unlockButton(), Qt::LeftButton);
+        seen.inFrontAfterRefusal =
+            settle([&] { return m_entry.asked() == 2; }) && lock->isLocked() && coverInFront();
         m_entry.answers = {kPassword};
         if (cover)
             QTest::mouseClick(cover->unlockButton(), Qt::LeftButton);
@@ -342,8 +358,10 @@ void TstIdleLock::dialogInModalLoopKeepsItsWorkAcrossTheLock() {
 
     QVERIFY(seen.typed);
     QVERIFY(seen.lockedVisible);
-    QVERIFY(seen.minimised);
     QVERIFY(seen.covered);
+    QVERIFY(seen.inFront);
+    QVERIFY(seen.backAfterMinimise);
+    QVERIFY(seen.inFrontAfterRefusal);
     QVERIFY(seen.titleHidden);
     QCOMPARE(seen.textWhileLocked, QStringLiteral("unsaved"));
     QVERIFY(seen.runningAfterKeys);
@@ -357,7 +375,7 @@ void TstIdleLock::dialogInModalLoopKeepsItsWorkAcrossTheLock() {
     QCOMPARE(finished.count(), 1);
     QCOMPARE(m_shown, 1);
     // The covered editor was the way back: no separate lock window was needed.
-    QCOMPARE(m_entry.asked(), 1);
+    QCOMPARE(m_entry.asked(), 3);
 }
 
 void TstIdleLock::windowShownWhileLockedStaysOutOfSight() {
