@@ -26,7 +26,7 @@
 #include "shell/form_comun.h"
 #include "shell/form_principal.h"
 #include "shell/help_window.h"
-#include "shell/session_end.h"
+#include "shell/session_end_run.h"
 #include "shell/single_instance.h"
 #include "shell/splash_window.h"
 #include "shell/startup.h"
@@ -192,13 +192,7 @@ int startAndRun(SingleInstance& instance, bool optionsUpgraded, bool obsolete) {
 
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      [&window] { postWindowMessage(&window, msg::kActivateInstance); });
-    SessionEndWatcher sessionEnd;
-    bool sessionEnded = false;
-    QObject::connect(&sessionEnd, &SessionEndWatcher::sessionEnding, &window,
-                     [&window, &sessionEnded] {
-                         sessionEnded = true;
-                         window.endSession();
-                     });
+    SessionEndRun sessionEnd(window);
 
     splash.waitUntilClosed();
     if (obsolete)
@@ -222,11 +216,11 @@ int startAndRun(SingleInstance& instance, bool optionsUpgraded, bool obsolete) {
     if (!Mismo_Numero_Bases() && !Copiar_Datos_Iniciales(false))
         return 1;
     // The session ended while the program was starting: nothing is left to show.
-    if (sessionEnded)
+    if (sessionEnd.ended())
         return 0;
     window.show();
-    // The main window stores the options when it closes.
-    return Application::exec();
+    // The main window stores the options when it closes, also when the session ends.
+    return sessionEnd.run();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "records/record_editor_rules.h"
 #include "shell/form_base.h"
+#include "shell/session_end_run.h"
 #include "util/result.h"
 
 #include <QDialog>
@@ -32,7 +33,7 @@ class DataSet;
 
 // The record editor of the protected sites: one record viewed, edited, added (empty or as a copy
 // of the current one) or deleted. The records module keeps one and calls it with a mode.
-class TFormEditarBdPpal : public QDialog, public tFormBase {
+class TFormEditarBdPpal : public QDialog, public tFormBase, public SessionEndingDialog {
     Q_OBJECT
 public:
     enum Mode { View = 0, Edit = 1, Add = 2, Delete = 3 };
@@ -53,6 +54,9 @@ public:
     // The Id the last Add or copy was saved under; 0 when none.
     qint64 lastSavedId() const { return m_savedId; }
     bool ready() const { return m_ready; }
+
+    // The session ends with the record open (form_editar_bd_ppal_session.cpp).
+    void endForSession() override;
 
     // The windows this one opens, replaceable so that they can be stood in for.
     using NewGroupFunction = std::function<std::optional<qint64>(

@@ -59,6 +59,8 @@ public:
     void markStartFailed();  // the first show ends the program at once
     void activateInstance(); // a second start asked this one to come forward
     void endSession();       // the desktop session ends: close without the question
+    bool startFailed() const { return m_startFailed; }
+    bool shutDown() const { return m_shutdownDone; } // the orderly shutdown has run
 
     // Docks the module window in a new page with a tab in the bar of open modules and makes it
     // the active module; the title follows its window title. Closing the window removes page and
