@@ -37,8 +37,8 @@ struct BackupRun {
 
 // Writes the archive of the tables of the database folder, with the permanent tables
 // closed (and reopened afterwards when they were in use). On success tells the user, records the
-// date of the latest backup (and the folder, when asked) and writes the options; on failure offers to try again. True when
-// an archive was written.
+// date of the latest backup (and the folder, when asked) and writes the options; on failure offers
+// to try again. True when an archive was written.
 bool performBackup(TFormModuloDatos* module, const QString& archivePath, const BackupRun& run);
 
 // The text of the latest backup: its date and how long ago, or "No backup available".

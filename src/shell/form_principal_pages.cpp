@@ -1,8 +1,8 @@
 // The pages in which module windows are docked and the bar of open modules beneath them.
+#include "data/modulo_datos.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
 #include "shell/active_module.h"
-#include "data/modulo_datos.h"
 #include "shell/form_mdi.h"
 #include "shell/form_principal.h"
 #include "shell/startup_prompts.h"

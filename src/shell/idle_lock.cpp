@@ -392,8 +392,7 @@ bool IdleLock::eventFilter(QObject* watched, QEvent* event) {
     }
     // Minimised, by the person or by a window manager that takes a dialog down with the main
     // window, a covered dialog would leave nothing to unlock from.
-    if (type == QEvent::WindowStateChange && widget && widget->isMinimized() &&
-        isCovered(widget))
+    if (type == QEvent::WindowStateChange && widget && widget->isMinimized() && isCovered(widget))
         QMetaObject::invokeMethod(this, &IdleLock::bringCoverForward, Qt::QueuedConnection);
     // A covered dialog closed by the program while locked takes the way back with it.
     if (type == QEvent::Hide && widget && widget->isWindow())

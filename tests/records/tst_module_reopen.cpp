@@ -39,8 +39,7 @@ void onceModal(std::function<void(QWidget&)> steps) {
 }
 
 void clickAccept(QWidget& dialog) {
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtnAceptar")),
-                      Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtnAceptar")), Qt::LeftButton);
 }
 
 } // namespace
@@ -67,7 +66,8 @@ void TestModuleReopen::recordsComeBackOnTheirRecord() {
     Program program;
     QVERIFY(program.ok);
     optionsRecord().set(opt::iNumArranques, 1);
-    const QString archive = backupArchivePath(program.fixture.path(), true, currentDateTime().date());
+    const QString archive =
+        backupArchivePath(program.fixture.path(), true, currentDateTime().date());
     if (work == Work::Restore)
         QVERIFY(performBackup(program.fixture.module(), archive, {}));
     QVERIFY(program.start());

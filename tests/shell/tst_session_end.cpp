@@ -1,6 +1,10 @@
+#include "data_folder_fixture.h"
 #include "shell/session_end.h"
+#include "util/program_folders.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
@@ -72,6 +76,48 @@ private Q_SLOTS:
         QVERIFY(currentHandler(SIGHUP) == &previousHandler);
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGHUP, SIG_DFL);
+    }
+
+    // The program ends on SIGTERM while a modal dialog waits in its loop: at once, with status
+    // 0, and through the orderly shutdown (options written, working folders removed).
+    void signalEndsTheProgramWhateverDialogIsOpen_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("security warning at the first start")
+            << QString() << QStringLiteral("modal FormAvisoOpcional");
+        QTest::newRow("question of the dialog service")
+            << QStringLiteral("question") << QStringLiteral("modal ");
+    }
+    void signalEndsTheProgramWhateverDialogIsOpen() {
+        QFETCH(QString, mode);
+        QFETCH(QString, dialog);
+        test::DataFolderFixture data;
+        QVERIFY(data.createInitialTables().ok());
+        QVERIFY(!QFileInfo::exists(data.optionsPath()));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{data.path()};
+        if (!mode.isEmpty())
+            arguments.append(mode);
+        child.start(QStringLiteral(TOVIK_SESSION_END_CHILD), arguments);
+        QVERIFY(child.waitForStarted());
+        QByteArray seen;
+        while (!seen.contains(dialog.toUtf8()) && child.waitForReadyRead(20000))
+            seen += child.readAllStandardOutput();
+        QVERIFY2(seen.contains(dialog.toUtf8()), seen.constData());
+
+        QCOMPARE(::kill(static_cast<pid_t>(child.processId()), SIGTERM), 0);
+        const bool ended = child.waitForFinished(10000);
+        if (!ended)
+            child.kill();
+        QVERIFY(ended);
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(data.optionsPath()));
+        QVERIFY(!QFileInfo::exists(Directorio_Datos_Temporales()));
     }
 };
 
