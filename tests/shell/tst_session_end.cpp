@@ -86,7 +86,7 @@ private Q_SLOTS:
         QTest::newRow("security warning at the first start")
             << QString() << QStringLiteral("modal FormAvisoOpcional");
         QTest::newRow("question of the dialog service")
-            << QStringLiteral("question") << QStringLiteral("modal ");
+            << QStringLiteral("question") << QStringLiteral("modal FormAvisos");
     }
     void signalEndsTheProgramWhateverDialogIsOpen() {
         QFETCH(QString, mode);
