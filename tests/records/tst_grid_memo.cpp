@@ -733,6 +733,7 @@ void TestGridMemo::lineButtonsWhileEditing() {
     QVERIFY(openEditor(grid));
     QTest::keyClicks(openEditor(grid), QStringLiteral("Shop"));
     grid.form()->grid()->closeOpenEditor(true);
+    optionsRecord().set(opt::fConfirmarBorrar, true);
     fixture.dialogs.answer(true);
     grid.form()->findChild<QToolButton*>(QStringLiteral("BtnBorrar"))->click();
     QCOMPARE(fixture.dialogs.count(), 1);

@@ -348,10 +348,11 @@ void TestRecordsModule::yearListHoldsTheRecordsYears() {
     const auto expected = [this](const QList<int>& extra) {
         QList<int> stored = extra;
         engine::Query query(module().DbBds);
-        query.setSql(QStringLiteral("select FechaCreacion from BdPpal"));
+        query.setSql(QStringLiteral("select distinct Extract(Year from FechaCreacion) as Anio "
+                                    "from BdPpal where FechaCreacion <> NULL"));
         if (query.open())
             for (query.first(); !query.eof(); query.next())
-                stored.append(query.value(0).toDateTime().date().year());
+                stored.append(query.value(0).toInt());
         return yearFilterItems(stored, QDate::currentDate().year());
     };
     QCOMPARE(items(), expected({}));
