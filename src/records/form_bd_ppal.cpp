@@ -1,6 +1,7 @@
 #include "records/form_bd_ppal.h"
 
 #include "data/catalogue.h"
+#include "data/data_set_state.h"
 #include "data/modulo_datos.h"
 #include "engine/data_set_model.h"
 #include "engine/query.h"
@@ -51,6 +52,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace tovik {
@@ -140,11 +142,14 @@ class YearList final : public QComboBox {
 public:
     using QComboBox::QComboBox;
     std::function<void()> closed;
+    std::function<void()> opening; // the years are read again
 
     void showPopup() override {
+        if (opening)
+            opening();
         if (currentIndex() < 0)
             setCurrentIndex(
-                findText(QString::number(QDate::currentDate().year()) + QLatin1Char(' ')));
+                findText(QString::number(currentDateTime().date().year()) + QLatin1Char(' ')));
         m_open = true;
         QComboBox::showPopup();
     }
@@ -178,8 +183,10 @@ TFormBdPpal::TFormBdPpal(TFormModuloDatos& module, QWidget* owner)
 }
 
 TFormBdPpal::~TFormBdPpal() {
-    if (auto* years = dynamic_cast<YearList*>(m_year))
+    if (auto* years = dynamic_cast<YearList*>(m_year)) {
         years->closed = nullptr;
+        years->opening = nullptr;
+    }
     if (m_started)
         finishClosing();
 }
@@ -264,7 +271,6 @@ void TFormBdPpal::buildFilterBar() {
     m_year = years;
     m_year->setObjectName(QStringLiteral("cbFiltroAnio"));
     m_year->setProperty(kDynamicTextProperty, true); // the years are made, not translated
-    m_year->addItems(yearFilterItems());
     m_year->setCurrentIndex(-1);
     m_year->setPlaceholderText(QStringLiteral("Any year"));
     m_year->setAccessibleName(yearTip);
@@ -316,6 +322,7 @@ void TFormBdPpal::buildFilterBar() {
     };
     connect(m_year, &QComboBox::activated, this, yearChosen);
     years->closed = yearChosen;
+    years->opening = [this] { fillYears(); };
     for (QToolButton* button : {m_removeGroup, m_removeYear, m_removeName})
         connect(button, &QToolButton::clicked, this, [this, button] { removeFilter(button); });
     m_group->installEventFilter(this);
@@ -565,6 +572,7 @@ void TFormBdPpal::startShowing() {
     m_started = true;
     m_afterScrollTimer->stop();
     fillGroups();
+    fillYears();
     const OptionsRecord& options = optionsRecord();
     std::optional<RecordsWindowState> saved;
     if (options.get(opt::fParamVentanas))
@@ -591,8 +599,8 @@ void TFormBdPpal::restoreState(const RecordsWindowState& state) {
         m_group->setCurrentIndex(m_group->findData(state.groupKey));
         m_removeGroup->setEnabled(m_group->currentIndex() >= 0);
     }
-    if (state.yearIndex >= 0 && state.yearIndex < m_year->count()) {
-        m_year->setCurrentIndex(state.yearIndex);
+    if (const int year = yearOfSavedIndex(state.yearIndex); year >= 0) {
+        selectYear(year);
         m_removeYear->setEnabled(true);
     }
     m_name->setText(state.nameText.left(kNameFilterMaxChars));
@@ -610,7 +618,8 @@ RecordsWindowState TFormBdPpal::currentState() const {
     RecordsWindowState state;
     state.filterBarShown = !m_filterBar->isHidden();
     state.groupKey = m_group->currentIndex() >= 0 ? m_group->currentData().toLongLong() : -1;
-    state.yearIndex = m_year->currentIndex();
+    state.yearIndex =
+        m_year->currentIndex() >= 0 ? savedYearIndex(yearOfItem(m_year->currentText())) : -1;
     state.nameText = m_name->text().left(kNameFilterMaxChars);
     state.page = activeInfoPage();
     const int height = infoPaneHeight();
@@ -637,6 +646,43 @@ void TFormBdPpal::finishClosing() {
 }
 
 // --- Filters ------------------------------------------------------------------------------------
+
+void TFormBdPpal::fillYears() {
+    const int chosen = m_year->currentIndex() >= 0 ? yearOfItem(m_year->currentText()) : -1;
+    QList<int> years;
+    engine::Query query(m_module.DbBds);
+    query.setSql(QStringLiteral("select distinct Extract(Year from FechaCreacion) as Anio from %1 "
+                                "where FechaCreacion <> NULL")
+                     .arg(kBdPpal));
+    if (auto opened = query.open(); !opened)
+        reportFailure(opened.failure(),
+                      QStringLiteral("The years of the records could not be read."));
+    else
+        for (query.first(); !query.eof(); query.next())
+            years.append(query.value(u"Anio").toInt());
+    const QSignalBlocker quiet(m_year);
+    m_year->clear();
+    m_year->addItems(yearFilterItems(years, currentDateTime().date().year()));
+    m_year->setCurrentIndex(-1);
+    if (chosen >= 0)
+        selectYear(chosen);
+}
+
+// A year no record has any more (a filter kept from before) is still offered while chosen.
+void TFormBdPpal::selectYear(int year) {
+    const QString item = QString::number(year) + QLatin1Char(' ');
+    int index = m_year->findText(item);
+    if (index < 0) {
+        QStringList items;
+        for (int i = 0; i < m_year->count(); ++i)
+            items.append(m_year->itemText(i));
+        items.append(item);
+        std::sort(items.begin(), items.end());
+        index = static_cast<int>(items.indexOf(item));
+        m_year->insertItem(index, item);
+    }
+    m_year->setCurrentIndex(index);
+}
 
 void TFormBdPpal::fillGroups() {
     const qint64 chosen = m_group->currentIndex() >= 0 ? m_group->currentData().toLongLong() : -1;
@@ -781,6 +827,17 @@ bool TFormBdPpal::runEditor(int mode, bool copy) {
     return m_editor->Editar_Registro(mode, copy);
 }
 
+void TFormBdPpal::placeCurrentRecord() {
+    engine::Query& records = m_module.QryPpal;
+    if (!records.isOpen() || records.isEmpty())
+        return;
+    // The saved row was copied into the list where it stood or at its end; reading the list
+    // again puts it where its name sorts.
+    if (auto refreshed = Refrescar_Manteniendo(records, QStringLiteral("Id"), -1, true); !refreshed)
+        reportFailure(refreshed.failure(),
+                      QStringLiteral("The list of records could not be read."));
+}
+
 void TFormBdPpal::viewRecords() {
     if (!Hay_Registros(hasRecords() ? 1 : 0))
         return;
@@ -794,7 +851,8 @@ void TFormBdPpal::editCurrent() {
         return;
     if (!Hay_Registros(hasRecords() ? 1 : 0))
         return;
-    editRecord(TFormEditarBdPpal::Edit, false);
+    if (editRecord(TFormEditarBdPpal::Edit, false))
+        placeCurrentRecord(); // a new name has another place
     Actualizar_Navegador();
     Actualizar_Info();
 }
@@ -803,7 +861,8 @@ void TFormBdPpal::addRecord(bool copy) {
     // A copy needs a record to copy.
     if (copy && !Hay_Registros(hasRecords() ? 1 : 0))
         return;
-    editRecord(TFormEditarBdPpal::Add, copy);
+    if (editRecord(TFormEditarBdPpal::Add, copy))
+        placeCurrentRecord();
     Actualizar_Navegador();
     Actualizar_Info();
 }

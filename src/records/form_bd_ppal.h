@@ -85,6 +85,9 @@ private:
     void restoreState(const RecordsWindowState& state);
 
     void fillGroups();
+    // The years the records were created in, and this year; the chosen year stays chosen.
+    void fillYears();
+    void selectYear(int year);
     void filterInputsChanged();
     void removeFilter(QToolButton* button);
     void removeAllFilters();
@@ -97,6 +100,8 @@ private:
     void deleteCurrent();
     void openNavigator(bool minimise);
     bool runEditor(int mode, bool copy);
+    // After a record was saved: the list is read again in its order, on the same record.
+    void placeCurrentRecord();
 
     void pageChanged(int index);
     InfoPageMarks currentMarks() const;

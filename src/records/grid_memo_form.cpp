@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -86,10 +87,11 @@ private:
 // --- cell editor ------------------------------------------------------------------------------
 
 GridMemoEditor::GridMemoEditor(TFormGridMemo& form, int column, QWidget* parent)
-    : QLineEdit(parent)
+    : SecretLineEdit(parent)
     , m_form(form)
     , m_column(column) {
     setObjectName(QStringLiteral("CellEditor"));
+    setKeepsOffSelection(form.isProtected(column));
     setMaxLength(kMaxSiteValueLength);
     setFrame(false);
     // The grid's own menu serves the editor too, so every copy goes through our clipboard.
@@ -105,7 +107,7 @@ bool GridMemoEditor::event(QEvent* event) {
             return true;
         }
     }
-    return QLineEdit::event(event);
+    return SecretLineEdit::event(event);
 }
 
 void GridMemoEditor::keyPressEvent(QKeyEvent* event) {
@@ -117,7 +119,7 @@ void GridMemoEditor::keyPressEvent(QKeyEvent* event) {
         m_form.pasteIntoEditor(*this);
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    SecretLineEdit::keyPressEvent(event);
 }
 
 void GridMemoEditor::keepOneLine() {
@@ -144,7 +146,7 @@ QWidget* GridMemoDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         return nullptr;
     auto* editor = new GridMemoEditor(m_form, index.column(), parent);
     m_editor = editor;
-    m_form.editorOpening();
+    m_form.editorOpening(*editor);
     return editor;
 }
 
@@ -326,6 +328,7 @@ TFormGridMemo::TFormGridMemo(QWidget* hostPanel, engine::DataSet& owner, GridMem
             m_shares = *saved;
     }
     buildActions();
+    buildButtons(*layout);
 
     connect(m_rows, &GridMemoRows::changed, this, &TFormGridMemo::notifyChanged);
     const auto rowsChanged = [this] {
@@ -407,6 +410,35 @@ void TFormGridMemo::buildActions() {
     connect(m_menu, &QMenu::aboutToHide, this, &TFormGridMemo::updateActions);
 }
 
+// The line commands as buttons under the list, for whoever does not look for them in the menu or
+// know their keys; shown while the record is edited.
+void TFormGridMemo::buildButtons(QVBoxLayout& layout) {
+    m_buttons = new QWidget(this);
+    m_buttons->setObjectName(QStringLiteral("PanelBotones"));
+    auto* row = new QHBoxLayout(m_buttons);
+    row->setContentsMargins(0, 2, 0, 0);
+    const struct {
+        QAction* action;
+        const char* name;
+    } commands[] = {
+        {m_add, "BtnCrear"}, {m_delete, "BtnBorrar"}, {m_up, "BtnSubir"}, {m_down, "BtnBajar"}};
+    for (const auto& command : commands) {
+        auto* button = new QToolButton(m_buttons);
+        button->setObjectName(QLatin1String(command.name));
+        button->setDefaultAction(command.action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAccessibleName(command.action->text().remove(QLatin1Char('&')));
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(
+            button->accessibleName(),
+            command.action->shortcut().toString(QKeySequence::NativeText)));
+        // The focus stays in the list; the keys of the commands work there.
+        button->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    layout.addWidget(m_buttons);
+}
+
 bool TFormGridMemo::editing() const {
     const engine::DataSetState state = m_owner.state();
     return state == engine::DataSetState::Edit || state == engine::DataSetState::Insert;
@@ -437,8 +469,10 @@ bool TFormGridMemo::mayOpenEditor(const QModelIndex& index) const {
     return !isProtected(index.column()) || accessAllowed();
 }
 
-void TFormGridMemo::editorOpening() {
-    notifyBeforeChange();
+void TFormGridMemo::editorOpening(GridMemoEditor& editor) {
+    // Opening a cell changes nothing; the first thing typed into it does, before it reaches the
+    // row, so that the record's OK is there to press while the cell is still open.
+    connect(&editor, &QLineEdit::textEdited, this, &TFormGridMemo::notifyBeforeChange);
     updateActions();
 }
 
@@ -475,6 +509,7 @@ void TFormGridMemo::updateActions() {
     const int count = m_rows->rowCount();
     for (QAction* action : m_editOnly)
         action->setVisible(on);
+    m_buttons->setVisible(on);
     m_add->setEnabled(on);
     m_delete->setEnabled(on && count > 0 && selected);
     m_up->setEnabled(on && count >= 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/grid_memo.h"
+#include "security/secret_line_edit.h"
 #include "util/result.h"
 
 #include <QColor>
@@ -15,6 +16,7 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
+class QVBoxLayout;
 
 namespace tovik {
 
@@ -23,8 +25,9 @@ class TFormGridMemo;
 
 // The cell editor: one line of at most 250 characters. A line break that reaches it in any way
 // (typed, pasted, dropped) becomes a space, and its clipboard keys go through the program's
-// clipboard, so that a protected value is marked secret.
-class GridMemoEditor final : public QLineEdit {
+// clipboard, so that a protected value is marked secret. A protected value never stays on the X
+// PRIMARY selection.
+class GridMemoEditor final : public SecretLineEdit {
     Q_OBJECT
 public:
     GridMemoEditor(TFormGridMemo& form, int column, QWidget* parent);
@@ -123,7 +126,7 @@ public:
     // column that the access check refuses, while the record is being edited.
     QModelIndex guardedTarget(const QModelIndex& from, const QModelIndex& to) const;
     bool mayOpenEditor(const QModelIndex& index) const;
-    void editorOpening();
+    void editorOpening(GridMemoEditor& editor);
     // The enabled action that a key runs, if any.
     QAction* actionForKey(const QKeyEvent& event) const;
     void advanceAfterEnter(const QModelIndex& from);
@@ -138,6 +141,7 @@ private:
     class Busy;
 
     void buildActions();
+    void buildButtons(QVBoxLayout& layout);
     QAction* addCommand(const char* name, const QString& text, const QKeySequence& shortcut,
                         void (TFormGridMemo::*handler)());
     void followOwnerState();
@@ -172,7 +176,8 @@ private:
     GridMemoView* m_view = nullptr;
     GridMemoDelegate* m_delegate = nullptr;
     QMenu* m_menu = nullptr;
-    QList<QAction*> m_editOnly; // hidden from the menu while the record is browsed
+    QWidget* m_buttons = nullptr; // the line commands as buttons
+    QList<QAction*> m_editOnly;   // hidden from the menu while the record is browsed
     QAction* m_add = nullptr;
     QAction* m_delete = nullptr;
     QAction* m_up = nullptr;

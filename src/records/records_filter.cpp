@@ -2,6 +2,8 @@
 
 #include "engine/sql_dialect.h"
 
+#include <algorithm>
+
 namespace tovik {
 
 namespace {
@@ -20,7 +22,8 @@ QString nameFilterCondition(const QString& nameField, const QString& typed) {
     const QString pattern =
         QLatin1Char('%') + engine::sqlLikeEscaped(typed.toUpper()) + QLatin1Char('%');
     return QStringLiteral("upper(%1) like %2%3")
-        .arg(nameField, engine::sqlQuote(pattern), QString::fromLatin1(engine::kLikeEscape).toLower());
+        .arg(nameField, engine::sqlQuote(pattern),
+             QString::fromLatin1(engine::kLikeEscape).toLower());
 }
 
 QString recordsFilterText(const RecordsFilterInputs& inputs, const QString& nameField) {
@@ -36,12 +39,25 @@ QString recordsFilterText(const RecordsFilterInputs& inputs, const QString& name
     return conditions.join(QStringLiteral(" and "));
 }
 
-QStringList yearFilterItems() {
+QStringList yearFilterItems(const QList<int>& recordYears, int currentYear) {
+    QList<int> years = recordYears;
+    years.append(currentYear);
+    std::sort(years.begin(), years.end());
+    years.erase(std::unique(years.begin(), years.end()), years.end());
     QStringList items;
-    items.reserve(kLastYear - kFirstYear + 1);
-    for (int year = kFirstYear; year <= kLastYear; ++year)
-        items.append(QString::number(year) + QLatin1Char(' '));
+    for (const int year : years) {
+        if (year >= 0)
+            items.append(QString::number(year) + QLatin1Char(' '));
+    }
     return items;
+}
+
+int savedYearIndex(int year) {
+    return year >= kFirstYear && year <= kLastYear ? year - kFirstYear : -1;
+}
+
+int yearOfSavedIndex(int index) {
+    return index >= 0 && index <= kLastYear - kFirstYear ? kFirstYear + index : -1;
 }
 
 int yearOfItem(const QString& item) {

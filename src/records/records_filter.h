@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -23,8 +24,14 @@ QString nameFilterCondition(const QString& nameField, const QString& typed);
 // empty when no filter is set.
 QString recordsFilterText(const RecordsFilterInputs& inputs, const QString& nameField);
 
-// The items of the year list: "1900 " to "2099 ", each year followed by one space.
-QStringList yearFilterItems();
+// The items of the year list: the years the records were created in and the given current year,
+// each once, in order, each followed by one space ("2015 ").
+QStringList yearFilterItems(const QList<int>& recordYears, int currentYear);
+
+// The year list's choice as the window state keeps it: the place the year had in the list of
+// every year from 1900 (-1 for none), so that a state saved before keeps its meaning.
+int savedYearIndex(int year);
+int yearOfSavedIndex(int index); // -1 for none
 
 // The year of an item of that list, or -1 for a text that is no year.
 int yearOfItem(const QString& item);

@@ -3,6 +3,7 @@
 #include "errors/error_reporter.h"
 #include "options/options_store.h"
 #include "security/generator_settings.h"
+#include "security/secret_line_edit.h"
 #include "shell/control_helpers.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
@@ -70,7 +71,7 @@ TFormGeneradorPasswords::TFormGeneradorPasswords(QWidget* parent,
         checkBox(QStringLiteral("chbEspeciales"), tr("Generate &special characters"), panel);
     m_generate = new QPushButton(tr("&Generate password"), panel);
     m_generate->setObjectName(QStringLiteral("BtnGenerador"));
-    m_password = new QLineEdit(panel);
+    m_password = new SecretLineEdit(panel);
     m_password->setObjectName(QStringLiteral("edPassword"));
     m_password->setReadOnly(true);
     m_password->setAccessibleName(tr("Generated password"));

@@ -1,6 +1,7 @@
 #include "security/form_palabra_acceso.h"
 
 #include "security/program_password.h"
+#include "security/secret_line_edit.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
 #include "util/message_dialogs.h"
@@ -22,7 +23,8 @@ namespace {
 constexpr int kInfoWidth = 400;
 
 QLineEdit* makeEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
+    // Shown in clear once the user unmasks it, so it must keep off the X selection.
+    auto* edit = new SecretLineEdit(parent);
     edit->setObjectName(name);
     edit->setMaxLength(kMaxPasswordLength);
     return edit;
@@ -150,7 +152,8 @@ void TFormPalabraAcceso::setMasked(bool masked) {
 
 void TFormPalabraAcceso::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    m_mask->setFocus(Qt::OtherFocusReason);
+    // What the user types first is the password.
+    m_password->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<SecretBytes> WidgetNewPasswordEntry::ask() {

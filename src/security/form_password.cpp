@@ -2,6 +2,7 @@
 
 #include "options/translation.h"
 #include "security/program_password.h"
+#include "security/secret_line_edit.h"
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
 
@@ -39,7 +40,7 @@ TFormPassword::TFormPassword(const QString& caption, QWidget* parent)
     m_text = new QLabel(QStringLiteral("&Introduzca la clave de acceso"), shader);
     m_text->setObjectName(QStringLiteral("LblTexto"));
     applyMessageStyle(m_text);
-    m_password = new QLineEdit(shader);
+    m_password = new SecretLineEdit(shader);
     m_password->setObjectName(QStringLiteral("EditPassword"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMaxLength(kMaxPasswordLength);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QToolTip>
 #include <QWindow>
 
 namespace tovik {
@@ -32,6 +33,7 @@ namespace tovik {
 namespace {
 
 constexpr int kListSpacing = 10;
+constexpr int kCopiedNoticeMs = 3000;
 
 // Hints keep "\r" as their line break; a tooltip shows it as a new line.
 QString shownText(QString text) {
@@ -376,24 +378,35 @@ void TFormPasswords::visitSite() {
 }
 
 void TFormPasswords::copyUser() {
-    copyValue(m_site.user);
+    copyValue(m_site.user, CopiedValue::User);
 }
 
 void TFormPasswords::copyPassword1() {
-    copyValue(m_site.password1);
+    copyValue(m_site.password1, CopiedValue::Password1);
 }
 
 void TFormPasswords::copyPassword2() {
-    copyValue(m_site.password2);
+    copyValue(m_site.password2, CopiedValue::Password2);
 }
 
-void TFormPasswords::copyValue(const QString& value) {
+void TFormPasswords::copyValue(const QString& value, CopiedValue what) {
     if (value.isEmpty() || !navigatorCopyAllowed(m_lastAccess))
         return;
     Service<SecretClipboard>::get().copy(value);
     if (m_mainWindow && m_mainWindow->isVisible() && lowerMainWindow)
         lowerMainWindow();
     raise();
+    showCopied(what);
+}
+
+// A short note under the button that copied, so that the user knows the copy took place; the
+// window has no status bar and the value itself is never shown.
+void TFormPasswords::showCopied(CopiedValue what) {
+    const char* names[] = {"BtnUsuario", "BtnClave1", "BtnClave2"};
+    auto* button = findChild<QPushButton*>(QLatin1String(names[static_cast<int>(what)]));
+    QWidget* anchor = button && button->isVisible() ? static_cast<QWidget*>(button) : this;
+    QToolTip::showText(anchor->mapToGlobal(QPoint(0, anchor->height())), copiedNotice(what), anchor,
+                       {}, kCopiedNoticeMs);
 }
 
 void TFormPasswords::closeWindow() {

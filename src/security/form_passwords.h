@@ -91,7 +91,8 @@ private:
     void copyUser();
     void copyPassword1();
     void copyPassword2();
-    void copyValue(const QString& value);
+    void copyValue(const QString& value, CopiedValue what);
+    void showCopied(CopiedValue what);
     void closeWindow();
     void openMainWindow();
     void restoreDefaults();

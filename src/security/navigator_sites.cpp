@@ -12,7 +12,16 @@ QStringList navigatorQuerySql() {
     return {QStringLiteral("select Id, sNombre, mPasswords"),
             QStringLiteral("into \"\\memory\\BdEnlaces\""), QStringLiteral("from BdPpal"),
             QStringLiteral("where mPasswords <> NULL and mPasswords <> ''"),
-            QStringLiteral("order by sNombre")};
+            // The engine's own order for names, as the records grid and locate use it.
+            QStringLiteral("order by sNombre NOCASE")};
+}
+
+QString copiedNotice(CopiedValue value) {
+    const char* what = value == CopiedValue::User        ? "User name"
+                       : value == CopiedValue::Password1 ? "Password 1"
+                                                         : "Password 2";
+    return QStringLiteral("%1 copied to the clipboard. It will be cleared in 30 seconds.")
+        .arg(QLatin1String(what));
 }
 
 QString siteItemText(const QString& name, const QString& address) {

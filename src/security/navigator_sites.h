@@ -13,6 +13,12 @@ namespace tovik {
 // empty text has no sites and is left out like one without a list.
 QStringList navigatorQuerySql();
 
+// What a copy command of the Navigator puts on the clipboard.
+enum class CopiedValue { User, Password1, Password2 };
+
+// The short notice shown after a copy: it names what was copied, never the value.
+QString copiedNotice(CopiedValue value);
+
 // One item of the site list: its text and the entry number (from 1) it stands for.
 struct SiteItem {
     QString text;

@@ -19,6 +19,11 @@ public:
     // "secret"), so that their histories do not keep it.
     virtual void setText(const QString& text, bool secret) = 0;
     virtual void clear() = 0;
+    // The X PRIMARY selection, which any program can read; none where the desktop has no such
+    // selection.
+    virtual QString selectionText() const { return {}; }
+    virtual bool ownsSelection() const { return false; }
+    virtual void clearSelection() {}
     // Without a desktop the text is kept in memory only.
     static ClipboardAccess& fallback();
 };

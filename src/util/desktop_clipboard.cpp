@@ -22,4 +22,20 @@ void DesktopClipboard::clear() {
     QGuiApplication::clipboard()->clear();
 }
 
+QString DesktopClipboard::selectionText() const {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection) : QString();
+}
+
+bool DesktopClipboard::ownsSelection() const {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->supportsSelection() && clipboard->ownsSelection();
+}
+
+void DesktopClipboard::clearSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->clear(QClipboard::Selection);
+}
+
 } // namespace tovik

@@ -10,6 +10,9 @@ public:
     QString text() const override;
     void setText(const QString& text, bool secret) override;
     void clear() override;
+    QString selectionText() const override;
+    bool ownsSelection() const override;
+    void clearSelection() override;
 };
 
 } // namespace tovik

@@ -77,7 +77,17 @@ bool Abrir_Documento(const QString& target, const QString& workingFolder) {
         if (!userAgrees(shown))
             return false;
     }
-    return Service<ShellOpener>::get().open(resolved.url);
+    if (Service<ShellOpener>::get().open(resolved.url))
+        return true;
+    // The desktop says why only on the standard error, which nobody sees.
+    const QString shown =
+        resolved.url.isLocalFile() ? resolved.url.toLocalFile() : resolved.url.toDisplayString();
+    Mostrar_Aviso(QString(),
+                  QStringLiteral("\"%1\" could not be opened: no program to open it was found "
+                                 "on this computer (for an Internet address, a web browser).")
+                      .arg(shown),
+                  MessageKind::Warning);
+    return false;
 }
 
 } // namespace tovik

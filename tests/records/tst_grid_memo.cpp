@@ -3,12 +3,17 @@
 #include "records/grid_memo_form.h"
 #include "records/grid_memo_layout.h"
 #include "records/grid_memo_rows.h"
+#include "util/desktop_clipboard.h"
 #include "util/help.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 #include <QtEndian>
 
 using namespace tovik;
@@ -78,6 +83,12 @@ private Q_SLOTS:
     void opensRowAddress();
     void widthsFollowLayoutAndAreKept();
     void hostSettingsCarryOver();
+
+    void openingACellIsNoChange();
+    void lineButtonsWhileEditing();
+    void protectedEditorsKeepOffTheSelection_data();
+    void protectedEditorsKeepOffTheSelection();
+    void passwordNeverOnPrimarySelectionUnderX();
 };
 
 // --- widths rule --------------------------------------------------------------------------------
@@ -660,6 +671,184 @@ void TestGridMemo::hostSettingsCarryOver() {
     QCOMPARE(grid.window()->parentWidget(), fixture.host);
     QCOMPARE(grid.window()->property(kHelpContextProperty).toInt(), 32010);
     QCOMPARE(grid.form()->rows()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nº"));
+}
+
+// --- the record's changes, the line buttons and the X selection ----------------------------------
+
+// Opening a cell and leaving it with Esc changes nothing, so the record is not marked changed;
+// the first key typed into a cell is a change.
+void TestGridMemo::openingACellIsNoChange() {
+    GridMemoFixture fixture({kTwoSites});
+    QVERIFY(fixture.ok);
+    tGridMemo& grid = fixture.create();
+    fixture.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    QVERIFY(fixture.table.edit().ok());
+    fixture.changes = 0;
+    QTableView* view = grid.form()->grid();
+    const QRect cell = view->visualRect(grid.form()->rows()->index(0, 4));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    GridMemoEditor* editor = openEditor(grid);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("s3cret!x"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QVERIFY(!openEditor(grid));
+    QCOMPARE(fixture.changes, 0);
+    grid.Guardar_Lista();
+    QCOMPARE(fixture.stored(), kTwoSites);
+
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(openEditor(grid));
+    QCOMPARE(fixture.changes, 0);
+    QTest::keyClick(openEditor(grid), Qt::Key_Z);
+    QVERIFY(fixture.changes > 0);
+}
+
+// The line commands also show as buttons under the list while the record is edited.
+void TestGridMemo::lineButtonsWhileEditing() {
+    GridMemoFixture fixture({kTwoSites});
+    QVERIFY(fixture.ok);
+    tGridMemo& grid = fixture.create();
+    fixture.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    const QList<std::pair<const char*, QString>> buttons = {{"BtnCrear", "Add line"},
+                                                            {"BtnBorrar", "Delete line"},
+                                                            {"BtnSubir", "Move up"},
+                                                            {"BtnBajar", "Move down"}};
+    for (const auto& [name, caption] : buttons) {
+        auto* button = grid.form()->findChild<QToolButton*>(QLatin1String(name));
+        QVERIFY(button);
+        QCOMPARE(button->accessibleName(), caption);
+        QVERIFY(!button->isVisible());
+    }
+    QVERIFY(fixture.table.edit().ok());
+    for (const auto& [name, caption] : buttons)
+        QVERIFY(grid.form()->findChild<QToolButton*>(QLatin1String(name))->isVisible());
+
+    auto* add = grid.form()->findChild<QToolButton*>(QStringLiteral("BtnCrear"));
+    QVERIFY(add->isEnabled());
+    add->click();
+    QCOMPARE(grid.rowCount(), 3);
+    QVERIFY(openEditor(grid));
+    QTest::keyClicks(openEditor(grid), QStringLiteral("Shop"));
+    grid.form()->grid()->closeOpenEditor(true);
+    optionsRecord().set(opt::fConfirmarBorrar, true);
+    fixture.dialogs.answer(true);
+    grid.form()->findChild<QToolButton*>(QStringLiteral("BtnBorrar"))->click();
+    QCOMPARE(fixture.dialogs.count(), 1);
+    QCOMPARE(grid.rowCount(), 2);
+
+    fixture.table.cancel();
+    QVERIFY(!add->isVisible());
+}
+
+void TestGridMemo::protectedEditorsKeepOffTheSelection_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("user") << 3 << false;
+    QTest::newRow("password 1") << 4 << false;
+    QTest::newRow("password 2") << 5 << false;
+    QTest::newRow("name, not a secret") << 1 << true;
+}
+
+// What the toolkit puts on the X PRIMARY selection when a shown text is selected, by keys or by
+// the mouse, does not stay there from a user or password cell.
+void TestGridMemo::protectedEditorsKeepOffTheSelection() {
+    QFETCH(int, column);
+    QFETCH(bool, kept);
+    GridMemoFixture fixture({kTwoSites});
+    QVERIFY(fixture.ok);
+    tGridMemo& grid = fixture.create();
+    QVERIFY(fixture.table.edit().ok());
+    select(grid, 1, column);
+    QTest::keyClick(grid.grid(), Qt::Key_Return);
+    GridMemoEditor* editor = openEditor(grid);
+    QVERIFY(editor);
+    const QString value = editor->text();
+    QVERIFY(!value.isEmpty());
+
+    fixture.clipboard.selection = value;
+    fixture.clipboard.ownSelection = true;
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(editor->selectedText(), value);
+    QCOMPARE(fixture.clipboard.selection, kept ? value : QString());
+
+    fixture.clipboard.selection = value;
+    fixture.clipboard.ownSelection = true;
+    QTest::mouseRelease(editor, Qt::LeftButton);
+    QCOMPARE(fixture.clipboard.selection, kept ? value : QString());
+
+    // Another program's selection is not ours to clear.
+    fixture.clipboard.selection = value;
+    fixture.clipboard.ownSelection = false;
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(fixture.clipboard.selection, value);
+}
+
+// The same on a real X display, where the toolkit does own the PRIMARY selection: the suite runs
+// this case again under a private X server when it runs without one.
+void TestGridMemo::passwordNeverOnPrimarySelectionUnderX() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        if (qEnvironmentVariableIsSet("TOVIK_UNDER_X"))
+            QFAIL("The X display has no PRIMARY selection");
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfb.isEmpty())
+            QSKIP("No X server to check the PRIMARY selection with (xvfb-run)");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("TOVIK_UNDER_X"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                           QStringLiteral("passwordNeverOnPrimarySelectionUnderX")});
+        QVERIFY(child.waitForFinished(180000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("PASS   : TestGridMemo::passwordNeverOnPrimarySelectionUnderX"),
+                 output.constData());
+        return;
+    }
+    GridMemoFixture fixture({kTwoSites});
+    QVERIFY(fixture.ok);
+    DesktopClipboard desktop;
+    const ScopedService<ClipboardAccess> desktopScope(desktop);
+    tGridMemo& grid = fixture.create();
+    fixture.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    QVERIFY(fixture.table.edit().ok());
+    QTableView* view = grid.form()->grid();
+    const auto openByDoubleClick = [&](int column) -> GridMemoEditor* {
+        const QRect cell = view->visualRect(grid.form()->rows()->index(0, column));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        return openEditor(grid);
+    };
+
+    // A plain value goes to the selection as on any desktop: the check below can see it.
+    GridMemoEditor* name = openByDoubleClick(1);
+    QVERIFY(name);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("Bank"));
+    QTest::keyClick(name, Qt::Key_Escape);
+
+    GridMemoEditor* password = openByDoubleClick(4);
+    QVERIFY(password);
+    QCOMPARE(password->text(), QStringLiteral("s3cret!x"));
+    QTest::keyClick(password, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(password->selectedText(), QStringLiteral("s3cret!x"));
+    QVERIFY(clipboard->text(QClipboard::Selection) != QStringLiteral("s3cret!x"));
+    QVERIFY(!clipboard->ownsSelection());
+    // A double click on the word and a drag select with the mouse.
+    QTest::mouseDClick(password, Qt::LeftButton, {}, password->rect().center());
+    QVERIFY(password->hasSelectedText());
+    QVERIFY(!clipboard->text(QClipboard::Selection).contains(QStringLiteral("s3cret")));
+    QTest::keyClick(password, Qt::Key_Home);
+    QTest::keyClick(password, Qt::Key_End, Qt::ShiftModifier);
+    QVERIFY(!clipboard->text(QClipboard::Selection).contains(QStringLiteral("s3cret")));
 }
 
 QTEST_MAIN(TestGridMemo)

@@ -11,6 +11,8 @@
 #include "options/options_store.h"
 #include "records/form_bd_ppal.h"
 #include "records/form_editar_bd_ppal.h"
+#include "records/records_filter.h"
+#include "records/records_window_state.h"
 #include "security/navigator_access.h"
 #include "shell/active_module.h"
 #include "test_support.h"
@@ -75,6 +77,9 @@ private Q_SLOTS:
     void filtersReachTheQuery();
     void removingAllFilters();
     void yearListOpensOnThisYear();
+    void yearListHoldsTheRecordsYears();
+    void savedRecordTakesItsPlaceByName_data();
+    void savedRecordTakesItsPlaceByName();
     void nameFilterWaitsForTheLastKey();
     void nameFilterFindsTheTextLiterally();
     void emptyListWarns_data();
@@ -217,8 +222,6 @@ void TestRecordsModule::partsAndCaptions() {
         QCOMPARE(act(name)->text(), caption);
     QCOMPARE(part<QComboBox>("luGrupo")->toolTip(), QStringLiteral("Filter records by group"));
     auto* years = part<QComboBox>("cbFiltroAnio");
-    QCOMPARE(years->count(), 200);
-    QCOMPARE(years->itemText(0), QStringLiteral("1900 "));
     QCOMPARE(years->currentIndex(), -1);
     auto* groups = part<QComboBox>("luGrupo");
     QVERIFY(groups->findText(QStringLiteral("Banks")) >= 0);
@@ -327,6 +330,81 @@ void TestRecordsModule::yearListOpensOnThisYear() {
     QTest::keyClick(years, Qt::Key_Backspace);
     QCOMPARE(years->currentIndex(), -1);
     QCOMPARE(module().sFiltroExterno, QString());
+}
+
+// Only the years some record was created in are offered, and this year; a record of another
+// year added meanwhile is there the next time the list opens.
+void TestRecordsModule::yearListHoldsTheRecordsYears() {
+    insertRecord(QStringLiteral("Old bank"), QStringLiteral("FechaCreacion"),
+                 QStringLiteral("'2015-06-01 10:00:00'"));
+    openWindow();
+    auto* years = part<QComboBox>("cbFiltroAnio");
+    const auto items = [years] {
+        QStringList texts;
+        for (int i = 0; i < years->count(); ++i)
+            texts.append(years->itemText(i));
+        return texts;
+    };
+    const auto expected = [this](const QList<int>& extra) {
+        QList<int> stored = extra;
+        engine::Query query(module().DbBds);
+        query.setSql(QStringLiteral("select distinct Extract(Year from FechaCreacion) as Anio "
+                                    "from BdPpal where FechaCreacion <> NULL"));
+        if (query.open())
+            for (query.first(); !query.eof(); query.next())
+                stored.append(query.value(0).toInt());
+        return yearFilterItems(stored, QDate::currentDate().year());
+    };
+    QCOMPARE(items(), expected({}));
+    QVERIFY(items().contains(QStringLiteral("2015 ")));
+    QVERIFY(!items().contains(QStringLiteral("1900 ")));
+    QVERIFY(!items().contains(QStringLiteral("2099 ")));
+
+    insertRecord(QStringLiteral("Older bank"), QStringLiteral("FechaCreacion"),
+                 QStringLiteral("'2009-02-03 08:00:00'"));
+    years->showPopup();
+    years->hidePopup();
+    QVERIFY(items().contains(QStringLiteral("2009 ")));
+    QCOMPARE(items(), expected({}));
+}
+
+void TestRecordsModule::savedRecordTakesItsPlaceByName_data() {
+    QTest::addColumn<bool>("adding");
+    QTest::newRow("added") << true;
+    QTest::newRow("renamed") << false;
+}
+
+// The editor copies a saved record into the list without reading it again; the window then puts
+// it where its name sorts, and stays on it.
+void TestRecordsModule::savedRecordTakesItsPlaceByName() {
+    QFETCH(bool, adding);
+    openWindow();
+    engine::Query& records = module().QryPpal;
+    QVERIFY(records.recordCount() >= 2);
+    m_window->editRecord = [&](int, bool) {
+        qint64 id = -1;
+        if (adding) {
+            id = insertRecord(QStringLiteral("Aardvark savings"));
+        } else {
+            records.last();
+            id = records.value(u"Id").toLongLong();
+            engine::Query rename(module().DbBds);
+            rename.setSql(
+                QStringLiteral("update BdPpal set sNombre = 'aaa first' where Id = %1").arg(id));
+            if (!rename.execSql())
+                return false;
+        }
+        return records.reloadRow(id).ok();
+    };
+    act(adding ? "AccCrear" : "AccEditar")->trigger();
+    const QString expectedName =
+        adding ? QStringLiteral("Aardvark savings") : QStringLiteral("aaa first");
+    QCOMPARE(records.value(u"sNombre").toString(), expectedName);
+    QStringList names;
+    for (int row = 0; row < records.recordCount(); ++row)
+        names.append(records.valueAt(row, records.fieldIndex(u"sNombre")).toString());
+    QCOMPARE(names.first(), expectedName);
+    QCOMPARE(m_data->dialogs.count(), 0);
 }
 
 // Three quick keys: nothing is applied while typing, the timer runs again from each key, and
@@ -547,6 +625,8 @@ void TestRecordsModule::stateComesBack_data() {
 
 void TestRecordsModule::stateComesBack() {
     QFETCH(bool, remember);
+    insertRecord(QStringLiteral("Old bank"), QStringLiteral("FechaCreacion"),
+                 QStringLiteral("'2015-06-01 10:00:00'"));
     optionsRecord().set(opt::fParamVentanas, remember);
     QString filterWhenClosed;
     qint64 groupKey = -1;
@@ -558,8 +638,9 @@ void TestRecordsModule::stateComesBack() {
         Q_EMIT groups->activated(1);
         groupKey = groups->currentData().toLongLong();
         auto* years = part<QComboBox>("cbFiltroAnio");
-        years->setCurrentIndex(124);
-        Q_EMIT years->activated(124);
+        const int year2015 = years->findText(QStringLiteral("2015 "));
+        years->setCurrentIndex(year2015);
+        Q_EMIT years->activated(year2015);
         part<QLineEdit>("edFiltroCampo")->setText(QStringLiteral("mail"));
         fire(part<QTimer>("TimerFiltro"));
         m_window->Seleccionar_Pagina_Info(InfoSites);
@@ -567,6 +648,14 @@ void TestRecordsModule::stateComesBack() {
         closeWindow();
     }
     QCOMPARE(optionsRecord().bytes(opt::recordsModule)[0], std::uint8_t(255));
+    QCOMPARE(readRecordsWindowState(optionsRecord().bytes(opt::recordsModule))->yearIndex, 115);
+    // The record of that year has gone meanwhile: the kept filter still shows its year.
+    QVERIFY(countWhere(QStringLiteral("sNombre = 'Old bank'")) == 1);
+    {
+        engine::Query drop(module().DbBds);
+        drop.setSql(QStringLiteral("delete from BdPpal where sNombre = 'Old bank'"));
+        QVERIFY(drop.execSql().ok());
+    }
     module().sFiltroExterno.clear();
     TFormBdPpal& window = openWindow();
     if (!remember) {
@@ -578,7 +667,7 @@ void TestRecordsModule::stateComesBack() {
         return;
     }
     QCOMPARE(part<QComboBox>("luGrupo")->currentData().toLongLong(), groupKey);
-    QCOMPARE(part<QComboBox>("cbFiltroAnio")->currentText(), QStringLiteral("2024 "));
+    QCOMPARE(part<QComboBox>("cbFiltroAnio")->currentText(), QStringLiteral("2015 "));
     QCOMPARE(part<QLineEdit>("edFiltroCampo")->text(), QStringLiteral("mail"));
     for (const char* button : {"BtnSupFiltroGrupo", "BtnSupFiltroAnio", "BtnSupFiltroCampo"})
         QVERIFY(part<QToolButton>(button)->isEnabled());

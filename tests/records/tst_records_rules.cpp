@@ -99,13 +99,20 @@ void TestRecordsRules::filterText() {
     QCOMPARE(recordsFilterText(inputs, kName), expected);
 }
 
+// The years the records have, this year among them, each once and in order.
 void TestRecordsRules::yearItems() {
-    const QStringList items = yearFilterItems();
-    QCOMPARE(items.size(), 200);
-    QCOMPARE(items.first(), QStringLiteral("1900 "));
-    QCOMPARE(items.last(), QStringLiteral("2099 "));
-    QCOMPARE(yearOfItem(items.at(115)), 2015);
+    QCOMPARE(yearFilterItems({2019, 2011, 2019, 2015}, 2026),
+             (QStringList{"2011 ", "2015 ", "2019 ", "2026 "}));
+    QCOMPARE(yearFilterItems({2026, 2024}, 2026), (QStringList{"2024 ", "2026 "}));
+    QCOMPARE(yearFilterItems({}, 2026), QStringList{"2026 "});
+    QCOMPARE(yearOfItem(QStringLiteral("2015 ")), 2015);
     QCOMPARE(yearOfItem(QString()), -1);
+    // The kept state counts from 1900, as a list of every year did.
+    QCOMPARE(savedYearIndex(2015), 115);
+    QCOMPARE(yearOfSavedIndex(115), 2015);
+    QCOMPARE(savedYearIndex(1899), -1);
+    QCOMPARE(yearOfSavedIndex(-1), -1);
+    QCOMPARE(yearOfSavedIndex(200), -1);
 }
 
 void TestRecordsRules::nameFilterMatchesLiterally_data() {

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 using namespace tovik;
 using namespace std::chrono_literals;
@@ -62,10 +63,14 @@ private Q_SLOTS:
     void siteItemTexts_data();
     void siteItemTexts();
     void listsOnlyRecordsWithSites();
+    void namesInTheEnginesOrder();
     void buttonsFollowTheSiteValues_data();
     void buttonsFollowTheSiteValues();
     void copiesThroughTheGuard_data();
     void copiesThroughTheGuard();
+    void copySaysSoWithoutTheValue_data();
+    void copySaysSoWithoutTheValue();
+    void visitWithoutABrowserSaysSo();
     void closingClearsAtOnce();
     void sameSiteTwiceOpensOnce();
     void recordGivenVisitsItsFirstSite();
@@ -198,6 +203,19 @@ void TestNavigator::listsOnlyRecordsWithSites() {
     QCOMPARE(sites->itemText(0), QStringLiteral("https://a.example"));
 }
 
+// Accented letters and ñ sort as the records grid and locate sort them, whatever their case.
+void TestNavigator::namesInTheEnginesOrder() {
+    for (const char* name : {"zeta", "Ñandú", "Nube", "oso", "Álamo", "ñu"})
+        addRecord(QString::fromUtf8(name), literal(kBankSites));
+    TFormPasswords window(module());
+    window.Mostrar_Navegador(-1, false);
+    auto* names = window.findChild<QComboBox*>(QStringLiteral("cbNombre"));
+    QStringList listed;
+    for (int i = 0; i < names->count(); ++i)
+        listed.append(names->itemText(i));
+    QCOMPARE(listed, QString::fromUtf8("Álamo|Nube|Ñandú|ñu|oso|zeta").split(u'|'));
+}
+
 void TestNavigator::buttonsFollowTheSiteValues_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QList<bool>>("enabled"); // link, user, password 1, password 2
@@ -259,6 +277,76 @@ void TestNavigator::copiesThroughTheGuard() {
         clipboard.current = copiedMeanwhile;
     QTRY_VERIFY(!guard.holdsSecret());
     QCOMPARE(clipboard.current, expected);
+}
+
+void TestNavigator::copySaysSoWithoutTheValue_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("user") << "AccUsuario"
+                          << "BtnUsuario"
+                          << "User name copied to the clipboard. It will be cleared in 30 seconds.";
+    QTest::newRow("password 1")
+        << "AccClave1"
+        << "BtnClave1"
+        << "Password 1 copied to the clipboard. It will be cleared in 30 seconds.";
+    QTest::newRow("password 2")
+        << "AccClave2"
+        << "BtnClave2"
+        << "Password 2 copied to the clipboard. It will be cleared in 30 seconds.";
+}
+
+void TestNavigator::copySaysSoWithoutTheValue() {
+    QFETCH(QString, command);
+    QFETCH(QString, button);
+    QFETCH(QString, notice);
+    const Result<void> set = m_data->setProgramPassword(QStringLiteral("Open sesame 1"));
+    QVERIFY2(set.ok(), qPrintable(set.message()));
+    optionsRecord().set(opt::fClavePasswords, true);
+    optionsRecord().set(opt::iMinutosClavePasswords, 10);
+    test::FakeClipboard clipboard;
+    SecretClipboard guard;
+    const ScopedService<SecretClipboard> guardScope(guard);
+    addRecord(QStringLiteral("Bank"), literal(kBankSites));
+    TFormPasswords window(module());
+    window.Mostrar_Navegador(-1, false);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QComboBox*>(QStringLiteral("cbNombre"))->setCurrentIndex(0);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    // A copy the password check refuses says nothing.
+    m_data->entry.captions.clear();
+    m_data->entry.answers.clear();
+    m_clock->advanceSeconds(11 * 60);
+    window.action(qPrintable(command))->trigger();
+    QCOMPARE(m_data->entry.asked(), 1);
+    QCOMPARE(clipboard.current, QString());
+    QVERIFY(!QToolTip::isVisible());
+
+    m_data->entry.answers = {QStringLiteral("Open sesame 1")};
+    window.findChild<QPushButton*>(button)->click();
+    QVERIFY(!clipboard.current.isEmpty());
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), notice);
+    QVERIFY(!QToolTip::text().contains(clipboard.current));
+}
+
+// Without a browser the desktop refuses the address: the user reads why on the screen.
+void TestNavigator::visitWithoutABrowserSaysSo() {
+    test::RecordingShellOpener opener;
+    opener.accept = false;
+    addRecord(QStringLiteral("Bank"), literal(kBankSites));
+    TFormPasswords window(module());
+    window.Mostrar_Navegador(-1, false);
+    window.findChild<QComboBox*>(QStringLiteral("cbNombre"))->setCurrentIndex(0);
+    m_data->dialogs.clear();
+    window.action("AccEnlace")->trigger();
+    QCOMPARE(opener.opened.size(), 1);
+    QCOMPARE(m_data->dialogs.count(), 1);
+    QCOMPARE(m_data->dialogs.last().kind, MessageKind::Warning);
+    QVERIFY(m_data->dialogs.last().text.contains(QStringLiteral("https://bank.example.com")));
+    QVERIFY(m_data->dialogs.last().text.contains(QStringLiteral("could not be opened")));
 }
 
 void TestNavigator::closingClearsAtOnce() {

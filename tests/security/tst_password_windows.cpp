@@ -157,6 +157,46 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("The password is not valid")});
     }
 
+    void editsKeepOffTheSelection_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("new password") << "EditPassword";
+        QTest::newRow("confirmation") << "EditConfirmar";
+    }
+
+    // Unmasked, the new password shows in clear; selecting it all still leaves nothing of it on
+    // the X PRIMARY selection, while another program's selection is left alone.
+    void editsKeepOffTheSelection() {
+        QFETCH(QString, edit);
+        test::FakeClipboard clipboard;
+        TFormPalabraAcceso form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        part<QCheckBox>(form, "chbEnmascarar")->setChecked(false);
+        auto* typed = part<QLineEdit>(form, qPrintable(edit));
+        QCOMPARE(typed->echoMode(), QLineEdit::Normal);
+        typed->setFocus();
+        QTest::keyClicks(typed, QStringLiteral("Nueva1"));
+        // What the toolkit puts on the selection of a shown text when it is selected.
+        clipboard.selection = QStringLiteral("Nueva1");
+        clipboard.ownSelection = true;
+        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(typed->selectedText(), QStringLiteral("Nueva1"));
+        QVERIFY(clipboard.selection.isEmpty());
+        QVERIFY(!clipboard.ownSelection);
+
+        clipboard.selection = QStringLiteral("Nueva1");
+        clipboard.ownSelection = true;
+        QTest::mouseClick(typed, Qt::LeftButton);
+        typed->selectAll();
+        QTest::mouseRelease(typed, Qt::LeftButton);
+        QVERIFY(clipboard.selection.isEmpty());
+
+        clipboard.selection = QStringLiteral("Nueva1");
+        clipboard.ownSelection = false; // another program's
+        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(clipboard.selection, QStringLiteral("Nueva1"));
+    }
+
     void newPasswordWindowOpens() {
         TFormPalabraAcceso form;
         form.show();
@@ -169,7 +209,11 @@ private Q_SLOTS:
         QVERIFY(password->text().isEmpty() && confirm->text().isEmpty());
         QCOMPARE(password->maxLength(), 15);
         QCOMPARE(confirm->maxLength(), 15);
-        QVERIFY(mask->hasFocus());
+        // What the user types at once goes into the password.
+        QVERIFY(password->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Nueva1"));
+        QCOMPARE(password->text(), QStringLiteral("Nueva1"));
+        password->clear();
 
         // Masked on opening; unchecking shows both texts, checking hides them again.
         QVERIFY(mask->isChecked());
@@ -333,7 +377,7 @@ private Q_SLOTS:
         auto* mask = part<QCheckBox>(choose, "chbEnmascarar");
         QCOMPARE(mask->text(), QStringLiteral("&Enmascarar la clave de acceso"));
         QVERIFY(mask->isChecked());
-        QCOMPARE(choose.focusWidget(), mask);
+        QCOMPARE(choose.focusWidget(), password);
         QCOMPARE(buttonCaptions(choose), (QStringList{"&Aceptar", "&Cancelar"}));
         auto* chooseAccept = part<QPushButton>(choose, "BtnAceptar");
         QVERIFY(chooseAccept->isDefault());

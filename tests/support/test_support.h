@@ -133,9 +133,19 @@ public:
         secret = false;
         ++clears;
     }
+    // The X PRIMARY selection: `selection` is what it holds, `ownSelection` whether the program
+    // put it there.
+    QString selectionText() const override { return selection; }
+    bool ownsSelection() const override { return ownSelection; }
+    void clearSelection() override {
+        selection.clear();
+        ownSelection = false;
+    }
     QString current;
     bool secret = false;
     int clears = 0;
+    QString selection;
+    bool ownSelection = false;
 
 private:
     ScopedService<ClipboardAccess> m_installed;

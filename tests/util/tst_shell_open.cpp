@@ -127,8 +127,14 @@ private Q_SLOTS:
         m_opener.accept = false;
         QVERIFY(!Abrir_Documento(QStringLiteral("https://example.com")));
         QCOMPARE(m_opener.opened.size(), 1);
+        // A desktop without a browser: the user is told on screen, not only on standard error.
+        QCOMPARE(m_dialogs.count(), 1);
+        QCOMPARE(m_dialogs.last().kind, MessageKind::Warning);
+        QVERIFY(m_dialogs.last().text.startsWith(
+            QStringLiteral("\"https://example.com\" could not be opened")));
         QVERIFY(!Abrir_Documento(QStringLiteral("   ")));
         QCOMPARE(m_opener.opened.size(), 1);
+        QCOMPARE(m_dialogs.count(), 1);
     }
 };
 
