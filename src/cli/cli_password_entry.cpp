@@ -146,8 +146,9 @@ std::optional<SecretBytes> TerminalPasswordEntry::ask(const QString& caption) {
     const QByteArray prompt = (caption + QStringLiteral(": ")).toUtf8();
     std::optional<SecretBytes> typed;
     {
-        [[maybe_unused]] const ssize_t written = ::write(tty, prompt.constData(), prompt.size());
+        // Echo off before the prompt shows, so that nothing typed after it is ever shown.
         EchoOff quiet(tty);
+        [[maybe_unused]] const ssize_t written = ::write(tty, prompt.constData(), prompt.size());
         typed = readLine(tty);
     }
     [[maybe_unused]] const ssize_t newline = ::write(tty, "\n", 1);

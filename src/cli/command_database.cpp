@@ -44,8 +44,10 @@ QString jsonWithEscapes(const QByteArray& json) {
         const qsizetype units = pair ? 2 : 1;
         const char32_t code =
             pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        // Below U+0020 only the document's own line breaks are left: JSON escaped the rest.
+        const bool escape = code >= 0x20 && isEscapedCharacter(code);
         for (qsizetype k = i; k < i + units; ++k) {
-            if (isEscapedCharacter(code))
+            if (escape)
                 escaped += QStringLiteral("\\u%1").arg(unsigned(text.at(k).unicode()), 4, 16,
                                                        QLatin1Char('0'));
             else
@@ -144,8 +146,10 @@ int runList(const QStringList& arguments, Streams streams) {
     CommandLine command(
         QStringLiteral("list"),
         QStringLiteral(
-            "Lists the records, with their sites masked: users and passwords as eight\n"
-            "asterisks whatever their length (an empty one stays empty).\n"
+            "Lists the records, with their sites masked.\n"
+            "\n"
+            "Users and passwords show as eight asterisks whatever their length (an empty one\n"
+            "stays empty).\n"
             "\n"
             "Text and CSV write stored control characters, bidirectional and zero-width\n"
             "characters as escapes: \\n, \\r, \\t, \\xHH (below U+0100), \\uHHHH, \\UHHHHHHHH,\n"

@@ -945,8 +945,9 @@ void TestCli::listingsShowStoredTextUnambiguously() {
     QCOMPARE(table.code, 0);
     QCOMPARE(controls(table.out), 0);
     QVERIFY(!hidden(table.out));
-    const QByteArray cell = csv.contains(',') || csv.contains('"') ? '"' + csv + '"' : csv;
-    const QByteArray expected = inSite ? ",," + cell : "," + cell + ",";
+    // A sites cell goes on past the first site; one holding a quote is quoted.
+    const QByteArray expected =
+        inSite ? ",," + (csv.contains('"') ? '"' + csv : csv) : "," + csv + ",";
     QVERIFY2(table.out.contains(expected), table.out.constData());
 
     // JSON keeps the value whole behind its own escapes.
