@@ -72,7 +72,13 @@ QString usage() {
                     .arg(QString::fromLatin1(command.name), -12)
                     .arg(QString::fromLatin1(command.summary));
     text += QStringLiteral(
-        "\nPasswords are never taken from an argument or the environment.\n"
+        "\nPasswords are never taken from an argument or the environment. Masked values are\n"
+        "always eight asterisks, whatever their length (an empty value stays empty).\n"
+        "\nStored text reaches the terminal escaped: in listings (text and CSV) and in show,\n"
+        "control characters, bidirectional and zero-width characters are written as \\n, \\r,\n"
+        "\\t, \\xHH, \\uHHHH or \\UHHHHHHHH, and a backslash as \\\\, so \"\\x00\" typed as text\n"
+        "reads \\\\x00. In CSV a value beginning with = + - @, a tab or a carriage return is\n"
+        "preceded by ' so that a spreadsheet does not run it. JSON uses its own \\u escapes.\n"
         "\nExit codes: 0 done, 1 failed (an error was reported, or standard output could not be\n"
         "written), 2 bad usage, 3 wrong password.\n");
     return text;

@@ -19,13 +19,43 @@ namespace tovik::cli {
 
 namespace {
 
-QString csvField(QString text) {
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+// One value of the CSV listing: its hidden characters escaped as in the text listing, a value
+// that a spreadsheet would run as a formula neutralised, then quoted when it needs to be.
+QString csvField(const QString& value) {
+    QString text = visibleText(spreadsheetSafe(value));
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))) {
         text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         return QLatin1Char('"') + text + QLatin1Char('"');
     }
     return text;
+}
+
+// JSON escapes the characters below U+0020 itself; the others a terminal would act on or that
+// hide or turn round text (DEL, C1 controls, bidirectional and zero-width characters) become
+// "\uHHHH" escapes too, which every JSON reader restores. They can stand only inside strings.
+QString jsonWithEscapes(const QByteArray& json) {
+    const QString text = QString::fromUtf8(json);
+    QString escaped;
+    escaped.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character beyond the first plane is escaped as its two surrogates, as JSON writes it.
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const char32_t code =
+            pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        // Below U+0020 only the document's own line breaks are left: JSON escaped the rest.
+        const bool escape = code >= 0x20 && isEscapedCharacter(code);
+        for (qsizetype k = i; k < i + units; ++k) {
+            if (escape)
+                escaped += QStringLiteral("\\u%1").arg(unsigned(text.at(k).unicode()), 4, 16,
+                                                       QLatin1Char('0'));
+            else
+                escaped += text.at(k);
+        }
+        i += units - 1;
+    }
+    return escaped;
 }
 
 struct Listed {
@@ -113,8 +143,20 @@ int runTables(const QStringList& arguments, Streams streams) {
 }
 
 int runList(const QStringList& arguments, Streams streams) {
-    CommandLine command(QStringLiteral("list"),
-                        QStringLiteral("Lists the records, with their sites masked."));
+    CommandLine command(
+        QStringLiteral("list"),
+        QStringLiteral(
+            "Lists the records, with their sites masked.\n"
+            "\n"
+            "Users and passwords show as eight asterisks whatever their length (an empty one\n"
+            "stays empty).\n"
+            "\n"
+            "Text and CSV write stored control characters, bidirectional and zero-width\n"
+            "characters as escapes: \\n, \\r, \\t, \\xHH (below U+0100), \\uHHHH, \\UHHHHHHHH,\n"
+            "and a backslash as \\\\, so that a stored NUL (\\x00) and the typed text \"\\x00\"\n"
+            "(\\\\x00) differ. In CSV a value that a spreadsheet would run as a formula (one\n"
+            "beginning with = + - @, a tab or a carriage return) is preceded by an apostrophe.\n"
+            "JSON keeps every value whole, with \\uHHHH escapes for the same characters."));
     const QCommandLineOption format(QStringLiteral("format"),
                                     QStringLiteral("Output format: text, csv or json."),
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
@@ -155,8 +197,9 @@ int runList(const QStringList& arguments, Streams streams) {
                                      {"name", r.name},
                                      {"group", r.group},
                                      {"sites", QJsonArray::fromStringList(r.sites)}});
-        streams.out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+        streams.out << jsonWithEscapes(QJsonDocument(array).toJson(QJsonDocument::Indented));
     } else if (chosen == QLatin1String("csv")) {
+        // Escaped like the text listing, so a row is always one line.
         streams.out << "Id,Name,Group,Sites\n";
         for (const Listed& r : records)
             streams.out << r.id << ',' << csvField(r.name) << ',' << csvField(r.group) << ','

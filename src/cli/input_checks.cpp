@@ -41,32 +41,4 @@ std::optional<QString> textProblem(const QString& value, TextRule rule) {
     return std::nullopt;
 }
 
-QString visibleText(QStringView text, bool keepLineBreaks) {
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t unit = ch.unicode();
-        if (ch.category() != QChar::Other_Control ||
-            (keepLineBreaks && (unit == u'\n' || unit == u'\r'))) {
-            shown += ch;
-            continue;
-        }
-        switch (unit) {
-        case u'\n':
-            shown += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            shown += QStringLiteral("\\r");
-            break;
-        case u'\t':
-            shown += QStringLiteral("\\t");
-            break;
-        default:
-            shown += QStringLiteral("\\x") +
-                     QStringLiteral("%1").arg(unsigned(unit), 2, 16, QLatin1Char('0')).toUpper();
-        }
-    }
-    return shown;
-}
-
 } // namespace tovik::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/shown_text.h" // visibleText: how stored text reaches a terminal
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -29,9 +31,5 @@ struct TextRule {
 // The problem that keeps the value from being stored as given, as the end of a sentence that
 // starts with the value's description ("is longer than 100 characters"); nothing when it fits.
 std::optional<QString> textProblem(const QString& value, TextRule rule);
-
-// The text with every control character written as a visible escape: "\n", "\r", "\t", and
-// "\xHH" (two hex digits, upper case) for the rest. Line breaks are kept as they are when asked.
-QString visibleText(QStringView text, bool keepLineBreaks = false);
 
 } // namespace tovik::cli

@@ -3,6 +3,7 @@
 #include "engine/data_set.h"
 #include "engine/data_set_model.h"
 #include "grids/memo_button_edit.h"
+#include "util/shown_text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -62,7 +63,7 @@ QString pictureKey(const QByteArray& bytes, const QSize& size) {
 } // namespace
 
 QString maskedText() {
-    return QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022");
+    return secretMask();
 }
 
 EditorKind editorKindFor(engine::FieldType type) {

@@ -36,7 +36,7 @@ struct CellSettings {
 
 inline constexpr char kDefaultDateFormat[] = "yyyy-MM-dd hh:mm";
 
-// What a protected value shows instead of itself.
+// What a protected value shows instead of itself: the one fixed mask of every window.
 QString maskedText();
 
 // The editor that suits a field of this type.

@@ -1,6 +1,7 @@
 #include "grids/grid_row_model.h"
 
 #include "grids/filter_match.h"
+#include "util/shown_text.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ struct GridRowModel::Node {
 };
 
 QString GridRowModel::maskText() {
-    return QString(8, QChar(0x2022));
+    return secretMask();
 }
 
 GridRowModel::GridRowModel(QObject* parent)

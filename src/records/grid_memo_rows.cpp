@@ -1,6 +1,7 @@
 #include "records/grid_memo_rows.h"
 
 #include "security/site_list.h"
+#include "util/shown_text.h"
 
 #include <QRegularExpression>
 
@@ -132,7 +133,7 @@ QVariant GridMemoRows::data(const QModelIndex& index, int role) const {
         return text;
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         if (isProtected(column) && !m_revealed)
-            return QString(text.size(), QLatin1Char('*'));
+            return maskedSecret(text);
         return text;
     }
     return {};

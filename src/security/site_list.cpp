@@ -1,16 +1,10 @@
 #include "security/site_list.h"
 
+#include "util/shown_text.h"
+
 #include <QRegularExpression>
 
 namespace tovik {
-
-namespace {
-
-QString masked(const QString& line) {
-    return QString(line.size(), QLatin1Char('*'));
-}
-
-} // namespace
 
 QStringList siteLines(const QString& stored) {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
@@ -61,8 +55,8 @@ QString Texto_Passwords_Visible(const QString& stored) {
     QStringList sites;
     for (qsizetype i = 0; i + kValuesPerSite <= lines.size(); i += kValuesPerSite) {
         sites.append(QStringLiteral("%1 - %2 - %3 - %4 - %5")
-                         .arg(lines.at(i), lines.at(i + 1), masked(lines.at(i + 2)),
-                              masked(lines.at(i + 3)), masked(lines.at(i + 4))));
+                         .arg(lines.at(i), lines.at(i + 1), maskedSecret(lines.at(i + 2)),
+                              maskedSecret(lines.at(i + 3)), maskedSecret(lines.at(i + 4))));
     }
     return sites.join(QLatin1Char('\r'));
 }

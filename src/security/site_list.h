@@ -27,7 +27,8 @@ QString siteListText(const QList<QStringList>& entries);
 QStringList Leer_Sitio(const QString& stored, int columns, int entry);
 
 // The one-line-per-site form for grids and listings: name - address - and the user and the two
-// passwords masked with one "*" per character. Lines after the last complete site are left out.
+// passwords each shown as the one fixed mask (maskedSecret), which does not tell their length.
+// Lines after the last complete site are left out.
 QString Texto_Passwords_Visible(const QString& stored);
 
 } // namespace tovik

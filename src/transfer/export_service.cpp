@@ -10,6 +10,7 @@
 #include "transfer/record_mapping.h"
 #include "transfer/stored_groups.h"
 #include "util/private_files.h"
+#include "util/shown_text.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -74,6 +75,43 @@ QByteArray keepassxcCsv(QList<TransferEntry>& entries, qsizetype& moved) {
     return bytes;
 }
 
+// The records with values that an XML file cannot carry, each as its name and the values
+// concerned: "\"Bank\" (password 1, the notes)". Names are shown with their escapes.
+QStringList valuesXmlCannotHold(const QList<TransferEntry>& entries) {
+    QStringList records;
+    QList<QStringList> valuesOf;
+    for (const TransferEntry& entry : entries) {
+        const QString group = entry.groupPath.join(u'/');
+        const std::pair<const char*, const QString&> values[] = {
+            {"the name", entry.title},         {"the group", group},
+            {"the site name", entry.siteName}, {"the address", entry.url},
+            {"the user", entry.user},          {"password 1", entry.password},
+            {"password 2", entry.password2},   {"the notes", entry.notes},
+        };
+        QStringList found;
+        for (const auto& [what, value] : values) {
+            if (!fitsXml(value))
+                found.append(QLatin1String(what));
+        }
+        if (found.isEmpty())
+            continue;
+        const QString record = QLatin1Char('"') + visibleText(entry.title) + QLatin1Char('"');
+        qsizetype at = records.indexOf(record);
+        if (at < 0) {
+            records.append(record);
+            valuesOf.append(QStringList());
+            at = records.size() - 1;
+        }
+        for (const QString& what : found) {
+            if (!valuesOf[at].contains(what))
+                valuesOf[at].append(what);
+        }
+    }
+    for (qsizetype i = 0; i < records.size(); ++i)
+        records[i] += QStringLiteral(" (%1)").arg(valuesOf.at(i).join(QStringLiteral(", ")));
+    return records;
+}
+
 } // namespace
 
 bool canExport(TransferFormat format) {
@@ -128,11 +166,21 @@ Result<QList<TransferEntry>> exportEntries(engine::Database& database, qsizetype
     return entries;
 }
 
-QByteArray exportBytes(QList<TransferEntry> entries, TransferFormat format, qsizetype& moved) {
+Result<QByteArray> exportBytes(QList<TransferEntry> entries, TransferFormat format,
+                               qsizetype& moved) {
     moved = 0;
-    if (format == TransferFormat::KeepassXml)
-        return writeKeepassXml(entries);
-    return keepassxcCsv(entries, moved);
+    if (format != TransferFormat::KeepassXml)
+        return keepassxcCsv(entries, moved);
+    // Dropping what XML cannot hold would change passwords without a word; the reader's own
+    // format has no escape for them either.
+    if (const QStringList records = valuesXmlCannotHold(entries); !records.isEmpty())
+        return fail(QStringLiteral("An XML file cannot hold control characters such as NUL or "
+                                   "ESC, and %1 one: %2. Remove those characters from the values, "
+                                   "or export as keepassxc-csv; nothing was written.")
+                        .arg(records.size() == 1 ? QStringLiteral("this record holds")
+                                                 : QStringLiteral("these records hold"),
+                             records.join(QStringLiteral("; "))));
+    return writeKeepassXml(entries);
 }
 
 Result<ExportSummary> exportFile(engine::Database& database, const QString& path,
@@ -144,7 +192,10 @@ Result<ExportSummary> exportFile(engine::Database& database, const QString& path
     if (!entries)
         return entries.failure();
     summary.entries = entries->size();
-    QByteArray bytes = exportBytes(*entries, format, summary.movedToNotes);
+    Result<QByteArray> written = exportBytes(*entries, format, summary.movedToNotes);
+    if (!written)
+        return written.failure();
+    QByteArray bytes = std::move(*written);
 
     const auto failed = [&path](const QString& reason) {
         return fail(QStringLiteral("%1 could not be written: %2").arg(path, reason));

@@ -27,7 +27,10 @@ Result<QList<TransferEntry>> exportEntries(engine::Database& database,
 
 // The file's bytes: KeepassXml carries every value; KeepassxcCsv has no column for a site's
 // name (when it is not the address's host) or its second password, so these go into the notes.
-QByteArray exportBytes(QList<TransferEntry> entries, TransferFormat format, qsizetype& moved);
+// XML cannot carry most control characters: entries holding one are refused, naming the records
+// and their values, rather than written without them.
+Result<QByteArray> exportBytes(QList<TransferEntry> entries, TransferFormat format,
+                               qsizetype& moved);
 
 // Writes the file whole or not at all, readable by its owner alone (0600), through a temporary
 // file renamed over the destination.

@@ -242,7 +242,13 @@ void writeString(QXmlStreamWriter& xml, const QString& key, const QString& value
     xml.writeStartElement(QStringLiteral("Value"));
     if (secret)
         xml.writeAttribute(QStringLiteral("ProtectInMemory"), QStringLiteral("True"));
-    xml.writeCharacters(value);
+    // A carriage return written as itself would be read back as a line feed.
+    const QStringList pieces = value.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        xml.writeCharacters(pieces.at(i));
+    }
     xml.writeEndElement();
     xml.writeEndElement();
 }
@@ -282,6 +288,22 @@ void writeGroup(QXmlStreamWriter& xml, const QString& name, const QList<Transfer
 
 Result<ReadEntries> readKeepassXml(QByteArrayView bytes) {
     return XmlReader(bytes).run();
+}
+
+bool fitsXml(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        const bool allowedControl = unit == u'\t' || unit == u'\n' || unit == u'\r';
+        if ((unit < 0x20 && !allowedControl) || QChar::isSurrogate(unit) || unit == 0xFFFE ||
+            unit == 0xFFFF)
+            return false;
+    }
+    return true;
 }
 
 QByteArray writeKeepassXml(const QList<TransferEntry>& entries) {

@@ -79,6 +79,10 @@ private Q_SLOTS:
     void valuesThatCannotBeKeptAreRefused();
     void valuesAtTheLimitAreKeptWhole();
     void controlCharactersAreEscapedInListings();
+    void listingsShowStoredTextUnambiguously_data();
+    void listingsShowStoredTextUnambiguously();
+    void masksDoNotTellTheLength_data();
+    void masksDoNotTellTheLength();
     void damagedMainTableIsNotAWrongPassword_data();
     void damagedMainTableIsNotAWrongPassword();
 };
@@ -214,8 +218,9 @@ void TestCli::initTablesAndList() {
     QCOMPARE(list.code, 0);
     QVERIFY(list.out.contains("Example Bank"));
     QVERIFY(list.out.contains("https://bank.example.com"));
-    QVERIFY(!list.out.contains("Kq7!mZ2#pL")); // passwords are masked
-    QVERIFY(list.out.contains("**********"));
+    QVERIFY(!list.out.contains("Kq7!mZ2#pL")); // passwords are masked, whatever their length
+    QVERIFY(list.out.contains(" - ******** - "));
+    QVERIFY(!list.out.contains("*********"));
 }
 
 void TestCli::listFormats_data() {
@@ -309,7 +314,7 @@ void TestCli::addShowEditDelete() {
     const Run shown = cliProcess(data + QStringList{"show", "café o'brien"});
     QCOMPARE(shown.code, 0);
     QVERIFY(shown.out.contains("Group:      Banks"));
-    QVERIFY(shown.out.contains("Web - https://x.example - *** - ****** - ******"));
+    QVERIFY(shown.out.contains("Web - https://x.example - ******** - ******** - ********"));
     QVERIFY(!shown.out.contains("pw-one"));
     QVERIFY(cliProcess(data + QStringList{"show", "Café O'Brien", "--reveal"})
                 .out.contains("ana | pw-one | pw-two"));
@@ -851,14 +856,14 @@ void TestCli::controlCharactersAreEscapedInListings() {
     QVERIFY(shown.out.contains("  Web\\x1B[2J | w.example | ana | pw1 | pw2\n"));
     QVERIFY(shown.out.contains("Notes:\none\ntwo \\x1B]0;title\\x07 end\n"));
     const Run masked = cliProcess(data + QStringList{"show", name});
-    QVERIFY(masked.out.contains("  Web\\x1B[2J - w.example - *** - *** - ***\n"));
+    QVERIFY(masked.out.contains("  Web\\x1B[2J - w.example - ******** - ******** - ********\n"));
 
     const Run list = cliProcess(data + QStringList{"list"});
     QCOMPARE(list.code, 0);
     QVERIFY(!list.out.contains('\x1b'));
     QVERIFY(list.out.contains("Evil \"\\x1B[31mRed\", x"));
 
-    // The other formats keep the text whole, quoted and escaped their own way.
+    // JSON keeps the text whole, escaped its own way; CSV escapes like the text listing.
     const Run json = cliProcess(data + QStringList{"list", "--format", "json"});
     QCOMPARE(json.code, 0);
     QVERIFY(!json.out.contains('\x1b'));
@@ -868,7 +873,125 @@ void TestCli::controlCharactersAreEscapedInListings() {
     QVERIFY2(found, json.out.constData());
     const Run csv = cliProcess(data + QStringList{"list", "--format", "csv"});
     QCOMPARE(csv.code, 0);
-    QVERIFY2(csv.out.contains(",\"Evil \"\"\x1b[31mRed\"\", x\","), csv.out.constData());
+    QVERIFY2(csv.out.contains(",\"Evil \"\"\\x1B[31mRed\"\", x\","), csv.out.constData());
+}
+
+void TestCli::listingsShowStoredTextUnambiguously_data() {
+    // A value goes into the record's name, or, where an argument cannot carry it (a NUL) or
+    // where a formula would hide in the sites column, into the name of its site.
+    QTest::addColumn<bool>("inSite");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("text"); // as the text listing shows it
+    QTest::addColumn<QByteArray>("csv");  // as the CSV cell holds it
+    const auto row = [](const char* name, bool inSite, const QString& value, const char* text,
+                        const char* csv) {
+        QTest::newRow(name) << inSite << value << QByteArray(text) << QByteArray(csv);
+    };
+    row("NUL", true, QStringLiteral("a") + QChar(0) + "b", "a\\x00b", "a\\x00b");
+    row("the text \\x00", true, "a\\x00b", "a\\\\x00b", "a\\\\x00b");
+    row("ESC", false, "E\x1b[2J", "E\\x1B[2J", "E\\x1B[2J");
+    row("BEL", false, "B\x07", "B\\x07", "B\\x07");
+    row("CR", false, "C\rD", "C\\rD", "C\\rD");
+    row("DEL and a C1 control", false, QStringLiteral("D\x7f\u009b"), "D\\x7F\\x9B", "D\\x7F\\x9B");
+    row("right-to-left override", false, QStringLiteral("R\u202Egpj.exe"), "R\\u202Egpj.exe",
+        "R\\u202Egpj.exe");
+    row("left-to-right mark and isolate", false, QStringLiteral("L\u200E\u2066x\u2069\u061C"),
+        "L\\u200E\\u2066x\\u2069\\u061C", "L\\u200E\\u2066x\\u2069\\u061C");
+    row("zero-width space", false, QStringLiteral("Z\u200Bw\u2060\uFEFF"),
+        "Z\\u200Bw\\u2060\\uFEFF", "Z\\u200Bw\\u2060\\uFEFF");
+    row("formula =1+1", false, "=1+1", "=1+1", "'=1+1");
+    row("formula @SUM", false, "@SUM(A1:A9)", "@SUM(A1:A9)", "'@SUM(A1:A9)");
+    row("minus -2", false, "-2", "-2", "'-2");
+    row("plus +x", false, "+x", "+x", "'+x");
+    row("leading tab", false, "\tT", "\\tT", "'\\tT");
+    row("leading carriage return", false, "\rX", "\\rX", "'\\rX");
+    row("formula in the sites", true, "=HYPERLINK(\"x\")", "=HYPERLINK(\"x\") - w",
+        "'=HYPERLINK(\"\"x\"\") - w");
+    row("plain text stays", false, "Plain name", "Plain name", "Plain name");
+}
+
+void TestCli::listingsShowStoredTextUnambiguously() {
+    QFETCH(bool, inSite);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, csv);
+    QTemporaryDir dir;
+    const QStringList data{"--data", dir.path()};
+    QCOMPARE(cliProcess(data + QStringList{"init"}).code, 0);
+    const QString name = inSite ? QStringLiteral("Holder") : value;
+    const QByteArray site = (inSite ? value : QStringLiteral("Web")).toUtf8() + "|w|u|p|q\n";
+    const Run added =
+        cliProcess(data + QStringList{"add", "--name=" + name, "--sites-stdin"}, site);
+    QVERIFY2(added.code == 0, added.err.constData());
+
+    const auto controls = [](const QByteArray& out) {
+        qsizetype count = 0;
+        for (const char byte : out)
+            count += (uchar(byte) < 0x20 && byte != '\n') || byte == 0x7f;
+        return count;
+    };
+    // No byte a terminal acts on, nor the bidirectional and zero-width characters in UTF-8.
+    const auto hidden = [](const QByteArray& out) {
+        return out.contains("\xe2\x80\xae") || out.contains("\xe2\x80\x8b") ||
+               out.contains("\xc2\x9b") || out.contains("\xef\xbb\xbf");
+    };
+    const Run list = cliProcess(data + QStringList{"list"});
+    QCOMPARE(list.code, 0);
+    QCOMPARE(controls(list.out), 0);
+    QVERIFY(!hidden(list.out));
+    QVERIFY2(list.out.contains(text), list.out.constData());
+
+    const Run table = cliProcess(data + QStringList{"list", "--format", "csv"});
+    QCOMPARE(table.code, 0);
+    QCOMPARE(controls(table.out), 0);
+    QVERIFY(!hidden(table.out));
+    // A sites cell goes on past the first site; one holding a quote is quoted.
+    const QByteArray expected =
+        inSite ? ",," + (csv.contains('"') ? '"' + csv : csv) : "," + csv + ",";
+    QVERIFY2(table.out.contains(expected), table.out.constData());
+
+    // JSON keeps the value whole behind its own escapes.
+    const Run json = cliProcess(data + QStringList{"list", "--format", "json"});
+    QCOMPARE(json.code, 0);
+    QCOMPARE(controls(json.out), 0);
+    QVERIFY(!hidden(json.out));
+    bool found = false;
+    for (const QJsonValue record : QJsonDocument::fromJson(json.out).array()) {
+        const QJsonObject object = record.toObject();
+        found =
+            found ||
+            (inSite ? object.value("sites").toArray().at(0).toString().startsWith(value + " - w - ")
+                    : object.value("name").toString() == value);
+    }
+    QVERIFY2(found, json.out.constData());
+}
+
+void TestCli::masksDoNotTellTheLength_data() {
+    QTest::addColumn<QByteArray>("site");
+    QTest::addColumn<QByteArray>("masked");
+    QTest::newRow("a PIN") << QByteArray("Web|w|u|1234|")
+                           << QByteArray("Web - w - ******** - "
+                                         "******** - \n");
+    QTest::newRow("one character and a long passphrase")
+        << QByteArray("Web|w|a|p|" + QByteArray(60, 'x'))
+        << QByteArray("Web - w - ******** - ******** - ********\n");
+    QTest::newRow("no user, no passwords")
+        << QByteArray("Web|w|||") << QByteArray("Web - w -  -  - \n");
+}
+
+void TestCli::masksDoNotTellTheLength() {
+    QFETCH(QByteArray, site);
+    QFETCH(QByteArray, masked);
+    QTemporaryDir dir;
+    const QStringList data{"--data", dir.path()};
+    QCOMPARE(cliProcess(data + QStringList{"init"}).code, 0);
+    QCOMPARE(
+        cliProcess(data + QStringList{"add", "--name", "Mask", "--sites-stdin"}, site + '\n').code,
+        0);
+    const Run shown = cliProcess(data + QStringList{"show", "Mask"});
+    QVERIFY2(shown.out.contains("  " + masked), shown.out.constData());
+    const Run list = cliProcess(data + QStringList{"list"});
+    QVERIFY2(list.out.contains("]  " + masked), list.out.constData());
 }
 
 void TestCli::damagedMainTableIsNotAWrongPassword_data() {

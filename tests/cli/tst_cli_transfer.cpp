@@ -30,6 +30,9 @@ class TestCliTransfer : public QObject {
 private Q_SLOTS:
     void roundTripIntoAnEmptyFolder_data();
     void roundTripIntoAnEmptyFolder();
+    void xmlExportRefusesWhatXmlCannotHold_data();
+    void xmlExportRefusesWhatXmlCannotHold();
+    void xmlExportKeepsWhatXmlCanHold();
     void dryRunChangesNothing();
     void refusedImportChangesNothing_data();
     void refusedImportChangesNothing();
@@ -179,6 +182,86 @@ void TestCliTransfer::roundTripIntoAnEmptyFolder() {
     // no column for a site's own name: it comes back in the notes instead.
     if (format == "keepass-xml")
         QCOMPARE(listingWithoutIds(to), listingWithoutIds(from));
+}
+
+void TestCliTransfer::xmlExportRefusesWhatXmlCannotHold_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QByteArray>("site");
+    QTest::addColumn<QString>("named"); // how the message names the record and its values
+    QTest::newRow("NUL in password 1")
+        << "Bank"
+        << "" << QByteArray("Web|w|ana|pa\0ss|", 16) << "\"Bank\" (password 1)";
+    QTest::newRow("ESC in the name and the user")
+        << "E\x1b[2J"
+        << "" << QByteArray("Web|w|a\x1b|p|") << "\"E\\x1B[2J\" (the name, the user)";
+    QTest::newRow("BEL in the notes")
+        << "Mail"
+        << "ring\x07" << QByteArray("Web|w|u|p|") << "\"Mail\" (the notes)";
+    QTest::newRow("U+FFFF in password 2")
+        << "Odd"
+        << "" << QString("Web|w|u|p|x\uFFFF").toUtf8() << "\"Odd\" (password 2)";
+}
+
+// XML 1.0 has no way to write a NUL or an ESC: the export says which records hold one and writes
+// nothing, where it used to drop them and report success.
+void TestCliTransfer::xmlExportRefusesWhatXmlCannotHold() {
+    QFETCH(QString, name);
+    QFETCH(QString, notes);
+    QFETCH(QByteArray, site);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QVERIFY(emptyDataFolder(data));
+    const Run added = cliProcess(
+        {"--data", data, "add", "--name", name, "--notes", notes, "--sites-stdin"}, site + '\n');
+    QVERIFY2(added.code == 0, added.err.constData());
+    QVERIFY(cliProcess({"--data", data, "add", "--name", "Clean", "--sites-stdin"}, "W|w|u|p|q\n")
+                .code == 0);
+
+    const QString file = dir.filePath("export.xml");
+    const Run exported = cliProcess({"--data", data, "export", file, "--format", "keepass-xml"});
+    QCOMPARE(exported.code, 1);
+    const QString message = QString::fromUtf8(exported.err);
+    QVERIFY2(message.contains(named), exported.err.constData());
+    QVERIFY2(message.contains("nothing was written"), exported.err.constData());
+    QVERIFY2(!message.contains("Clean"), exported.err.constData());
+    QVERIFY(!exported.err.contains('\x1b') && !exported.err.contains('\0'));
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(exported.out.isEmpty());
+    // The CSV export carries the same values.
+    QCOMPARE(
+        cliProcess({"--data", data, "export", dir.filePath("e.csv"), "--format", "keepassxc-csv"})
+            .code,
+        0);
+}
+
+// What XML can carry comes back whole: tabs, carriage returns, bidirectional controls.
+void TestCliTransfer::xmlExportKeepsWhatXmlCanHold() {
+    QTemporaryDir dir;
+    const QString from = dir.filePath("from");
+    const QString to = dir.filePath("to");
+    QVERIFY(emptyDataFolder(from) && emptyDataFolder(to));
+    const QString name = QStringLiteral("Two\rlines \u202Eright");
+    const Run added = cliProcess({"--data", from, "add", "--name", name, "--sites-stdin"},
+                                 QString("Web|w|ana|p\tq\u200B|\u2066x\n").toUtf8());
+    QVERIFY2(added.code == 0, added.err.constData());
+    const QString file = dir.filePath("export.xml");
+    const Run exported = cliProcess({"--data", from, "export", file, "--format", "keepass-xml"});
+    QVERIFY2(exported.code == 0, exported.err.constData());
+    QVERIFY(cliProcess({"--data", to, "import", file, "--format", "keepass-xml"}).code == 0);
+    const QStringList show{"show", name, "--reveal"};
+    const Run before = cliProcess(QStringList{"--data", from} + show);
+    const Run after = cliProcess(QStringList{"--data", to} + show);
+    QVERIFY2(after.code == 0, after.err.constData());
+    const auto sites = [](const QByteArray& out) { return out.mid(out.indexOf("Name:")); };
+    QVERIFY2(sites(before.out).contains("Name:       Two\\rlines \\u202Eright"),
+             before.out.constData());
+    QVERIFY(sites(before.out).contains("p\\tq\\u200B | \\u2066x"));
+    QCOMPARE(sites(after.out).left(sites(after.out).indexOf("Created:")),
+             sites(before.out).left(sites(before.out).indexOf("Created:")));
+    QCOMPARE(sites(after.out).mid(sites(after.out).indexOf("Sites:")),
+             sites(before.out).mid(sites(before.out).indexOf("Sites:")));
 }
 
 void TestCliTransfer::dryRunChangesNothing() {

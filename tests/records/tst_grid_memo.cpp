@@ -431,8 +431,9 @@ void TestGridMemo::copyRefusedCopiesNothing() {
     QTest::keyClick(grid.grid(), Qt::Key_Insert, Qt::ControlModifier);
     QCOMPARE(fixture.checks, 1);
     QCOMPARE(fixture.clipboard.current, QString());
+    // One mask for every value, whatever its length; an empty value shows empty.
     QCOMPARE(shown(grid, 0, 4), QStringLiteral("********"));
-    QCOMPARE(shown(grid, 0, 3), QStringLiteral("*********"));
+    QCOMPARE(shown(grid, 0, 3), QStringLiteral("********"));
     QCOMPARE(shown(grid, 0, 5), QString());
     QCOMPARE(shown(grid, 0, 2), QStringLiteral("bank.example.com"));
     QCOMPARE(grid.form()->rows()->headerData(4, Qt::Horizontal).toString(),

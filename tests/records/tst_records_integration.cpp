@@ -168,9 +168,11 @@ void TestRecordsIntegration::recordLifeThroughTheWindows() {
     GridMemoRows& shownRows = *shown->rows();
     QCOMPARE(shownRows.rowCount(), 2);
     QCOMPARE(shownRows.index(0, 1).data().toString(), QStringLiteral("Online"));
-    QCOMPARE(shownRows.index(0, 3).data().toString(), QStringLiteral("***"));
-    QCOMPARE(shownRows.index(0, 4).data().toString(), QStringLiteral("*******"));
-    QCOMPARE(shownRows.index(1, 5).data().toString(), QStringLiteral("***"));
+    // Every value shows the same mask: "ana" and "s3cret!" cannot be told apart by length.
+    QCOMPARE(shownRows.index(0, 3).data().toString(), QStringLiteral("********"));
+    QCOMPARE(shownRows.index(0, 4).data().toString(), QStringLiteral("********"));
+    QCOMPARE(shownRows.index(1, 5).data().toString(), QStringLiteral("********"));
+    QCOMPARE(shownRows.index(0, 5).data().toString(), QString());
 
     // Copy: the copy gets its own blob rows.
     engine::Query blob(module.DbBds);

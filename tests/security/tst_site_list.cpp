@@ -23,13 +23,19 @@ void TestSiteList::visibleForm_data() {
     QTest::addColumn<QString>("visible");
     QTest::newRow("empty") << ""
                            << "";
+    // Every value that is set shows the same mask, so the lengths of secrets stay unknown; an
+    // empty one stays empty.
     QTest::newRow("one site") << "Mail\rhttps://m.example\rana123\rpassword\r\r"
-                              << "Mail - https://m.example - ****** - ******** - ";
+                              << "Mail - https://m.example - ******** - ******** - ";
     QTest::newRow("crlf reads the same")
         << "Mail\r\nhttps://m.example\r\nana123\r\npassword\r\n\r\n"
-        << "Mail - https://m.example - ****** - ******** - ";
-    QTest::newRow("eleven lines show two sites") << "a\rb\rc\rd\re\rf\rg\rh\ri\rj\rk\r"
-                                                 << "a - b - * - * - *\rf - g - * - * - *";
+        << "Mail - https://m.example - ******** - ******** - ";
+    QTest::newRow("a PIN and a long passphrase look alike")
+        << "Bank\rb.example\rx\r1234\r" + QString(40, 'p') + "\r"
+        << "Bank - b.example - ******** - ******** - ********";
+    QTest::newRow("eleven lines show two sites")
+        << "a\rb\rc\rd\re\rf\rg\rh\ri\rj\rk\r"
+        << "a - b - ******** - ******** - ********\rf - g - ******** - ******** - ********";
 }
 
 void TestSiteList::visibleForm() {
