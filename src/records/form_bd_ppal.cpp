@@ -827,17 +827,6 @@ bool TFormBdPpal::runEditor(int mode, bool copy) {
     return m_editor->Editar_Registro(mode, copy);
 }
 
-void TFormBdPpal::placeCurrentRecord() {
-    engine::Query& records = m_module.QryPpal;
-    if (!records.isOpen() || records.isEmpty())
-        return;
-    // The saved row was copied into the list where it stood or at its end; reading the list
-    // again puts it where its name sorts.
-    if (auto refreshed = Refrescar_Manteniendo(records, QStringLiteral("Id"), -1, true); !refreshed)
-        reportFailure(refreshed.failure(),
-                      QStringLiteral("The list of records could not be read."));
-}
-
 void TFormBdPpal::viewRecords() {
     if (!Hay_Registros(hasRecords() ? 1 : 0))
         return;
@@ -851,8 +840,7 @@ void TFormBdPpal::editCurrent() {
         return;
     if (!Hay_Registros(hasRecords() ? 1 : 0))
         return;
-    if (editRecord(TFormEditarBdPpal::Edit, false))
-        placeCurrentRecord(); // a new name has another place
+    editRecord(TFormEditarBdPpal::Edit, false);
     Actualizar_Navegador();
     Actualizar_Info();
 }
@@ -861,8 +849,7 @@ void TFormBdPpal::addRecord(bool copy) {
     // A copy needs a record to copy.
     if (copy && !Hay_Registros(hasRecords() ? 1 : 0))
         return;
-    if (editRecord(TFormEditarBdPpal::Add, copy))
-        placeCurrentRecord();
+    editRecord(TFormEditarBdPpal::Add, copy);
     Actualizar_Navegador();
     Actualizar_Info();
 }

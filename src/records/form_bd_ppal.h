@@ -100,8 +100,6 @@ private:
     void deleteCurrent();
     void openNavigator(bool minimise);
     bool runEditor(int mode, bool copy);
-    // After a record was saved: the list is read again in its order, on the same record.
-    void placeCurrentRecord();
 
     void pageChanged(int index);
     InfoPageMarks currentMarks() const;

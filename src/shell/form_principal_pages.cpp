@@ -8,6 +8,7 @@
 #include "shell/startup_prompts.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QStackedWidget>
@@ -240,6 +241,8 @@ void TFormPrincipal::noteModulesBeforeClosing() {
 // The records window is the one module window docked in a page that the program can make again;
 // it comes back only while the tables are open (a failed restore may leave them closed).
 void TFormPrincipal::reopenModules(const ClosedModules& closed) {
+    // The closed windows go first: until they are freed their pages still hold them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!closed.records || m_closing || windowOfPage(m_pages->widget(0)) ||
         !m_module.Bases_Datos_En_Uso())
         return;

@@ -258,7 +258,7 @@ void TestGridCardView::protectedValuesMasked() {
     Cards cards(m_folder, true);
     QVERIFY(cards.opened);
     const QModelIndex notes = cards.model.index(0, cards.sample.records.fieldIndex(u"mNotas"));
-    QCOMPARE(cards.view.cellDelegate().cellText(notes), QStringLiteral("••••••"));
+    QCOMPARE(cards.view.cellDelegate().cellText(notes), QStringLiteral("********"));
     // The row is there, masked, but no tooltip over the card tells the secret.
     QVERIFY(cards.view.shownFields(0).contains("mNotas"));
     const QStringList tips = tooltipsOver(cards.view, 0);

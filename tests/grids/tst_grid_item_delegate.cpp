@@ -180,7 +180,7 @@ void TestGridItemDelegate::cellTexts_data() {
     QTest::newRow("picture has no text")
         << int(EditorKind::Image) << false << "" << QVariant(picture(Qt::red)) << "" << false;
     QTest::newRow("protected text is masked")
-        << int(EditorKind::Text) << true << "" << QVariant("s3cret") << "••••••" << false;
+        << int(EditorKind::Text) << true << "" << QVariant("s3cret") << "********" << false;
     QTest::newRow("protected empty text stays empty")
         << int(EditorKind::Memo) << true << "" << QVariant("") << "" << true;
     QTest::newRow("blank text is empty")

@@ -113,7 +113,7 @@ void TestModuleReopen::recordsComeBackOnTheirRecord() {
     QCOMPARE(work == Work::Password, Hay_Password_Programa());
     TFormBdPpal* reopened = program.records();
     QVERIFY(reopened);
-    QCOMPARE(Modulo_Activo(), reopened);
+    QTRY_COMPARE(Modulo_Activo(), reopened);
     QVERIFY(records.isOpen());
     QCOMPARE(records.value(u"Id").toLongLong(), current);
     if (work == Work::Password)

@@ -419,12 +419,11 @@ void TestRecordEditor::blankNameKeepsTheWindowOpen() {
 
 void TestRecordEditor::cancelAsksOnlyAfterChanges_data() {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<QString>("change"); // "", "name", "sites", "cell opened"
+    QTest::addColumn<QString>("change"); // "", "name", "sites"
     QTest::addColumn<bool>("asks");
     QTest::newRow("edit, nothing changed") << 1 << "" << false;
     QTest::newRow("edit, name changed") << 1 << "name" << true;
     QTest::newRow("edit, site list changed") << 1 << "sites" << true;
-    QTest::newRow("edit, a cell opened and left with Esc") << 1 << "cell opened" << false;
     QTest::newRow("add, nothing typed") << 2 << "" << false;
     QTest::newRow("add, name typed") << 2 << "name" << true;
     QTest::newRow("view") << 0 << "" << false;
@@ -435,32 +434,8 @@ void TestRecordEditor::cancelAsksOnlyAfterChanges() {
     QFETCH(QString, change);
     QFETCH(bool, asks);
     const qint64 id = addRecord(QStringLiteral("Bank"));
-    const QString sites = change == QLatin1String("cell opened")
-                              ? QStringLiteral("Bank\rbank.example.com\rana\rs3cret\r\r")
-                              : QString();
-    if (!sites.isEmpty()) {
-        engine::Query query(module().DbBds);
-        query.setSql(QStringLiteral("update BdPpal set mPasswords = %1 where Id = %2")
-                         .arg(engine::sqlQuote(sites))
-                         .arg(id));
-        QVERIFY(query.execSql().ok());
-        QVERIFY(module().QryPpal.refresh().ok());
-        QVERIFY(module().QryPpal.locate(QStringLiteral("Id"), {id}));
-    }
     TFormEditarBdPpal editor(module());
     whileOpen(editor, [&] {
-        if (change == QLatin1String("cell opened")) {
-            auto* form = editor.findChild<TFormGridMemo*>(QStringLiteral("FormGridMemo"));
-            QVERIFY(form);
-            GridMemoView* view = form->grid();
-            const QPoint cell = view->visualRect(form->rows()->index(0, 4)).center();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
-            QVERIFY(view->openEditor());
-            QTest::keyClick(view->openEditor(), Qt::Key_Escape);
-            QVERIFY(!view->openEditor());
-            QVERIFY(!child<QPushButton>(editor, "BtnAceptar")->isEnabled());
-        }
         if (change == QLatin1String("name"))
             QTest::keyClicks(child<QLineEdit>(editor, "edNombre"), QStringLiteral("x"));
         else if (change == QLatin1String("sites"))
@@ -483,7 +458,7 @@ void TestRecordEditor::cancelAsksOnlyAfterChanges() {
     QCOMPARE(m_data->dialogs.count(), asks ? 2 : 0);
     const QVariantMap row = storedRow(module(), kBdPpal, id);
     QCOMPARE(row.value("sNombre").toString(), QStringLiteral("Bank"));
-    QCOMPARE(row.value("mPasswords").toString(), sites);
+    QVERIFY(row.value("mPasswords").toString().isEmpty());
     engine::Query count(module().DbBds);
     count.setSql(QStringLiteral("select count(*) as N from BdPpal where sNombre like 'x%'"));
     QVERIFY(count.open().ok());

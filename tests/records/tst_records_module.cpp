@@ -78,8 +78,6 @@ private Q_SLOTS:
     void removingAllFilters();
     void yearListOpensOnThisYear();
     void yearListHoldsTheRecordsYears();
-    void savedRecordTakesItsPlaceByName_data();
-    void savedRecordTakesItsPlaceByName();
     void nameFilterWaitsForTheLastKey();
     void nameFilterFindsTheTextLiterally();
     void emptyListWarns_data();
@@ -366,45 +364,6 @@ void TestRecordsModule::yearListHoldsTheRecordsYears() {
     years->hidePopup();
     QVERIFY(items().contains(QStringLiteral("2009 ")));
     QCOMPARE(items(), expected({}));
-}
-
-void TestRecordsModule::savedRecordTakesItsPlaceByName_data() {
-    QTest::addColumn<bool>("adding");
-    QTest::newRow("added") << true;
-    QTest::newRow("renamed") << false;
-}
-
-// The editor copies a saved record into the list without reading it again; the window then puts
-// it where its name sorts, and stays on it.
-void TestRecordsModule::savedRecordTakesItsPlaceByName() {
-    QFETCH(bool, adding);
-    openWindow();
-    engine::Query& records = module().QryPpal;
-    QVERIFY(records.recordCount() >= 2);
-    m_window->editRecord = [&](int, bool) {
-        qint64 id = -1;
-        if (adding) {
-            id = insertRecord(QStringLiteral("Aardvark savings"));
-        } else {
-            records.last();
-            id = records.value(u"Id").toLongLong();
-            engine::Query rename(module().DbBds);
-            rename.setSql(
-                QStringLiteral("update BdPpal set sNombre = 'aaa first' where Id = %1").arg(id));
-            if (!rename.execSql())
-                return false;
-        }
-        return records.reloadRow(id).ok();
-    };
-    act(adding ? "AccCrear" : "AccEditar")->trigger();
-    const QString expectedName =
-        adding ? QStringLiteral("Aardvark savings") : QStringLiteral("aaa first");
-    QCOMPARE(records.value(u"sNombre").toString(), expectedName);
-    QStringList names;
-    for (int row = 0; row < records.recordCount(); ++row)
-        names.append(records.valueAt(row, records.fieldIndex(u"sNombre")).toString());
-    QCOMPARE(names.first(), expectedName);
-    QCOMPARE(m_data->dialogs.count(), 0);
 }
 
 // Three quick keys: nothing is applied while typing, the timer runs again from each key, and

@@ -3,6 +3,7 @@
 #include "util/program_folders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -93,7 +94,9 @@ private Q_SLOTS:
         QFETCH(QString, dialog);
         test::DataFolderFixture data;
         QVERIFY(data.createInitialTables().ok());
-        QVERIFY(!QFileInfo::exists(data.optionsPath()));
+        // The child names its options file after its own executable.
+        const QStringList optionsFiles{QStringLiteral("*.opc")};
+        QVERIFY(QDir(data.path()).entryList(optionsFiles, QDir::Files).isEmpty());
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -116,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(ended);
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-        QVERIFY(QFileInfo::exists(data.optionsPath()));
+        QVERIFY(!QDir(data.path()).entryList(optionsFiles, QDir::Files).isEmpty());
         QVERIFY(!QFileInfo::exists(Directorio_Datos_Temporales()));
     }
 };
