@@ -1,5 +1,7 @@
 #include "shell/single_instance.h"
 
+#include "security/builtin_values.h"
+#include "util/message_dialogs.h"
 #include "util/private_files.h"
 
 #include <QDeadlineTimer>
@@ -132,6 +134,16 @@ bool SingleInstance::activatePrevious() {
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kTransferWaitMs);
     return true;
+}
+
+void announceSecondCopy(SingleInstance& instance, std::chrono::milliseconds timeout) {
+    MessageRequest notice;
+    notice.caption = Titulo_Aviso(Titulo_Programa(), MessageKind::Warning);
+    notice.text = QStringLiteral("The program is already running.");
+    notice.kind = MessageKind::Warning;
+    notice.timeout = timeout;
+    Service<DialogService>::get().show(notice);
+    instance.activatePrevious();
 }
 
 } // namespace tovik
