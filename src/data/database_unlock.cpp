@@ -13,6 +13,7 @@
 #include "util/service.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tovik {
@@ -24,6 +25,18 @@ Failure damagedMainTable(const QString& folder) {
                                   "with the key that opens %3")
                        .arg(kBdPpal, QDir::toNativeSeparators(folder), kBdBlobs),
                    engine::kDamagedTable};
+}
+
+constexpr qint64 kFirstPageSize = 4096;
+
+// A first page of one repeated byte (a file of zeros) holds no table under any key: it is
+// damaged whatever password would be typed, so none is asked for.
+bool firstPageBlank(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray page = file.read(kFirstPageSize);
+    return !page.isEmpty() && page.count(page.front()) == page.size();
 }
 
 bool underBuiltinKey(const QString& folder, const QString& table) {
@@ -89,6 +102,8 @@ bool tableOpensWith(const QString& folder, const QString& table,
 
 Result<void> unlockDatabases(TFormModuloDatos& module) {
     const QString folder = Directorio_Bases_Datos();
+    if (firstPageBlank(QDir(folder).filePath(kBdPpal + QStringLiteral(".dat"))))
+        return damagedMainTable(folder);
     if (auto usable = checkKeyDerivation(folder); !usable)
         return usable;
     StartupUnlock& unlock = module.startupUnlock();

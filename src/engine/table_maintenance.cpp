@@ -1187,9 +1187,18 @@ Result<RepairReport> rebuildUnreadableTable(const QString& folder, const QString
             withNewFirstPage(path, scratch.path(), table, key, schema, userMajor)) {
         const Result<RepairReport> salvaged =
             repairTable(scratch.path(), table, key, false, {}, writeTo);
-        if (salvaged && QFileInfo::exists(writeTo)) {
+        if (salvaged && salvaged->wasDamaged) {
             report.rowsSalvaged = salvaged->rowsSalvaged;
             return report;
+        }
+        // Sound with its new first page (nothing else was damaged): the file itself is the table.
+        if (salvaged) {
+            const Result<TableFacts> facts = readTableFacts(scratch.path(), table, {key});
+            if (facts && QFile::rename(*spliced, writeTo) && syncToDisk(writeTo, false) &&
+                syncToDisk(QFileInfo(writeTo).absolutePath(), true)) {
+                report.rowsSalvaged = facts->rows;
+                return report;
+            }
         }
     }
     if (auto empty = emptyTableAt(scratch.path(), table, schema, key, userMajor, writeTo); !empty) {

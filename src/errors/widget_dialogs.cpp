@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 
 namespace tovik {
 
@@ -33,8 +32,6 @@ bool WidgetDialogs::show(const MessageRequest& request) {
     if (request.systemBox)
         return askSystemBox(request, owner);
     TFormAvisos dialog(request, owner);
-    if (request.timeout.count() > 0)
-        QTimer::singleShot(request.timeout, &dialog, &QDialog::reject);
     return dialog.runModal();
 }
 

@@ -4,6 +4,7 @@
 #include "util/message_dialogs.h"
 #include "util/private_files.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <unistd.h>
 
 namespace tovik {
@@ -137,12 +139,16 @@ bool SingleInstance::activatePrevious() {
 }
 
 void announceSecondCopy(SingleInstance& instance, std::chrono::milliseconds timeout) {
-    MessageRequest notice;
-    notice.caption = Titulo_Aviso(Titulo_Programa(), MessageKind::Warning);
-    notice.text = QStringLiteral("The program is already running.");
-    notice.kind = MessageKind::Warning;
-    notice.timeout = timeout;
-    Service<DialogService>::get().show(notice);
+    // The notice is modal and nobody may be there to answer it: once the time is up the modal
+    // window is closed, as though cancelled (checked again in case it was not shown yet).
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(timeout);
+    Mostrar_Aviso(Titulo_Programa(), QStringLiteral("The program is already running."),
+                  MessageKind::Warning);
     instance.activatePrevious();
 }
 

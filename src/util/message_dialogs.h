@@ -3,7 +3,6 @@
 #include "util/service.h"
 
 #include <QString>
-#include <chrono>
 
 // Every notice and question of the program goes through one dialog service. The desktop program
 // installs the message window; the command line installs a terminal one; tests install a
@@ -21,9 +20,6 @@ struct MessageRequest {
     bool defaultIsOther = false; // the other button (No / Cancel) is the default
     int fontGrowth = 0;
     bool systemBox = false; // a plain system question box instead of the program's own dialog
-    // Above zero: the dialog closes by itself after this long, as though cancelled, for notices
-    // that must not hold the program when nobody is there to answer them.
-    std::chrono::milliseconds timeout{0};
 };
 
 class DialogService {

@@ -104,7 +104,7 @@ void TestDamagedFiles::damageIsNamedAndRepaired_data() {
     QTest::newRow("salt of BdPpal flipped")
         << Damage::MainSalt << right << damaged << "BdPpal" << 1 << kBdPpal << false;
     QTest::newRow("BdPpal cut inside its first page")
-        << Damage::MainCutInFirstPage << right << damaged << "BdPpal" << 1 << kBdPpal << false;
+        << Damage::MainCutInFirstPage << right << damaged << "BdPpal" << 0 << kBdPpal << false;
     // A file of zeros is no table under any key: nothing is asked to say so; the repair asks
     // for the password to rebuild it under.
     QTest::newRow("BdPpal zeroed")
@@ -153,10 +153,10 @@ void TestDamagedFiles::damageIsNamedAndRepaired() {
     if (!unlocked)
         QVERIFY2(unlocked.message().contains(message), qPrintable(unlocked.message()));
     QCOMPARE(data.entry.asked(), asked);
-    // Only a password that was refused is called not valid.
+    // Only a password that was refused is called not valid, once for each attempt.
     const int refusals =
         static_cast<int>(data.dialogs.texts().count(QStringLiteral("The password is not valid")));
-    QCOMPARE(refusals, code == engine::kWrongPassword ? 1 : 0);
+    QCOMPARE(refusals, code == engine::kWrongPassword ? asked : 0);
     if (what == Damage::GroupsZeros) {
         engine::Table groups(module.DbBds, kBdGrupos);
         const Result<void> opened = groups.open();
