@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <unistd.h>
 
 namespace tovik {
