@@ -21,8 +21,8 @@ namespace tovik {
 namespace {
 
 Failure damagedMainTable(const QString& folder) {
-    return Failure{QStringLiteral("The table %1 in %2 is damaged: its first page cannot be read "
-                                  "with the key that opens %3")
+    return Failure{QStringLiteral("The first page of the table %1 in %2 cannot be read with the "
+                                  "key that opens %3: the table is damaged")
                        .arg(kBdPpal, QDir::toNativeSeparators(folder), kBdBlobs),
                    engine::kDamagedTable};
 }

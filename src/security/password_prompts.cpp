@@ -57,8 +57,8 @@ bool securityAlert(const QString& groupTitle, const QString& message, const QStr
 }
 
 QString damagedTableText(const QString& table, const QString& path) {
-    return QStringLiteral("The table %1 in %2 is damaged: its first page cannot be read with the "
-                          "key that the program keeps it under")
+    return QStringLiteral("The first page of the table %1 in %2 cannot be read with the key "
+                          "that the program keeps it under: the table is damaged")
         .arg(table, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
 }
 
