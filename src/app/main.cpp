@@ -91,9 +91,7 @@ bool anotherCopyRuns(SingleInstance& instance) {
     }
     if (*role == SingleInstance::Role::First)
         return false;
-    Mostrar_Aviso(Titulo_Programa(), QStringLiteral("The program is already running."),
-                  MessageKind::Warning);
-    instance.activatePrevious();
+    announceSecondCopy(instance);
     return true;
 }
 

@@ -97,7 +97,10 @@ int exitCodeFor(const Failure& failure) {
 }
 
 int report(Streams streams, const QString& command, const Failure& failure) {
-    QString message = failure.message;
+    // A table found damaged while a command works says what mends it, as at the open.
+    const bool hinted = failure.code != engine::kDamagedTable ||
+                        failure.message.contains(QLatin1String("tovik-cli repair"));
+    QString message = hinted ? failure.message : withRepairHint(failure).message;
     message.replace(QLatin1Char('\r'), QLatin1Char(' '));
     streams.err << "tovik-cli " << command << ": " << message;
     if (failure.code > 0)

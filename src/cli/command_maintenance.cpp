@@ -3,6 +3,7 @@
 #include "cli/cli_database.h"
 #include "cli/collected_dialogs.h"
 #include "cli/command_line.h"
+#include "data/database_unlock.h"
 #include "data/maintenance.h"
 #include "engine/engine_codes.h"
 
@@ -27,11 +28,12 @@ int runMaintenance(const QStringList& arguments, Streams streams, MaintenanceMod
     const ScopedService<DialogService> dialogScope(dialogs);
     CliDatabase program(streams);
     if (auto opened = program.open(); !opened) {
-        // A repair is what mends tables that do not open; a wrong password or a missing folder
-        // stops either action.
+        // A repair is what mends tables that do not open; a wrong password, a missing folder or
+        // key-derivation file stops either action.
+        const int code = opened.failure().code;
         const bool repairable = maintenanceMode == MaintenanceMode::Repair &&
-                                opened.failure().code != engine::kWrongPassword &&
-                                opened.failure().code != engine::kFolderError;
+                                code != engine::kWrongPassword && code != engine::kFolderError &&
+                                code != kKeyDerivationUnusable;
         if (!repairable)
             return report(streams, QString::fromLatin1(name), opened.failure());
         dialogs.warnings.clear();

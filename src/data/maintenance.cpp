@@ -1,6 +1,7 @@
 #include "data/maintenance.h"
 
 #include "data/catalogue.h"
+#include "data/database_unlock.h"
 #include "data/modulo_datos.h"
 #include "data/progress.h"
 #include "data/upgrade_progress.h"
@@ -68,6 +69,47 @@ engine::ProgressCallback cancellable() {
     return [](int) { return !Service<ProgressReporter>::get().cancelled(); };
 }
 
+// The key the table is under whatever its first page says: the built-in one for a table kept
+// under it (no other key is possible there), else the key that opens the other table under the
+// program password, asking for that password when it is not known.
+Result<SecretBytes> confirmedKeyOf(const QString& folder, const QString& table) {
+    const QString witness = keyWitnessOf(table);
+    if (witness.isEmpty())
+        return builtinTableKey();
+    if (auto taken = takeProgramPassword(folder); !taken)
+        return taken.failure();
+    std::vector<SecretBytes> keys;
+    if (Result<std::vector<SecretBytes>> program = programTableKeys(folder))
+        keys = std::move(program.value());
+    for (SecretBytes& key : builtinTableKeys())
+        keys.push_back(std::move(key));
+    for (SecretBytes& key : keys) {
+        std::vector<SecretBytes> one;
+        one.push_back(key.clone());
+        if (tableOpensWith(folder, witness, one))
+            return std::move(key);
+    }
+    return fail(QStringLiteral("The table %1 cannot be mended: no key the program knows opens it "
+                               "or %2, which is kept under the same key.")
+                    .arg(table, witness),
+                engine::kDamagedTable);
+}
+
+Result<engine::RepairReport> rebuildWithoutFirstPage(const QString& folder, const QString& table,
+                                                     const QString& newPath) {
+    if (!programTables().contains(table, Qt::CaseInsensitive))
+        return fail(QStringLiteral("The first page of the table %1 cannot be read, and it is no "
+                                   "table of this program that could be rebuilt. The file was "
+                                   "left as it was.")
+                        .arg(table),
+                    engine::kDamagedTable);
+    const Result<SecretBytes> key = confirmedKeyOf(folder, table);
+    if (!key)
+        return key.failure();
+    return engine::rebuildUnreadableTable(folder, table, *key, programTableSchema(table),
+                                          kTableStructureVersion, newPath);
+}
+
 // Builds the new file of one table beside it, with the table's own order of passwords; a repair
 // notes what it found. A sound table leaves no new file, so the repair leaves it as it is.
 Result<void> stageTable(TableRewrite& rewrite, const QString& folder, const QString& table,
@@ -79,9 +121,25 @@ Result<void> stageTable(TableRewrite& rewrite, const QString& folder, const QStr
             return withEachKey(keys, [&](const QByteArray& key) {
                 return engine::optimizeTable(folder, table, key, false, cancellable(), newPath);
             });
-        const auto repaired = withEachKey(keys, [&](const QByteArray& key) {
-            return engine::repairTable(folder, table, key, false, cancellable(), newPath);
-        });
+        const auto repair = [&](const TableKeys& candidates) {
+            return withEachKey(candidates, [&](const QByteArray& key) {
+                return engine::repairTable(folder, table, key, false, cancellable(), newPath);
+            });
+        };
+        auto repaired = repair(keys);
+        // The program password is not known when the main table did not open: with it taken,
+        // a table under it may open after all.
+        if (!repaired && repaired.failure().code == engine::kWrongPassword &&
+            !keyWitnessOf(table).isEmpty() && !Hay_Password_Programa()) {
+            if (auto taken = takeProgramPassword(folder); !taken)
+                return taken;
+            if (Hay_Password_Programa())
+                repaired = repair(keysForTable(table));
+        }
+        // No key reads the first page: under the key the table is known to be under, the page is
+        // damaged, not the key wrong.
+        if (!repaired && repaired.failure().code == engine::kWrongPassword)
+            repaired = rebuildWithoutFirstPage(folder, table, newPath);
         if (!repaired)
             return repaired.failure();
         log.append({table, *repaired});
@@ -174,6 +232,22 @@ bool maintainTables(engine::Database& database, MaintenanceMode maintenanceMode,
     return true;
 }
 
+// A table rebuilt without its first page: how many rows came back is known, how many did not
+// is not.
+QString firstPageLine(const RepairedTable& table) {
+    const QString copy = QDir::toNativeSeparators(table.report.damagedCopy);
+    if (table.report.rowsSalvaged == 0)
+        return QStringLiteral("%1: its first page could not be read and no row could be "
+                              "salvaged; the table was rebuilt empty and the damaged file is kept "
+                              "as %2. A backup of the data holds its rows.")
+            .arg(table.name, copy);
+    return QStringLiteral("%1: its first page could not be read; %2 rows were salvaged from its "
+                          "other pages, others may be lost; the damaged file is kept as %3.")
+        .arg(table.name)
+        .arg(table.report.rowsSalvaged)
+        .arg(copy);
+}
+
 // What keeps a repair from being a success: a main table that is not there to mend, and each
 // table that lost rows. The lines name the copies of the damaged files.
 QStringList repairFailures(const QString& folder, const RepairLog& log) {
@@ -188,7 +262,9 @@ QStringList repairFailures(const QString& folder, const RepairLog& log) {
                                     "mended.")
                          .arg(kBdPpal, QDir::toNativeSeparators(main.absoluteFilePath())));
     for (const RepairedTable& table : log) {
-        if (table.report.rowsLost > 0)
+        if (table.report.firstPageLost)
+            lines.append(firstPageLine(table));
+        else if (table.report.rowsLost > 0)
             lines.append(QStringLiteral("%1: %2 of %3 rows salvaged; the damaged file is kept as "
                                         "%4.")
                              .arg(table.name)
@@ -203,7 +279,7 @@ QStringList repairFailures(const QString& folder, const RepairLog& log) {
 QStringList mendedWhole(const RepairLog& log) {
     QStringList lines;
     for (const RepairedTable& table : log) {
-        if (table.report.wasDamaged && table.report.rowsLost == 0)
+        if (table.report.wasDamaged && !table.report.firstPageLost && table.report.rowsLost == 0)
             lines.append(QStringLiteral("%1: all %2 rows salvaged; the damaged file is kept as %3.")
                              .arg(table.name)
                              .arg(table.report.rowsSalvaged)

@@ -1,6 +1,7 @@
 #include "engine/table_maintenance.h"
 
 #include "engine/engine_codes.h"
+#include "engine/raw_key.h"
 #include "engine/session.h"
 #include "engine/sql_dialect.h"
 #include "engine/sqlite_handle.h"
@@ -938,11 +939,11 @@ Result<RepairReport> repairTable(const QString& folder, const QString& table, QB
     Result<OpenTable> open = openTable(folder, table, {key}, true, Reading::Salvage);
     if (!open) {
         if (open.failure().code == kWrongPassword)
-            return fail(QStringLiteral("The first page of the table %1 cannot be read with its "
-                                       "password: the file is damaged beyond repair, or the "
-                                       "password is not correct. The file was left as it was.")
+            return fail(QStringLiteral("The first page of the table %1 cannot be read with the "
+                                       "key given: the key is not the table's, or the page is "
+                                       "damaged. The file was left as it was.")
                             .arg(table),
-                        kDamagedTable);
+                        kWrongPassword);
         return open.failure();
     }
     sqlite3* db = open->source.db.get();
@@ -1038,6 +1039,173 @@ Result<bool> upgradeTable(const QString& folder, const QString& table, QByteArra
     if (!done)
         return done.failure();
     return true;
+}
+
+namespace {
+
+constexpr qsizetype kSaltBytes = 16; // SQLCipher keeps the salt in the file's first bytes
+
+// A private working folder beside the new file, removed with everything in it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(QString path)
+        : m_path(std::move(path)) {
+        QDir(m_path).removeRecursively();
+        m_made = ::mkdir(QFile::encodeName(m_path).constData(), 0700) == 0;
+    }
+    ~ScratchFolder() { QDir(m_path).removeRecursively(); }
+    bool made() const { return m_made; }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    bool m_made = false;
+};
+
+// The raw key with the file's salt in it: SQLCipher then writes a file that uses that salt.
+std::optional<SecretBytes> keyWithSalt(QByteArrayView key, QByteArrayView salt) {
+    if (!isRawKey(key) || salt.size() != kSaltBytes)
+        return std::nullopt;
+    QByteArray text = key.chopped(1).toByteArray() + salt.toByteArray().toHex() + '\'';
+    SecretBytes withSalt = SecretBytes::copyOf(text);
+    text.fill('\0');
+    return withSalt;
+}
+
+// A file of the table's definition under `key`, at least `pages` pages long.
+Result<QString> definitionFile(const QString& scratch, const QString& table,
+                               const TableSchema& schema, QByteArrayView key, int userMajor,
+                               qint64 pages) {
+    if (auto created = Session::createTableFile(scratch, table, schema, key, userMajor); !created)
+        return created.failure();
+    const QString path = dataPath(scratch, table);
+    if (QFileInfo(path).size() / kPageSize >= pages)
+        return path;
+    // The page count in the header must cover every page of the damaged file: a table that
+    // fills them is made and dropped, which leaves the file that long.
+    Result<ConnectionHandle> db = openConnection();
+    if (!db)
+        return db.failure();
+    if (auto attached = attachWithKey(db->get(), path, QStringLiteral("grown"), key); !attached)
+        return attached.failure();
+    const QString what = QStringLiteral("The first page of the table %1 could not be made:");
+    if (auto grown = execute(db->get(),
+                             QStringLiteral("CREATE TABLE grown.filler (b); INSERT INTO "
+                                            "grown.filler VALUES (zeroblob(%1)); DROP TABLE "
+                                            "grown.filler")
+                                 .arg(pages * kPageSize),
+                             what.arg(table));
+        !grown)
+        return grown.failure();
+    return path;
+}
+
+// The damaged file with a first page made from the definition under the same key and salt,
+// so that its other pages can be read; none when the file's salt cannot be used.
+std::optional<QString> withNewFirstPage(const QString& damagedPath, const QString& scratch,
+                                        const QString& table, QByteArrayView key,
+                                        const TableSchema& schema, int userMajor) {
+    QFile damagedFile(damagedPath);
+    if (!damagedFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = damagedFile.readAll();
+    if (bytes.size() < 2 * kPageSize)
+        return std::nullopt;
+    const std::optional<SecretBytes> salted =
+        keyWithSalt(key, QByteArrayView(bytes).first(kSaltBytes));
+    if (!salted)
+        return std::nullopt;
+    const QString donorFolder = QDir(scratch).filePath(QStringLiteral("definition"));
+    if (::mkdir(QFile::encodeName(donorFolder).constData(), 0700) != 0)
+        return std::nullopt;
+    const Result<QString> donor = definitionFile(donorFolder, table, schema, *salted, userMajor,
+                                                 (bytes.size() + kPageSize - 1) / kPageSize);
+    if (!donor)
+        return std::nullopt;
+    QFile donorFile(*donor);
+    if (!donorFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray donorBytes = donorFile.readAll();
+    bytes.replace(0, kPageSize, donorBytes.first(kPageSize));
+    if (bytes.size() < donorBytes.size())
+        bytes.append(QByteArray(donorBytes.size() - bytes.size(), '\0'));
+    const QString spliced = dataPath(scratch, table);
+    QFile out(spliced);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return std::nullopt;
+    return spliced;
+}
+
+// A new file of the definition alone at `writeTo`.
+Result<void> emptyTableAt(const QString& scratch, const QString& table, const TableSchema& schema,
+                          QByteArrayView key, int userMajor, const QString& writeTo) {
+    const QString emptyFolder = QDir(scratch).filePath(QStringLiteral("empty"));
+    if (::mkdir(QFile::encodeName(emptyFolder).constData(), 0700) != 0)
+        return fail(QStringLiteral("The folder %1 could not be created.")
+                        .arg(QDir::toNativeSeparators(emptyFolder)),
+                    kFolderError);
+    if (auto created = Session::createTableFile(emptyFolder, table, schema, key, userMajor);
+        !created)
+        return created;
+    QFile::remove(writeTo);
+    if (!QFile::rename(dataPath(emptyFolder, table), writeTo))
+        return fail(QStringLiteral("The new file of the table %1 could not be put at %2.")
+                        .arg(table, QDir::toNativeSeparators(writeTo)),
+                    kWriteError);
+    if (auto synced = syncToDisk(writeTo, false); !synced)
+        return synced;
+    return syncToDisk(QFileInfo(writeTo).absolutePath(), true);
+}
+
+} // namespace
+
+Result<RepairReport> rebuildUnreadableTable(const QString& folder, const QString& table,
+                                            QByteArrayView key, const TableSchema& schema,
+                                            int userMajor, const QString& writeTo) {
+    const QString path = dataPath(folder, table);
+    if (auto found = checkTableFile(path, table, false); !found)
+        return found.failure();
+    Result<std::unique_ptr<TableLockFile>> hold = TableLockFile::open(folder, table);
+    if (!hold)
+        return hold.failure();
+    if (auto held = (*hold)->acquireOpen(true); !held)
+        return held.failure();
+    const ScratchFolder scratch(writeTo + QStringLiteral(".salvage"));
+    if (!scratch.made())
+        return fail(
+            QStringLiteral("A working folder for the table %1 could not be created.").arg(table),
+            kFolderError);
+    Result<QString> kept = keepDamagedCopy(folder, table, path);
+    if (!kept)
+        return kept.failure();
+
+    RepairReport report;
+    report.wasDamaged = true;
+    report.firstPageLost = true;
+    report.damagedCopy = *kept;
+    if (const std::optional<QString> spliced =
+            withNewFirstPage(path, scratch.path(), table, key, schema, userMajor)) {
+        const Result<RepairReport> salvaged =
+            repairTable(scratch.path(), table, key, false, {}, writeTo);
+        if (salvaged && salvaged->wasDamaged) {
+            report.rowsSalvaged = salvaged->rowsSalvaged;
+            return report;
+        }
+        // Sound with its new first page (nothing else was damaged): the file itself is the table.
+        if (salvaged) {
+            const Result<TableFacts> facts = readTableFacts(scratch.path(), table, {key});
+            if (facts && QFile::rename(*spliced, writeTo) && syncToDisk(writeTo, false) &&
+                syncToDisk(QFileInfo(writeTo).absolutePath(), true)) {
+                report.rowsSalvaged = facts->rows;
+                return report;
+            }
+        }
+    }
+    if (auto empty = emptyTableAt(scratch.path(), table, schema, key, userMajor, writeTo); !empty) {
+        QFile::remove(*kept); // nothing replaces the table
+        return empty.failure();
+    }
+    return report;
 }
 
 } // namespace tovik::engine

@@ -101,6 +101,10 @@ struct RepairReport {
     // The damaged file as it was before the repair replaced it (see repairTable); empty when the
     // table was sound.
     QString damagedCopy;
+    // The first page (the file's catalogue of its tables) could not be read: the table was
+    // rebuilt from its definition with what the other pages still held (see
+    // rebuildUnreadableTable); rowsLost is then unknown and left 0.
+    bool firstPageLost = false;
 
     // How many rows the damaged table held: what was read plus what could not be.
     qint64 rowsBefore() const { return rowsSalvaged + rowsLost; }
@@ -122,6 +126,18 @@ inline const QString kDamagedFolder = QStringLiteral(".damaged");
 Result<RepairReport> repairTable(const QString& folder, const QString& table, QByteArrayView key,
                                  bool keepBackup, const ProgressCallback& progress = {},
                                  const QString& writeTo = {});
+
+// Rebuilds a table whose first page cannot be read with `key`, the key the caller knows the
+// table is under (another table under the same key opens with it, or the table is under the
+// built-in key, where no other key is possible). The first page holds only the file's catalogue
+// of its tables; with the file's own salt intact, a new first page made from the table's
+// definition under the same key lets the rows of the other pages be salvaged as repairTable
+// does. When nothing can be read the new file holds the definition and no row. The damaged file
+// is copied into the `.damaged` folder first, and the new file is left at `writeTo` (checked,
+// synced) for the caller to put in place.
+Result<RepairReport> rebuildUnreadableTable(const QString& folder, const QString& table,
+                                            QByteArrayView key, const TableSchema& schema,
+                                            int userMajor, const QString& writeTo);
 
 // Rebuilds the table compactly, releasing the space of deleted rows. `writeTo` as for
 // repairTable.

@@ -1,5 +1,6 @@
 #include "security/password_prompts.h"
 
+#include "engine/engine_codes.h"
 #include "errors/optional_warning.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
@@ -10,6 +11,7 @@
 #include "util/message_dialogs.h"
 #include "util/system_services.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -52,6 +54,12 @@ bool securityAlert(const QString& groupTitle, const QString& message, const QStr
     const bool accepted = Aviso_Opcional(warning, &keepShowing);
     optionsRecord().set(keepShowingSetting, keepShowing);
     return accepted;
+}
+
+QString damagedTableText(const QString& table, const QString& path) {
+    return QStringLiteral("The first page of the table %1 in %2 cannot be read with the key "
+                          "that the program keeps it under: the table is damaged")
+        .arg(table, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
 }
 
 void refuseAttempt() {
@@ -175,11 +183,27 @@ bool Acceso_Opciones_Seguridad(const QString& caption) {
 }
 
 engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& request) {
-    if (request.tableName.compare(m_guardedTable, Qt::CaseInsensitive) != 0)
+    if (request.tableName.compare(m_guardedTable, Qt::CaseInsensitive) != 0) {
+        engine::PasswordAnswer answer;
+        answer.failure =
+            Failure{damagedTableText(request.tableName, request.path), engine::kDamagedTable};
+        return answer;
+    }
+    const QString folder = QFileInfo(request.path).absolutePath();
+    if (m_damaged)
+        return {};
+    // The other table opens with the built-in key: no password guards the data.
+    if (m_counter == 0 && witnessAccepts(folder, builtinTableKeys()))
         return {};
     if (m_counter == 0 || (m_counter == 1 && !m_typed.isEmpty())) {
         ++m_counter;
         if (!m_typed.isEmpty()) {
+            std::vector<SecretBytes> keys;
+            if (!m_derivedKey.isEmpty())
+                keys.push_back(m_derivedKey.clone());
+            keys.push_back(m_typed.clone());
+            if (witnessAccepts(folder, keys))
+                return {}; // the password is right: the table is damaged
             m_typed.clear();
             refuseAttempt();
         }
@@ -195,13 +219,20 @@ engine::PasswordAnswer StartupUnlock::operator()(const engine::PasswordRequest& 
         }
         if (m_typed.isEmpty())
             return {};
-        return answerWithKeys(QFileInfo(request.path).absolutePath());
+        return answerWithKeys(folder);
     }
     if (!m_typed.isEmpty()) {
         m_typed.clear();
         Mostrar_Aviso(QString(), kPasswordNotValid, MessageKind::Warning);
     }
     return {};
+}
+
+bool StartupUnlock::witnessAccepts(const QString& folder, const std::vector<SecretBytes>& keys) {
+    if (!m_witness || !m_witness(folder, keys))
+        return false;
+    m_damaged = true;
+    return true;
 }
 
 engine::PasswordAnswer StartupUnlock::answerWithKeys(const QString& folder) {
@@ -234,6 +265,7 @@ void StartupUnlock::passDerivedKey() {
 }
 
 void StartupUnlock::reset() {
+    m_damaged = false;
     m_counter = 0;
     m_typed.clear();
     m_derivation.reset();

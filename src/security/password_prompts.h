@@ -9,7 +9,9 @@
 #include <QDateTime>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <vector>
 
 // Every question for the program password. The typing itself is a service: the password window
 // on the desktop, the terminal on the command line, a script in tests.
@@ -80,15 +82,26 @@ bool Acceso_Navegador(const NavigatorOpening& opening);
 // becomes the known password.
 bool Acceso_Opciones_Seguridad(const QString& caption);
 
+// Whether the keys open a table of the folder kept under the same key as the guarded one. SQLCipher
+// refuses a wrong key and a damaged first page alike; when the other table opens with the keys,
+// they are right and the guarded table is damaged.
+using KeyWitness = std::function<bool(const QString& folder, const std::vector<SecretBytes>& keys)>;
+
 // The table engine's request for the main table's password at start-up: at most two attempts,
 // the typed password remembered for the run. Installed on the data module's sessions, which name
-// the one table kept under the program password; requests for any other table get no answer.
+// the one table kept under the program password. Any other table has already been offered every
+// key the program knows, so one that refuses them all is damaged: its request fails as such.
 class StartupUnlock {
 public:
     explicit StartupUnlock(QString guardedTable)
         : m_guardedTable(std::move(guardedTable)) {}
     engine::PasswordAnswer operator()(const engine::PasswordRequest& request);
-    // The table form typed at the prompt that opened the table, for Establecer_Password.
+    // With a witness, a guarded table that refuses keys the witness accepts is given up at once,
+    // without asking (again) or calling the password wrong; guardedTableDamaged() then tells so.
+    void setKeyWitness(KeyWitness witness) { m_witness = std::move(witness); }
+    bool guardedTableDamaged() const { return m_damaged; }
+    // The table form typed at the prompt that opened the table (or that the witness accepted),
+    // for Establecer_Password.
     const SecretBytes& typedTableForm() const { return m_typed; }
     // Hands the key derived from the last answer to the program password, so that taking that
     // password does not derive it again.
@@ -97,8 +110,11 @@ public:
 
 private:
     engine::PasswordAnswer answerWithKeys(const QString& folder);
+    bool witnessAccepts(const QString& folder, const std::vector<SecretBytes>& keys);
 
     QString m_guardedTable;
+    KeyWitness m_witness;
+    bool m_damaged = false;
     int m_counter = 0;
     SecretBytes m_typed;
     std::optional<KeyDerivation> m_derivation; // of the folder, when the answer's key was derived

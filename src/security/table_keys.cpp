@@ -25,11 +25,14 @@ constexpr qsizetype kChecksumBytes = 16;
 constexpr qsizetype kBodySize = kMagicSize + 2 + 4 + 4 + kKeyDerivationSaltBytes;
 constexpr qsizetype kFileSize = kBodySize + kChecksumBytes;
 
-// Costs outside these are no derivation this program would write, and a hostile file must not
-// make it allocate without limit.
-constexpr quint32 kMaxOpsLimit = 64;
+// Costs outside these are no derivation this program would write. The file lies outside the
+// encryption by nature (its salt and costs are needed before any key exists) and its checksum
+// has no key, so whoever can write the data folder can change them: the ceiling keeps that a
+// bounded delay of the unlock, a denial of service and never a disclosure, and keeps the demand
+// within what a real machine should ever be asked for.
+constexpr quint32 kMaxOpsLimit = 16;
 constexpr quint32 kMinMemoryKiB = 8 * 1024;
-constexpr quint32 kMaxMemoryKiB = 4 * 1024 * 1024;
+constexpr quint32 kMaxMemoryKiB = 2 * 1024 * 1024;
 
 constexpr char kBuiltinContext[] = "Tovik built-in table key";
 
@@ -113,9 +116,19 @@ Result<KeyDerivation> parseKeyDerivation(QByteArrayView content, const QString& 
     derivation.opsLimit = qFromLittleEndian<quint32>(content.data() + kMagicSize + 2);
     derivation.memoryKiB = qFromLittleEndian<quint32>(content.data() + kMagicSize + 6);
     derivation.salt = content.sliced(kMagicSize + 10, kKeyDerivationSaltBytes).toByteArray();
-    if (derivation.opsLimit < crypto_pwhash_OPSLIMIT_MIN || derivation.opsLimit > kMaxOpsLimit ||
-        derivation.memoryKiB < kMinMemoryKiB || derivation.memoryKiB > kMaxMemoryKiB)
+    if (derivation.opsLimit < crypto_pwhash_OPSLIMIT_MIN || derivation.memoryKiB < kMinMemoryKiB)
         return damagedFile(path);
+    if (derivation.opsLimit > kMaxOpsLimit || derivation.memoryKiB > kMaxMemoryKiB)
+        return fail(QStringLiteral("The key-derivation file %1 asks for %2 MiB of memory and %3 "
+                                   "passes; this program accepts at most %4 MiB and %5 passes, "
+                                   "so the file is damaged or was not written by it. Restore it "
+                                   "from a backup.")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(derivation.memoryKiB / 1024)
+                        .arg(derivation.opsLimit)
+                        .arg(kMaxMemoryKiB / 1024)
+                        .arg(kMaxOpsLimit),
+                    engine::kReadError);
     return derivation;
 }
 

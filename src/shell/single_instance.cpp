@@ -1,7 +1,10 @@
 #include "shell/single_instance.h"
 
+#include "security/builtin_values.h"
+#include "util/message_dialogs.h"
 #include "util/private_files.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +12,8 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 #include <unistd.h>
 
 namespace tovik {
@@ -132,6 +137,20 @@ bool SingleInstance::activatePrevious() {
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kTransferWaitMs);
     return true;
+}
+
+void announceSecondCopy(SingleInstance& instance, std::chrono::milliseconds timeout) {
+    // The notice is modal and nobody may be there to answer it: once the time is up the modal
+    // window is closed, as though cancelled (checked again in case it was not shown yet).
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(timeout);
+    Mostrar_Aviso(Titulo_Programa(), QStringLiteral("The program is already running."),
+                  MessageKind::Warning);
+    instance.activatePrevious();
 }
 
 } // namespace tovik

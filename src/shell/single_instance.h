@@ -5,6 +5,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 class QLocalServer;
@@ -56,5 +57,14 @@ private:
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };
+
+// How long the notice of a second copy waits for an answer before it closes by itself.
+inline constexpr std::chrono::milliseconds kAlreadyRunningNoticeTimeout{15000};
+
+// What a second copy does before it ends: tells the user that the program is already running,
+// then asks the first copy to come forward. The notice closes by itself after `timeout`, so that
+// a start nobody answers (no one at the display, a headless session) still ends.
+void announceSecondCopy(SingleInstance& instance,
+                        std::chrono::milliseconds timeout = kAlreadyRunningNoticeTimeout);
 
 } // namespace tovik

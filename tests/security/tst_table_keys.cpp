@@ -23,6 +23,8 @@ private Q_SLOTS:
     void derivationFileRoundTrip();
     void damagedDerivationFile_data();
     void damagedDerivationFile();
+    void costCeiling_data();
+    void costCeiling();
     void derivedKeyDependsOnPasswordSaltAndCosts();
     void rawKeyIsTakenAsTheKeyItself();
     void builtinKeys();
@@ -107,7 +109,9 @@ void TestTableKeys::damagedDerivationFile_data() {
     QTest::newRow("unknown algorithm") << otherAlgorithm << later;
     // Costs no version writes, sealed with a good checksum: a hostile file must not make the
     // program allocate 4 TiB or run no pass at all.
-    QTest::newRow("memory beyond the limit") << resealed(14, {hugeMemory, 4}) << damaged;
+    QTest::newRow("memory beyond the limit")
+        << resealed(14, {hugeMemory, 4})
+        << QStringLiteral("accepts at most 2048 MiB and 16 passes");
     QTest::newRow("no passes") << resealed(10, {noPasses, 4}) << damaged;
 }
 
@@ -128,6 +132,39 @@ void TestTableKeys::damagedDerivationFile() {
     const auto keys = passwordTableKeys(dir.path(), "a table form");
     QVERIFY(!keys);
     QCOMPARE(keys.message(), read.message());
+}
+
+void TestTableKeys::costCeiling_data() {
+    QTest::addColumn<quint32>("memoryKiB");
+    QTest::addColumn<quint32>("opsLimit");
+    QTest::addColumn<bool>("accepted");
+    constexpr quint32 kGiB = 1024 * 1024;
+    QTest::newRow("2 GiB, 16 passes") << 2 * kGiB << 16u << true;
+    QTest::newRow("1 KiB more than 2 GiB") << 2 * kGiB + 1 << 16u << false;
+    QTest::newRow("17 passes") << 2 * kGiB << 17u << false;
+    QTest::newRow("4 GiB, 64 passes") << 4 * kGiB << 64u << false;
+}
+
+// The checksum has no key, so a file sealed with any costs passes it: the ceiling is what refuses.
+void TestTableKeys::costCeiling() {
+    QFETCH(quint32, memoryKiB);
+    QFETCH(quint32, opsLimit);
+    QFETCH(bool, accepted);
+    KeyDerivation costly = cheapDerivation();
+    costly.memoryKiB = memoryKiB;
+    costly.opsLimit = opsLimit;
+    const Result<KeyDerivation> parsed =
+        parseKeyDerivation(keyDerivationFileContent(costly), QStringLiteral("BdKeys.kdf"));
+    QCOMPARE(parsed.ok(), accepted);
+    if (accepted) {
+        QCOMPARE(*parsed, costly);
+        return;
+    }
+    QVERIFY2(
+        parsed.message().contains(
+            QStringLiteral("%1 MiB of memory and %2 passes").arg(memoryKiB / 1024).arg(opsLimit)),
+        qPrintable(parsed.message()));
+    QVERIFY(parsed.message().contains(QStringLiteral("at most 2048 MiB and 16 passes")));
 }
 
 void TestTableKeys::derivedKeyDependsOnPasswordSaltAndCosts() {

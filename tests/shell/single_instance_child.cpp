@@ -1,11 +1,15 @@
 // A program that only holds the single-instance guard, for the tests that need several processes:
-// single_instance_child <folder> <name>. It prints "first", "second" or "failed", and "activated"
-// each time a later copy asks it to come forward. A first copy ends when its input closes.
+// single_instance_child <folder> <name> [<notice ms>]. It prints "first", "second" or "failed",
+// and "activated" each time a later copy asks it to come forward. A first copy ends when its
+// input closes. With a notice time, a second copy shows the program's notice in its message
+// window as the desktop program does, with that time-out, and prints "ended" once it is past.
+#include "errors/widget_dialogs.h"
 #include "shell/single_instance.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace tovik;
@@ -20,8 +24,8 @@ void say(const char* line) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (argc != 3)
+    QApplication app(argc, argv);
+    if (argc != 3 && argc != 4)
         return 2;
     SingleInstance instance(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[1]));
     const Result<SingleInstance::Role> role = instance.start();
@@ -31,6 +35,13 @@ int main(int argc, char** argv) {
     }
     if (*role == SingleInstance::Role::Second) {
         say("second");
+        if (argc == 4) {
+            WidgetDialogs dialogs;
+            const ScopedService<DialogService> scope(dialogs);
+            announceSecondCopy(instance, std::chrono::milliseconds(std::atoi(argv[3])));
+            say("ended");
+            return 0;
+        }
         return instance.activatePrevious() ? 0 : 4;
     }
     QObject::connect(&instance, &SingleInstance::activationRequested, [] { say("activated"); });

@@ -26,10 +26,11 @@ private:
 
     QString name() const { return QStringLiteral("tovik-test-instance"); }
 
-    QProcess* startCopy() {
+    QProcess* startCopy(const QStringList& extra = {}) {
         auto* child = new QProcess(this);
         m_children.append(child);
-        child->start(QStringLiteral(TOVIK_SINGLE_INSTANCE_CHILD), {m_folder->path(), name()});
+        child->start(QStringLiteral(TOVIK_SINGLE_INSTANCE_CHILD),
+                     QStringList{m_folder->path(), name()} + extra);
         return child;
     }
 
@@ -50,8 +51,8 @@ private:
     }
 
     // Starts a later copy and waits until it has ended; its output and exit code.
-    QPair<QByteArray, int> runSecond() {
-        QProcess* second = startCopy();
+    QPair<QByteArray, int> runSecond(const QStringList& extra = {}) {
+        QProcess* second = startCopy(extra);
         if (!second->waitForFinished(kWaitMs))
             return {"did not end", -1};
         return {second->readAllStandardOutput().trimmed(), second->exitCode()};
@@ -80,6 +81,17 @@ private Q_SLOTS:
         QCOMPARE(nextLine(*first), QByteArray("activated"));
         // Again: the first copy keeps listening.
         QCOMPARE(runSecond().first, QByteArray("second"));
+        QCOMPARE(nextLine(*first), QByteArray("activated"));
+    }
+
+    // Nobody answers the notice of the second copy (the offscreen display has no one at it): it
+    // closes by itself, the first copy comes forward and the second ends.
+    void unansweredNoticeStillEnds() {
+        QProcess* first = startFirst();
+        QVERIFY(first);
+        const auto [output, code] = runSecond({QStringLiteral("200")});
+        QCOMPARE(output, QByteArray("second\nended"));
+        QCOMPARE(code, 0);
         QCOMPARE(nextLine(*first), QByteArray("activated"));
     }
 
