@@ -143,6 +143,7 @@ GridTableView::GridTableView(QWidget* parent)
     setObjectName(QStringLiteral("TableView"));
     m_tree->setObjectName(QStringLiteral("Rows"));
     m_tree->setAccessibleName(QStringLiteral("Records"));
+    setFocusProxy(m_tree); // focusing the view puts the keyboard on its rows
     m_tree->setHeader(m_header);
     m_tree->setModel(m_rows);
     m_tree->setUniformRowHeights(true);

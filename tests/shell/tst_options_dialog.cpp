@@ -106,6 +106,26 @@ OptionsRecord distinctRecord() {
     return o;
 }
 
+// Answers the security page's prompt with the password, noting what of the page could be seen
+// behind the prompt.
+class PeekingEntry final : public PasswordEntry {
+public:
+    explicit PeekingEntry(const QWidget& dialog)
+        : m_dialog(dialog) {}
+    std::optional<SecretBytes> ask(const QString&) override {
+        const QWidget* page = m_dialog.findChild<QWidget*>(QStringLiteral("SecurityPage"));
+        for (const QWidget* part : page->findChildren<QWidget*>())
+            seenBehind += part->isVisible() ? 1 : 0;
+        ++asked;
+        return SecretBytes::copyOf(kOldPassword.toUtf8());
+    }
+    int asked = 0;
+    int seenBehind = 0;
+
+private:
+    const QWidget& m_dialog;
+};
+
 } // namespace
 
 class TestOptionsDialog : public QObject {
@@ -126,6 +146,9 @@ private Q_SLOTS:
     void optionsPromptRefusedOpensNothing();
     void securityPagePrompt_data();
     void securityPagePrompt();
+    void securityPageHiddenBehindItsPrompt();
+    void reopensOnTheLastPageUsed_data();
+    void reopensOnTheLastPageUsed();
     void promptsExcludeEachOther_data();
     void promptsExcludeEachOther();
     void enabledStatesFollowTheirSwitches();
@@ -403,6 +426,49 @@ void TestOptionsDialog::securityPagePrompt() {
     pages->setCurrentIndex(int(OptionsPage::Security));
     QCOMPARE(m_data->entry.asked() > asked, !right); // once unlocked, it stays so
     form->reject();
+}
+
+void TestOptionsDialog::securityPageHiddenBehindItsPrompt() {
+    givePassword(kOldPassword);
+    optionsRecord().set(opt::fClaveSeguridad, true);
+    const std::unique_ptr<TFormOpciones> form = openDialog(OptionsPage::General);
+    PeekingEntry entry(*form);
+    const ScopedService<PasswordEntry> scope(entry);
+    child<QTabWidget>(*form, "PageControl")->setCurrentIndex(int(OptionsPage::Security));
+    QCOMPARE(entry.asked, 1);
+    QCOMPARE(entry.seenBehind, 0);
+    QCOMPARE(form->currentPage(), OptionsPage::Security);
+    QVERIFY(child<QCheckBox>(*form, "chbPasswordGeneral")->isVisible());
+    form->reject();
+}
+
+void TestOptionsDialog::reopensOnTheLastPageUsed_data() {
+    QTest::addColumn<bool>("securityPrompt");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("the security page asks first: the page before it")
+        << true << int(OptionsPage::Appearance);
+    QTest::newRow("the security page asks nothing: the page itself")
+        << false << int(OptionsPage::Security);
+}
+
+// Ctrl+O asks for no page: the dialog opens where it was left, never on a password prompt.
+void TestOptionsDialog::reopensOnTheLastPageUsed() {
+    QFETCH(bool, securityPrompt);
+    QFETCH(int, expected);
+    givePassword(kOldPassword);
+    optionsRecord().set(opt::fClaveSeguridad, securityPrompt);
+    openDialog(OptionsPage::Appearance)->reject();
+    m_data->entry.answers = {kOldPassword};
+    openDialog(OptionsPage::Security)->reject(); // the status bar's padlock
+    const int askedBefore = m_data->entry.asked();
+    const std::unique_ptr<TFormOpciones> form = openDialog(std::nullopt);
+    QCOMPARE(int(form->currentPage()), expected);
+    QCOMPARE(m_data->entry.asked(), askedBefore);
+    form->reject();
+    openDialog(OptionsPage::General)->reject();
+    const std::unique_ptr<TFormOpciones> again = openDialog(std::nullopt);
+    QCOMPARE(again->currentPage(), OptionsPage::General);
+    again->reject();
 }
 
 void TestOptionsDialog::promptsExcludeEachOther_data() {
