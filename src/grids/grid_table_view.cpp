@@ -242,7 +242,9 @@ void GridTableView::setColumns(const QList<ColumnDesign>& columns) {
         m_summaries[0] = SummaryKind::Count;
     bindColumns();
     for (int column = 0; column < columns.size(); ++column) {
-        m_header->resizeSection(column, columns.at(column).width);
+        // A designed width never cuts the caption under the filter button.
+        m_header->resizeSection(column,
+                                std::max(columns.at(column).width, m_header->captionWidth(column)));
         m_header->setSectionHidden(column, !columns.at(column).visible);
     }
     refreshHeader();

@@ -22,6 +22,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -308,9 +309,26 @@ void TFormOpciones::showSecurity(const SecurityValues& s) {
     m_idleLockMinutes->setText(s.idleLockMinutes);
 }
 
+namespace {
+
+// A family this desktop lacks is drawn in another one; that is the font a person sees.
+QFont fontInUse(const FontRecord& record, const QFont& base) {
+    QFont font = qtFont(record, base);
+    font.setFamily(QFontInfo(font).family());
+    return font;
+}
+
+} // namespace
+
 void TFormOpciones::showFonts() {
-    for (const FontEdit& f : m_fontEdits)
-        Mostrar_Fuente(m_fonts.*(f.font), *f.edit);
+    for (const FontEdit& f : m_fontEdits) {
+        const FontRecord& record = m_fonts.*(f.font);
+        Mostrar_Fuente(record, *f.edit);
+        // The field names the font actually used, the one the font dialog opens on.
+        const QString used = fontInUse(record, f.edit->font()).family();
+        if (!record.name.isEmpty() && used != record.name)
+            f.edit->setText(QStringLiteral(" %1, %2").arg(used).arg(record.size));
+    }
 }
 
 void TFormOpciones::showColours() {
@@ -440,8 +458,8 @@ void TFormOpciones::chooseFontFor(const FontEdit& target) {
     if (!chooseFont)
         return;
     const FontRecord current = m_fonts.*(target.font);
-    const std::optional<QFont> chosen =
-        chooseFont(this, qtFont(current, target.edit->font()), target.kind == FontChoiceKind::Full);
+    const std::optional<QFont> chosen = chooseFont(this, fontInUse(current, target.edit->font()),
+                                                   target.kind == FontChoiceKind::Full);
     if (!chosen)
         return;
     m_fonts.*(target.font) =

@@ -1,5 +1,6 @@
 #include "shell/help_window.h"
 
+#include "shell/control_helpers.h"
 #include "util/help_topics.h"
 #include "util/program_identity.h"
 #include "util/shell_open.h"
@@ -82,6 +83,9 @@ HelpWindow::HelpWindow(QWidget* parent)
         item->setData(Qt::UserRole, page.file);
     }
     m_tabs->addTab(m_contents, QStringLiteral("&Contents"));
+    // The row of the page shown stays marked while the reader is in the page, not in the list.
+    Instalar_Dibujo_Lista(m_contents,
+                          m_contents->palette().color(QPalette::Active, QPalette::Highlight));
 
     auto* indexPage = new QWidget(m_tabs);
     indexPage->setObjectName(QStringLiteral("IndexPage"));

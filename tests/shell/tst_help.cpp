@@ -508,6 +508,10 @@ void TestHelp::contentsFollowThePage() {
                    : QStringLiteral("(current %1, %2 selected)").arg(current).arg(selected.size());
     };
     QCOMPARE(marked(), QStringLiteral("navigator.html"));
+    // Marked so that it shows while the focus is in the page.
+    const QPalette colours = contents->palette();
+    QCOMPARE(colours.color(QPalette::Inactive, QPalette::Highlight),
+             colours.color(QPalette::Active, QPalette::Highlight));
     window->followLink(QUrl(QStringLiteral("backup.html#restore")));
     QCOMPARE(marked(), QStringLiteral("backup.html"));
     window->browser()->backward();

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,6 +150,7 @@ private Q_SLOTS:
     void securityPageHiddenBehindItsPrompt();
     void reopensOnTheLastPageUsed_data();
     void reopensOnTheLastPageUsed();
+    void fontFieldsShowTheFontInUse();
     void promptsExcludeEachOther_data();
     void promptsExcludeEachOther();
     void enabledStatesFollowTheirSwitches();
@@ -469,6 +471,28 @@ void TestOptionsDialog::reopensOnTheLastPageUsed() {
     const std::unique_ptr<TFormOpciones> again = openDialog(std::nullopt);
     QCOMPARE(again->currentPage(), OptionsPage::General);
     again->reject();
+}
+
+// A family the desktop lacks: the field names the font drawn instead, and the font dialog opens
+// on that same font.
+void TestOptionsDialog::fontFieldsShowTheFontInUse() {
+    FontRecord missing = optionsRecord().get(opt::rFontGrids);
+    missing.name = QStringLiteral("No Such Family Here");
+    missing.size = 11;
+    optionsRecord().set(opt::rFontGrids, missing);
+    const std::unique_ptr<TFormOpciones> form = openDialog(OptionsPage::Appearance);
+    QFont offered;
+    form->chooseFont = [&offered](QWidget*, const QFont& initial, bool) -> std::optional<QFont> {
+        offered = initial;
+        return std::nullopt;
+    };
+    auto* field = child<QLineEdit>(*form, "edFontGrids");
+    QVERIFY(!field->text().contains(missing.name));
+    QVERIFY2(field->text().endsWith(QStringLiteral(", 11")), qPrintable(field->text()));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->text(), QStringLiteral(" %1, 11").arg(offered.family()));
+    QCOMPARE(QFontInfo(offered).family(), offered.family());
+    form->reject();
 }
 
 void TestOptionsDialog::promptsExcludeEachOther_data() {
