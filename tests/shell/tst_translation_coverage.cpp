@@ -130,7 +130,7 @@ private Q_SLOTS:
         QStringList faults;
         for (const LanguageRow& row : std::as_const(m_rows)) {
             if (foreign.match(row.sTraduccion).hasMatch())
-                faults << row.sForm + u'.' + row.sControl + u": " + row.sTraduccion;
+                faults << row.sForm + u'.' + row.sControl + QStringLiteral(": ") + row.sTraduccion;
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
