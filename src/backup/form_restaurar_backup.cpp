@@ -36,7 +36,7 @@ constexpr int kInfoWidth = 380;
 
 const QString kInfo = QStringLiteral(
     "Warning: if you restore a backup, the current information of the program will be replaced "
-    "by the information contained in the backup file.\r\rBe sure to restore the more recent "
+    "by the information contained in the backup file.\r\rBe sure to restore the most recent "
     "data.");
 
 QString defaultFileChooser(QWidget* parent, const TFormRestaurarBackup::FileRequest& request) {

@@ -153,7 +153,7 @@ RestoreOutcome RestoreProcedure::runSteps() {
     const BusyCursor busy;
     const Result<void> restored = restore();
     if (restored) {
-        Mostrar_Aviso(kWarningCaption,
+        Mostrar_Aviso(QStringLiteral("Information"),
                       QStringLiteral("The restore operation has finished successfully"),
                       MessageKind::Information);
     } else {

@@ -185,9 +185,9 @@ engine::TableSchema programTableSchema(const QString& programTableName) {
 QString fieldLabel(const QString& fieldName) {
     static const QHash<QString, QString> labels = {
         {"snombre", "Name"},          {"sdiasemana", "Weekday"},
-        {"fechamodif", "Updated"},    {"fechacreacion", "Created"},
-        {"screadopor", "Created by"}, {"smodificadopor", "Updated by"},
-        {"mnotas", "Notes"},          {"mdocrtf", "RTF document"},
+        {"fechamodif", "Modified"},   {"fechacreacion", "Created"},
+        {"screadopor", "Created by"}, {"smodificadopor", "Modified by"},
+        {"mnotas", "Notes"},          {"mdocrtf", "Text document"},
         {"fhojacalc", "Spreadsheet"}, {"imagen", "Image"},
     };
     return labels.value(fieldName.toLower());

@@ -45,12 +45,12 @@ bool othersCanUseTheComputer() {
     return Pedir_Confirmacion(
         QStringLiteral("Security while the program is running"),
         QStringLiteral(
-            "Can other other people get access to this computer?\r\rIf you answer \"Yes\" the "
+            "Can other people get access to this computer?\r\rIf you answer \"Yes\" the "
             "program will activate security options to protect data while it is running, in "
             "order to prevent other people from accessing the data if you leave the computer "
             "without closing the program.\r\rIf you answer \"No\", runtime security options will "
             "not be activated, but you can activate them at any time in the program's Options "
-            "dialog.\r\rI both cases, your data will be well protected when the program is "
+            "dialog.\r\rIn both cases, your data will be well protected when the program is "
             "closed."),
         false);
 }

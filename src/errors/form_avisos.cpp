@@ -161,6 +161,9 @@ void TFormAvisos::applyButtons(const MessageRequest& request) {
     const bool yesNo = request.buttons == ButtonSet::YesNo;
     m_accept->setText(yesNo ? QStringLiteral(" &Yes") : QStringLiteral("&Accept"));
     m_other->setText(yesNo ? QStringLiteral(" &No") : QStringLiteral("&Cancel"));
+    // The space before Yes and No only spaces them on screen; a screen reader says the word.
+    for (QPushButton* button : {m_accept, m_other})
+        button->setAccessibleName(button->text().remove(QLatin1Char('&')).trimmed());
     m_other->setVisible(m_layout.otherVisible);
     const bool otherIsDefault = request.defaultIsOther && m_layout.otherVisible;
     m_accept->setDefault(!otherIsDefault);

@@ -114,6 +114,11 @@ int GridHeader::reservedWidth(int logical) const {
     return width + 2;
 }
 
+int GridHeader::captionWidth(int logical) const {
+    return QHeaderView::sectionSizeFromContents(logical).width() + kButtonSize + 3 + kTextMargin +
+           2;
+}
+
 QSize GridHeader::sectionSizeFromContents(int logical) const {
     QSize size = QHeaderView::sectionSizeFromContents(logical);
     size.rwidth() += reservedWidth(logical) + kTextMargin;

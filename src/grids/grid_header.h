@@ -28,6 +28,8 @@ public:
                           const QStringList& captions);
     QToolButton* filterButton(int logical) const;
     void placeFilterButtons();
+    // The narrowest width that shows the column's caption whole beside its filter button.
+    int captionWidth(int logical) const;
 
 Q_SIGNALS:
     void sortClicked(int logical, bool addToSorted);

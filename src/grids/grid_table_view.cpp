@@ -143,6 +143,7 @@ GridTableView::GridTableView(QWidget* parent)
     setObjectName(QStringLiteral("TableView"));
     m_tree->setObjectName(QStringLiteral("Rows"));
     m_tree->setAccessibleName(QStringLiteral("Records"));
+    setFocusProxy(m_tree); // focusing the view puts the keyboard on its rows
     m_tree->setHeader(m_header);
     m_tree->setModel(m_rows);
     m_tree->setUniformRowHeights(true);
@@ -241,7 +242,9 @@ void GridTableView::setColumns(const QList<ColumnDesign>& columns) {
         m_summaries[0] = SummaryKind::Count;
     bindColumns();
     for (int column = 0; column < columns.size(); ++column) {
-        m_header->resizeSection(column, columns.at(column).width);
+        // A designed width never cuts the caption under the filter button.
+        m_header->resizeSection(column,
+                                std::max(columns.at(column).width, m_header->captionWidth(column)));
         m_header->setSectionHidden(column, !columns.at(column).visible);
     }
     refreshHeader();

@@ -85,6 +85,7 @@ void GridWidget::tabChanged(int level) {
         old->setSource(nullptr, nullptr);
     m_active = level;
     m_stack->setCurrentIndex(level);
+    setFocusProxy(activeView()); // the keyboard goes to the rows of the level shown
     attachActive();
     Q_EMIT activeLevelChanged(level);
     reportRecordCount();

@@ -66,6 +66,12 @@ std::optional<QString> IniText::value(const QString& section, const QString& key
     return std::nullopt;
 }
 
+void IniText::removeSection(const QString& section) {
+    m_sections.removeIf([&section](const Section& candidate) {
+        return !candidate.name.isEmpty() && sameName(candidate.name, section);
+    });
+}
+
 void IniText::setValue(const QString& section, const QString& key, const QString& value) {
     Section& target = sectionFor(section);
     const QString line = key + QLatin1Char('=') + value;

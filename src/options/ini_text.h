@@ -17,6 +17,8 @@ public:
 
     std::optional<QString> value(const QString& section, const QString& key) const;
     void setValue(const QString& section, const QString& key, const QString& value);
+    // Takes the section with its lines out; nothing happens when there is none.
+    void removeSection(const QString& section);
 
 private:
     struct Section {

@@ -59,6 +59,12 @@ int intValue(const IniText& ini, const QString& section, const QString& key) {
     return ok ? value : 0;
 }
 
+constexpr const char* kPositionKeys[] = {"Left", "Top", "Width", "Height", "Maximized"};
+
+bool hasBounds(const IniText& ini, const QString& section) {
+    return ini.value(section, QStringLiteral("Width")).has_value();
+}
+
 bool boolValue(const IniText& ini, const QString& section, const QString& key) {
     const QString text = ini.value(section, key).value_or(QString());
     bool ok = false;
@@ -68,6 +74,45 @@ bool boolValue(const IniText& ini, const QString& section, const QString& key) {
     return text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
+struct SectionName {
+    const char* windowName;
+    const char* section;
+};
+
+// The object names of the program's windows are fixed by their design; a person reading the
+// file sees these instead.
+constexpr SectionName kSectionNames[] = {
+    {"FormPrincipal", "MainWindow"},
+    {"FormBdPpal", "RecordsWindow"},
+    {"FormEditarBdPpal", "RecordEditor"},
+    {"FormGridMemo", "SiteListEditor"},
+    {"FormGrupos", "GroupsWindow"},
+    {"FormEditarGrupo", "GroupEditor"},
+    {"FormPaises", "CountriesWindow"},
+    {"FormEditarPais", "CountryEditor"},
+    {"FormPasswords", "Navigator"},
+    {"FormGeneradorPasswords", "PasswordGenerator"},
+    {"FormOpciones", "Options"},
+    {"FormBuscarTexto", "FindText"},
+    {"FormLocalizarRegistro", "LocateRecord"},
+    {"FormVerMemo", "NotesViewer"},
+    {"FormVerImagenes", "ImageViewer"},
+    {"FmCalculadora", "Calculator"},
+    {"FormHacerBackup", "Backup"},
+    {"FormRestaurarBackup", "Restore"},
+    {"FormReindexarBD", "DatabaseMaintenance"},
+    {"FormEstructuraBd", "DatabaseUpgrade"},
+    {"FormConfig", "TableConfigurations"},
+    {"FormEditarConfig", "TableConfigurationEditor"},
+    {"FormAcercade", "About"},
+    {"FormComun", "CommonActions"},
+    {"FormAvisos", "Message"},
+    {"FormAvisoOpcional", "OptionalWarning"},
+    {"FormProgreso", "Progress"},
+    {"FormPassword", "Password"},
+    {"FormPalabraAcceso", "ProgramPassword"},
+};
+
 bool isFixedSizeCentredDialog(const WindowPositionTraits& window) {
     return window.centredOnScreen && window.fixedBorder;
 }
@@ -76,6 +121,22 @@ bool isFixedSizeCentredDialog(const WindowPositionTraits& window) {
 
 QString windowPositionsPath() {
     return QDir(Directorio_Datos_Programa()).filePath(Nombre_Ejecutable(false) + ".ini");
+}
+
+QString positionSection(const QString& windowName) {
+    for (const SectionName& entry : kSectionNames) {
+        const QLatin1String designed(entry.windowName);
+        if (!windowName.startsWith(designed, Qt::CaseInsensitive))
+            continue;
+        // A numbered window ("FormGrupos2") keeps its number.
+        const QString number = windowName.mid(designed.size());
+        bool numeric = number.isEmpty();
+        if (!numeric)
+            number.toUInt(&numeric);
+        if (numeric)
+            return QLatin1String(entry.section) + number;
+    }
+    return windowName;
 }
 
 bool shouldSavePosition(const WindowPositionTraits& window, bool savingAllowed) {
@@ -95,13 +156,24 @@ bool savePosition(const QString& file, const QString& windowName, const QRect& n
     auto ini = loadIni(file);
     if (!ini)
         return false;
-    if (normalState) {
-        ini->setValue(windowName, QStringLiteral("Left"), QString::number(normalBounds.left()));
-        ini->setValue(windowName, QStringLiteral("Top"), QString::number(normalBounds.top()));
-        ini->setValue(windowName, QStringLiteral("Width"), QString::number(normalBounds.width()));
-        ini->setValue(windowName, QStringLiteral("Height"), QString::number(normalBounds.height()));
+    const QString section = positionSection(windowName);
+    if (section != windowName) {
+        // A position saved by an earlier version moves to the English section whole, so that
+        // the bounds kept while maximised are not lost.
+        if (!hasBounds(*ini, section) && hasBounds(*ini, windowName)) {
+            for (const char* key : kPositionKeys)
+                ini->setValue(section, QLatin1String(key),
+                              ini->value(windowName, QLatin1String(key)).value_or(QString()));
+        }
+        ini->removeSection(windowName);
     }
-    ini->setValue(windowName, QStringLiteral("Maximized"),
+    if (normalState) {
+        ini->setValue(section, QStringLiteral("Left"), QString::number(normalBounds.left()));
+        ini->setValue(section, QStringLiteral("Top"), QString::number(normalBounds.top()));
+        ini->setValue(section, QStringLiteral("Width"), QString::number(normalBounds.width()));
+        ini->setValue(section, QStringLiteral("Height"), QString::number(normalBounds.height()));
+    }
+    ini->setValue(section, QStringLiteral("Maximized"),
                   maximized ? QStringLiteral("1") : QStringLiteral("0"));
     return storeIni(file, *ini);
 }
@@ -112,16 +184,19 @@ std::optional<SavedPosition> restorePosition(const QString& file, const QString&
     const auto ini = loadIni(file);
     if (!ini)
         return std::nullopt;
-    const int left = intValue(*ini, windowName, QStringLiteral("Left"));
-    const int top = intValue(*ini, windowName, QStringLiteral("Top"));
-    const int width = intValue(*ini, windowName, QStringLiteral("Width"));
-    const int height = intValue(*ini, windowName, QStringLiteral("Height"));
+    // Until it is saved again, a window's position may still be under its object name.
+    const QString english = positionSection(windowName);
+    const QString section = hasBounds(*ini, english) ? english : windowName;
+    const int left = intValue(*ini, section, QStringLiteral("Left"));
+    const int top = intValue(*ini, section, QStringLiteral("Top"));
+    const int width = intValue(*ini, section, QStringLiteral("Width"));
+    const int height = intValue(*ini, section, QStringLiteral("Height"));
     if (left == 0 || top == 0 || width == 0 || height == 0)
         return std::nullopt;
     if (width < 0 || height < 0) // damaged entry; a window cannot take it
         return std::nullopt;
     return SavedPosition{QRect(left, top, width, height),
-                         boolValue(*ini, windowName, QStringLiteral("Maximized"))};
+                         boolValue(*ini, section, QStringLiteral("Maximized"))};
 }
 
 } // namespace tovik

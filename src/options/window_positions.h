@@ -4,13 +4,20 @@
 #include <QString>
 #include <optional>
 
-// The per-window position file: one INI section per window, named after the window's object
-// name, with the keys Left, Top, Width, Height and Maximized. Failures to read or write it are
+// The per-window position file: one INI section per window, named in English after the window
+// (positionSection), with the keys Left, Top, Width, Height and Maximized. A section that an
+// earlier version wrote under the window's object name is still read, and replaced when the
+// position is next saved. Failures to read or write it are
 // not worth troubling the user with: the window just opens at its designed size.
 namespace tovik {
 
 // Directorio_Datos_Programa + "tovik-passwords.ini".
 QString windowPositionsPath();
+
+// The section that holds a window's position: an English name for the program's windows
+// ("FormOpciones" is kept under "Options", "FormGrupos2" under "GroupsWindow2"), the object name
+// itself for any other window.
+QString positionSection(const QString& windowName);
 
 struct SavedPosition {
     QRect bounds;

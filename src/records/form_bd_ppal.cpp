@@ -515,7 +515,7 @@ void TFormBdPpal::buildMenus() {
         else
             records->addAction(findChild<QAction*>(QString::fromLatin1(name)));
     }
-    auto* view = menuBar()->addMenu(QStringLiteral("&View"));
+    auto* view = menuBar()->addMenu(QStringLiteral("&Display"));
     view->setObjectName(QStringLiteral("MenuVer"));
     view->addAction(m_showFilterBar);
     view->addAction(m_removeAll);

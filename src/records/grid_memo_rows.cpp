@@ -32,7 +32,7 @@ GridMemoRows::GridMemoRows(QStringList captions, QList<int> protectedColumns, QO
 
 QString GridMemoRows::title(int column) const {
     if (column == 0)
-        return QStringLiteral("Nº");
+        return QStringLiteral("No.");
     if (column < 1 || column > valueColumns())
         return {};
     const QString caption = m_captions.at(column - 1);

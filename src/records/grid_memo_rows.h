@@ -22,7 +22,7 @@ public:
 
     int valueColumns() const { return static_cast<int>(m_captions.size()); }
     bool isProtected(int column) const { return m_protected.contains(column); }
-    // The title of a column: "Nº" for the position, a protected caption in square brackets.
+    // The title of a column: "No." for the position, a protected caption in square brackets.
     QString title(int column) const;
 
     // Values can be changed only while the record is being edited.

@@ -9,6 +9,8 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace tovik {
 
@@ -37,8 +39,25 @@ private:
 };
 
 // A module window shown on its own over the program until the user closes it.
+// Undocked, the window would keep the place it had inside its owner, which may lie partly off
+// the screen: it opens centred on its owner's screen, no larger than that screen's free area.
+void placeOnScreen(QWidget& window) {
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window.resize(window.size().boundedTo(area.size()));
+    QRect frame(QPoint(), window.size());
+    frame.moveCenter(area.center());
+    window.move(frame.topLeft());
+}
+
 void runModal(LookupModuleWindow& window) {
     window.setDocked(false);
+    placeOnScreen(window);
     window.setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     const HideWatcher watcher(window, loop);

@@ -17,10 +17,10 @@ bool offerStartupConfiguration() {
         QStringLiteral("Program startup configuration"),
         QStringLiteral(
             "This program can automatically open the \"Protected Sites Navigator\" window at "
-            "startup and can also be minimized to the System Tray in order to avoid "
+            "startup and can also be minimised to the System Tray in order to avoid "
             "interferences between the program's main window and the Internet browser.\r\rBoth "
-            "actions can be activated at any moment in the Option's dialog.\r\rThe program's "
-            "main window can be shown from the contextual menu of the Navigator and  from the "
+            "actions can be activated at any moment in the Options dialog.\r\rThe program's "
+            "main window can be shown from the contextual menu of the Navigator and from the "
             "program icon at the System Tray.\r\rDo you want to activate this startup "
             "configuration? (recommended)"),
         false);

@@ -565,6 +565,8 @@ void tFormMdi::wireGrid() {
     setup.recordCount = [this](int count) { Mostrar_Num_Registros(count); };
     setup.editRecord = [this] { postWindowMessage(this, msg::kRecordCommand, 1); };
     grids::Configurar_cxGrid(setup);
+    // A window that is given the focus hands it to its grid, where Down and Enter work at once.
+    setFocusProxy(grid);
 }
 
 void tFormMdi::fillSharedSubMenus() {

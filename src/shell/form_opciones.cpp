@@ -22,6 +22,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +43,7 @@ const QString kAppearanceCaption = QStringLiteral("Assign default appearance opt
 // The pages shown when the dialog last closed in this run, shown again at the next opening.
 struct RememberedPages {
     int page = 0;
+    int plainPage = 0; // the last page shown other than Security
     int windowsPage = 0;
     int appearancePage = 0;
 };
@@ -181,12 +183,16 @@ void TFormOpciones::present(std::optional<OptionsPage> requested) {
     m_appearancePages->setCurrentIndex(remembered.appearancePage);
     const int security = static_cast<int>(OptionsPage::Security);
     // The page to go back to when the security page is refused.
-    m_previousPage = remembered.page == security ? 0 : remembered.page;
+    m_previousPage = remembered.plainPage;
     {
         const QSignalBlocker quiet(m_pages);
         m_pages->setCurrentIndex(m_previousPage);
     }
-    const int target = requested ? static_cast<int>(*requested) : remembered.page;
+    // Asked for no page, the dialog opens where it was left, but not on a security page that
+    // would first ask for the password: the padlock asks for that page by name.
+    const bool guarded = remembered.page == security && m_securityPromptAtOpening;
+    const int target = requested ? static_cast<int>(*requested)
+                                 : (guarded ? remembered.plainPage : remembered.page);
     if (target == m_pages->currentIndex())
         pageChanged(target);
     else
@@ -202,7 +208,7 @@ void TFormOpciones::pageChanged(int index) {
         return;
     const auto shown = static_cast<OptionsPage>(index);
     if (shown == OptionsPage::Security && m_securityPromptAtOpening && !m_securityUnlocked &&
-        !Acceso_Opciones_Seguridad(QStringLiteral("Access to security options"))) {
+        !askWithPageCovered(index)) {
         m_changingPage = true;
         m_pages->setCurrentIndex(m_previousPage);
         m_changingPage = false;
@@ -214,6 +220,23 @@ void TFormOpciones::pageChanged(int index) {
     settleOnPage(index);
 }
 
+bool TFormOpciones::askWithPageCovered(int index) {
+    // The tab is already switched when the prompt comes: its controls stay hidden until the
+    // password is given, so that nothing of the page shows behind the prompt.
+    QWidget* page = m_pages->widget(index);
+    QList<QWidget*> covered;
+    for (QWidget* part : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!part->isHidden()) {
+            part->hide();
+            covered.append(part);
+        }
+    }
+    const bool allowed = Acceso_Opciones_Seguridad(QStringLiteral("Access to security options"));
+    for (QWidget* part : std::as_const(covered))
+        part->show();
+    return allowed;
+}
+
 void TFormOpciones::settleOnPage(int index) {
     m_previousPage = index;
     setProperty(kHelpContextProperty, optionsHelpContext(static_cast<OptionsPage>(index)));
@@ -223,6 +246,8 @@ void TFormOpciones::settleOnPage(int index) {
 void TFormOpciones::rememberPages() const {
     RememberedPages& remembered = rememberedPages();
     remembered.page = m_pages->currentIndex();
+    if (remembered.page != static_cast<int>(OptionsPage::Security))
+        remembered.plainPage = remembered.page;
     remembered.windowsPage = m_windowsPages->currentIndex();
     remembered.appearancePage = m_appearancePages->currentIndex();
 }
@@ -284,9 +309,26 @@ void TFormOpciones::showSecurity(const SecurityValues& s) {
     m_idleLockMinutes->setText(s.idleLockMinutes);
 }
 
+namespace {
+
+// A family this desktop lacks is drawn in another one; that is the font a person sees.
+QFont fontInUse(const FontRecord& record, const QFont& base) {
+    QFont font = qtFont(record, base);
+    font.setFamily(QFontInfo(font).family());
+    return font;
+}
+
+} // namespace
+
 void TFormOpciones::showFonts() {
-    for (const FontEdit& f : m_fontEdits)
-        Mostrar_Fuente(m_fonts.*(f.font), *f.edit);
+    for (const FontEdit& f : m_fontEdits) {
+        const FontRecord& record = m_fonts.*(f.font);
+        Mostrar_Fuente(record, *f.edit);
+        // The field names the font actually used, the one the font dialog opens on.
+        const QString used = fontInUse(record, f.edit->font()).family();
+        if (!record.name.isEmpty() && used != record.name)
+            f.edit->setText(QStringLiteral(" %1, %2").arg(used).arg(record.size));
+    }
 }
 
 void TFormOpciones::showColours() {
@@ -416,8 +458,8 @@ void TFormOpciones::chooseFontFor(const FontEdit& target) {
     if (!chooseFont)
         return;
     const FontRecord current = m_fonts.*(target.font);
-    const std::optional<QFont> chosen =
-        chooseFont(this, qtFont(current, target.edit->font()), target.kind == FontChoiceKind::Full);
+    const std::optional<QFont> chosen = chooseFont(this, fontInUse(current, target.edit->font()),
+                                                   target.kind == FontChoiceKind::Full);
     if (!chosen)
         return;
     m_fonts.*(target.font) =

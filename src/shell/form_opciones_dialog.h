@@ -101,6 +101,7 @@ private:
 
     void pageChanged(int index);
     void settleOnPage(int index);
+    bool askWithPageCovered(int index);
     void rememberPages() const;
     void previewSkin(int index);
     void restoreOnCancel();

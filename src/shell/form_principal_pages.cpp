@@ -81,6 +81,7 @@ int TFormPrincipal::openModulePage(QWidget* moduleWindow) {
     m_moduleTabs->setCurrentIndex(tab);
     activePageChanged();
     Aplicar_Opciones_Principal();
+    moduleWindow->setFocus();
     return index;
 }
 

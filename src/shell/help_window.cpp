@@ -1,5 +1,6 @@
 #include "shell/help_window.h"
 
+#include "shell/control_helpers.h"
 #include "util/help_topics.h"
 #include "util/program_identity.h"
 #include "util/shell_open.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -81,6 +83,9 @@ HelpWindow::HelpWindow(QWidget* parent)
         item->setData(Qt::UserRole, page.file);
     }
     m_tabs->addTab(m_contents, QStringLiteral("&Contents"));
+    // The row of the page shown stays marked while the reader is in the page, not in the list.
+    Instalar_Dibujo_Lista(m_contents,
+                          m_contents->palette().color(QPalette::Active, QPalette::Highlight));
 
     auto* indexPage = new QWidget(m_tabs);
     indexPage->setObjectName(QStringLiteral("IndexPage"));
@@ -127,6 +132,14 @@ HelpWindow::HelpWindow(QWidget* parent)
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QWidget::setEnabled);
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] { markCurrentContentsRow(); });
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
+
+    // Esc and Ctrl+W close the help as they close a dialog or a document window.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 
     showPage(QString::fromLatin1(kHelpContentsPage));
 }

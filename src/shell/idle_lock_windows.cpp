@@ -4,6 +4,7 @@
 #include "shell/dialog_look.h"
 #include "shell/gradient_panel.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,9 +94,28 @@ QString lockedText() {
     return QStringLiteral("%1 is locked").arg(Nombre_Programa());
 }
 
+namespace {
+
+// A screen reader meets the cover as the window it stands for, under the text it shows; a plain
+// widget would be read out as a nameless filler.
+QAccessibleInterface* coverInterface(const QString& className, QObject* object) {
+    if (className != QLatin1String(IdleLockCover::staticMetaObject.className()) || !object ||
+        !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+} // namespace
+
 IdleLockCover::IdleLockCover(QWidget* window)
     : QWidget(window) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(coverInterface);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("IdleLockCover"));
+    setAccessibleName(lockedText());
     setAttribute(Qt::WA_NoMousePropagation);
     setAutoFillBackground(true);
     m_unlock = buildLockedPanel(this);

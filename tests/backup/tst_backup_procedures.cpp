@@ -137,6 +137,8 @@ void TestBackupProcedures::roundTripBringsBackADeletedRecord() {
     QCOMPARE(restore.run(), RestoreOutcome::Restored);
     QVERIFY2(m_data->dialogs.texts().contains("The restore operation has finished successfully"),
              qPrintable(m_data->dialogs.texts().join('|')));
+    QCOMPARE(m_data->dialogs.last().caption, QStringLiteral("Information"));
+    QCOMPARE(m_data->dialogs.last().kind, MessageKind::Information);
     QCOMPARE(mainRows(), rows);
     const auto restored = folderSnapshot(Directorio_Bases_Datos());
     for (const QString& table : programTables()) {

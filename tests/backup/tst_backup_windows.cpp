@@ -348,7 +348,7 @@ void TestBackupWindows::restoreDialogShowsTheOptions() {
     QCOMPARE(part<QLabel>(form, "LblInfo")->text(),
              QStringLiteral("Warning: if you restore a backup, the current information of the "
                             "program will be replaced by the information contained in the backup "
-                            "file.\n\nBe sure to restore the more recent data."));
+                            "file.\n\nBe sure to restore the most recent data."));
     auto* last = part<QLabel>(form, "LblFechaUltBackup");
     QCOMPARE(last->text(), lastBackup.isValid()
                                ? Fecha_Larga_Dia(lastBackup) + QStringLiteral("  (4 days ago)")

@@ -189,11 +189,13 @@ void TestCatalogue::englishLabels_data() {
     QTest::newRow("name") << "sNombre"
                           << "Name";
     QTest::newRow("any case") << "FECHAMODIF"
-                              << "Updated";
+                              << "Modified";
     QTest::newRow("creator") << "sCreadoPor"
                              << "Created by";
+    QTest::newRow("modifier") << "sModificadoPor"
+                              << "Modified by";
     QTest::newRow("document") << "mDocRtf"
-                              << "RTF document";
+                              << "Text document";
     QTest::newRow("spreadsheet") << "fHojaCalc"
                                  << "Spreadsheet";
     QTest::newRow("none") << "pGrupo"

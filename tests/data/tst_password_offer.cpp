@@ -271,12 +271,12 @@ void TestPasswordOffer::enteringAPasswordReencryptsFirst() {
     QCOMPARE(question.caption, kSecurityCaption);
     QCOMPARE(question.text,
              QStringLiteral(
-                 "Can other other people get access to this computer?\r\rIf you answer \"Yes\" "
+                 "Can other people get access to this computer?\r\rIf you answer \"Yes\" "
                  "the program will activate security options to protect data while it is "
                  "running, in order to prevent other people from accessing the data if you leave "
                  "the computer without closing the program.\r\rIf you answer \"No\", runtime "
                  "security options will not be activated, but you can activate them at any time "
-                 "in the program's Options dialog.\r\rI both cases, your data will be well "
+                 "in the program's Options dialog.\r\rIn both cases, your data will be well "
                  "protected when the program is closed."));
     QCOMPARE(question.buttons, ButtonSet::YesNo);
     QVERIFY(!question.defaultIsOther); // "Yes" by default

@@ -23,6 +23,9 @@ private Q_SLOTS:
     void incompleteEntryIsNotApplied();
     void missingFolderWritesNothing();
     void otherSectionsSurvive();
+    void sectionsHaveEnglishNames_data();
+    void sectionsHaveEnglishNames();
+    void earlierSectionsAreStillRead();
     void windowConditions_data();
     void windowConditions();
 
@@ -77,7 +80,7 @@ void TestWindowPositions::nonNormalStateKeepsBounds() {
 void TestWindowPositions::fileText() {
     QVERIFY(savePosition(QStringLiteral("FormBdPpal"), QRect(1, 2, 3, 4), true, true));
     QCOMPARE(QString::fromUtf8(test::readFile(iniPath())),
-             QStringLiteral("[FormBdPpal]\nLeft=1\nTop=2\nWidth=3\nHeight=4\nMaximized=1\n"));
+             QStringLiteral("[RecordsWindow]\nLeft=1\nTop=2\nWidth=3\nHeight=4\nMaximized=1\n"));
 }
 
 void TestWindowPositions::incompleteEntryIsNotApplied_data() {
@@ -110,13 +113,57 @@ void TestWindowPositions::otherSectionsSurvive() {
     QVERIFY(savePosition(QStringLiteral("formbdppal"), QRect(9, 9, 9, 9), false, true));
     const QString text = QString::fromUtf8(test::readFile(iniPath()));
     QVERIFY(text.startsWith(QStringLiteral("; written by hand\n[FormGrupos]\nleft=5\n")));
-    QCOMPARE(text.count(QStringLiteral("[FormBdPpal]"), Qt::CaseInsensitive), 1);
+    QCOMPARE(text.count(QStringLiteral("[RecordsWindow]")), 1);
+    QVERIFY(!text.contains(QStringLiteral("[FormBdPpal]"), Qt::CaseInsensitive));
     const auto groups = restorePosition(QStringLiteral("FormGrupos"));
     QVERIFY(groups);
     QCOMPARE(groups->bounds, QRect(5, 6, 7, 8));
     QVERIFY(groups->maximized);
     QCOMPARE(restorePosition(QStringLiteral("FormBdPpal"))->bounds, QRect(9, 9, 9, 9));
     QVERIFY(!savePosition(QStringLiteral("Bad]Name"), QRect(1, 1, 1, 1), false, true));
+}
+
+void TestWindowPositions::sectionsHaveEnglishNames_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("section");
+    QTest::newRow("main window") << "FormPrincipal"
+                                 << "MainWindow";
+    QTest::newRow("options") << "FormOpciones"
+                             << "Options";
+    QTest::newRow("numbered") << "FormGrupos2"
+                              << "GroupsWindow2";
+    QTest::newRow("any letter case") << "formbdppal"
+                                     << "RecordsWindow";
+    QTest::newRow("not a number after it") << "FormGruposX"
+                                           << "FormGruposX";
+    QTest::newRow("another window") << "HelpWindow"
+                                    << "HelpWindow";
+}
+
+void TestWindowPositions::sectionsHaveEnglishNames() {
+    QFETCH(QString, window);
+    QFETCH(QString, section);
+    QCOMPARE(positionSection(window), section);
+}
+
+// A file written by an earlier version keeps its positions: read under the old section, and
+// moved whole to the English one at the next save, even one made while maximised.
+void TestWindowPositions::earlierSectionsAreStillRead() {
+    QVERIFY(test::writeFile(iniPath(),
+                            "[FormOpciones]\nLeft=5\nTop=6\nWidth=700\n"
+                            "Height=500\nMaximized=0\n[DesktopTools]\nCalculator=kcalc\n"));
+    const auto before = restorePosition(QStringLiteral("FormOpciones"));
+    QVERIFY(before);
+    QCOMPARE(before->bounds, QRect(5, 6, 700, 500));
+    QVERIFY(savePosition(QStringLiteral("FormOpciones"), QRect(0, 0, 1920, 1080), true, false));
+    const QString text = QString::fromUtf8(test::readFile(iniPath()));
+    QVERIFY2(!text.contains(QStringLiteral("FormOpciones")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("[Options]")));
+    QVERIFY(text.contains(QStringLiteral("[DesktopTools]\nCalculator=kcalc")));
+    const auto after = restorePosition(QStringLiteral("FormOpciones"));
+    QVERIFY(after);
+    QCOMPARE(after->bounds, QRect(5, 6, 700, 500));
+    QVERIFY(after->maximized);
 }
 
 void TestWindowPositions::windowConditions_data() {

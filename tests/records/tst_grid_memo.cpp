@@ -671,7 +671,7 @@ void TestGridMemo::hostSettingsCarryOver() {
     QCOMPARE(grid.window()->objectName(), QStringLiteral("FormGridMemo"));
     QCOMPARE(grid.window()->parentWidget(), fixture.host);
     QCOMPARE(grid.window()->property(kHelpContextProperty).toInt(), 32010);
-    QCOMPARE(grid.form()->rows()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nº"));
+    QCOMPARE(grid.form()->rows()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("No."));
 }
 
 // --- the record's changes, the line buttons and the X selection ----------------------------------

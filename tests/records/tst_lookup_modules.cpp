@@ -13,11 +13,13 @@
 #include "util/help.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -476,21 +478,32 @@ void TestLookupModules::modalModuleRunsUntilClosed() {
     QFETCH(QString, name);
     QString seen;
     bool modal = false;
+    bool onScreen = false;
+    // The owner as the main window is: placed away from the corner, with the page the module
+    // windows are made in well inside it.
+    QWidget owner;
+    auto* page = new QWidget(&owner);
+    owner.setGeometry(
+        QGuiApplication::primaryScreen()->availableGeometry().adjusted(200, 150, 0, 0));
+    page->setGeometry(300, 300, 400, 300);
+    owner.show();
     QTimer::singleShot(0, [&] {
         auto* window = qobject_cast<LookupModuleWindow*>(QApplication::activeModalWidget());
         if (!window)
             return;
         seen = window->objectName();
         modal = window->isModal() && Modulo_Activo() == window;
+        onScreen = window->screen()->availableGeometry().contains(window->geometry());
         window->showMinimized(); // hidden from sight, not closed
         QTimer::singleShot(0, window, [window] { window->close(); });
     });
     if (groups)
-        openGroupsModule(module(), nullptr);
+        openGroupsModule(module(), page);
     else
-        openCountriesModule(module(), nullptr);
+        openCountriesModule(module(), page);
     QCOMPARE(seen, name);
     QVERIFY(modal);
+    QVERIFY(onScreen);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -19,12 +19,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 
@@ -86,6 +88,7 @@ class TestRecordsIntegration : public QObject {
 private Q_SLOTS:
     void firstStartOpensOnTheSampleRecords();
     void recordLifeThroughTheWindows();
+    void keyboardWorksAtOnce();
 };
 
 void TestRecordsIntegration::firstStartOpensOnTheSampleRecords() {
@@ -112,6 +115,54 @@ void TestRecordsIntegration::firstStartOpensOnTheSampleRecords() {
     child<QAction>(*program.window, "AccBdPpal")->trigger();
     QVERIFY(program.records());
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("tsBdPpal"));
+}
+
+// Opened, the records window has the keyboard in its list, and every menu of the window and of
+// the records window in it has a letter of its own.
+void TestRecordsIntegration::keyboardWorksAtOnce() {
+    Program program;
+    QVERIFY(program.ok);
+    optionsRecord().set(opt::iNumArranques, 1);
+    QVERIFY(program.start());
+    TFormBdPpal* records = program.records();
+    QVERIFY(records);
+    QVERIFY(QTest::qWaitForWindowActive(program.window.get()));
+    auto* rows = records->findChild<QTreeView*>(QStringLiteral("Rows"));
+    QVERIFY(rows);
+    QTRY_COMPARE(QApplication::focusWidget(), rows);
+    engine::DataSet& query = program.module().QryPpal;
+    const QVariant first = query.value(u"Id");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QVERIFY(query.value(u"Id") != first);
+
+    // Closed and opened again from the menu, the list has the keyboard again.
+    records->close();
+    QTRY_VERIFY(!program.records());
+    child<QAction>(*program.window, "AccBdPpal")->trigger();
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 program.records()->findChild<QTreeView*>(QStringLiteral("Rows")));
+
+    QHash<QChar, QStringList> letters;
+    for (QMenuBar* bar : program.window->findChildren<QMenuBar*>()) {
+        if (!bar->isVisibleTo(program.window.get()))
+            continue;
+        for (QAction* menu : bar->actions()) {
+            const qsizetype amp = menu->text().indexOf(QLatin1Char('&'));
+            if (amp >= 0 && amp + 1 < menu->text().size())
+                letters[menu->text().at(amp + 1).toLower()] << menu->text();
+        }
+    }
+    for (QAction* item : program.window->findChildren<QAction*>()) {
+        const QKeyCombination keys = item->shortcut()[0];
+        if (item->isEnabled() && keys.keyboardModifiers() == Qt::AltModifier &&
+            keys.key() >= Qt::Key_A && keys.key() <= Qt::Key_Z)
+            letters[QChar(keys.key()).toLower()] << item->objectName();
+    }
+    for (auto it = letters.cbegin(); it != letters.cend(); ++it)
+        QVERIFY2(
+            it.value().size() == 1,
+            qPrintable(
+                QStringLiteral("Alt+%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")))));
 }
 
 void TestRecordsIntegration::recordLifeThroughTheWindows() {

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -224,6 +225,15 @@ void TestRecordsModule::partsAndCaptions() {
     auto* groups = part<QComboBox>("luGrupo");
     QVERIFY(groups->findText(QStringLiteral("Banks")) >= 0);
     QCOMPARE(groups->currentIndex(), -1);
+    // Every caption shows whole beside its filter button ("Image" was cut).
+    QHeaderView* header = part<grids::GridTableView>("gvTable")->treeView()->header();
+    for (int column = 0; column < header->count(); ++column) {
+        const QString caption = header->model()->headerData(column, Qt::Horizontal).toString();
+        if (!header->isSectionHidden(column))
+            QVERIFY2(header->sectionSize(column) >=
+                         header->fontMetrics().horizontalAdvance(caption) + 16 + 6,
+                     qPrintable(caption));
+    }
     auto* pages = part<QTabWidget>("pcInfo");
     QCOMPARE(pages->count(), 7);
     QCOMPARE(pages->widget(6)->objectName(), QStringLiteral("tsNinguna"));

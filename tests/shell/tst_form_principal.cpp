@@ -1,5 +1,6 @@
 #include "data/modulo_datos.h"
 #include "data_folder_fixture.h"
+#include "engine/query.h"
 #include "engine/table.h"
 #include "options/options_store.h"
 #include "security/builtin_values.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void deleteSampleRecords_data();
     void deleteSampleRecords();
     void closingTheActiveModuleSelectsTheNearest();
+    void sampleNoteNamesTheMenuOfItsCommand();
 };
 
 void TestFormPrincipal::minimumSize() {
@@ -414,6 +417,33 @@ void TestFormPrincipal::modulePages() {
     QCOMPARE(Modulo_Activo(), nullptr);
     QCOMPARE(program.window->windowTitle(), QStringLiteral("Tovik Passwords 1.60"));
     QVERIFY(!program.action(QStringLiteral("AccCerrarFuncionActiva"))->isEnabled());
+}
+
+// The sample records tell where their removal is; that menu must hold the command.
+void TestFormPrincipal::sampleNoteNamesTheMenuOfItsCommand() {
+    Program program;
+    QVERIFY(program.ok);
+    QVERIFY(program.start());
+    engine::Query notes(program.fixture.module()->DbBds);
+    notes.setSql(QStringLiteral("select mNotas from BdPpal"));
+    QVERIFY(notes.open());
+    static const QRegularExpression named(
+        QStringLiteral("Delete the sample records from the (\\w+) menu"));
+    QStringList menus;
+    for (; !notes.eof(); notes.next()) {
+        const auto match = named.match(notes.value(u"mNotas").toString());
+        if (match.hasMatch())
+            menus << match.captured(1);
+    }
+    QVERIFY(!menus.isEmpty());
+    QAction* command = program.action(QStringLiteral("AccBorrarRegistrosPrueba"));
+    QString holder;
+    for (QMenu* menu : program.window->menuBar()->findChildren<QMenu*>()) {
+        if (menu->actions().contains(command))
+            holder = menu->title().remove(QLatin1Char('&'));
+    }
+    for (const QString& menu : std::as_const(menus))
+        QCOMPARE(menu, holder);
 }
 
 void TestFormPrincipal::closingTheActiveModuleSelectsTheNearest() {

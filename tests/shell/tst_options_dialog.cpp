@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +107,26 @@ OptionsRecord distinctRecord() {
     return o;
 }
 
+// Answers the security page's prompt with the password, noting what of the page could be seen
+// behind the prompt.
+class PeekingEntry final : public PasswordEntry {
+public:
+    explicit PeekingEntry(const QWidget& dialog)
+        : m_dialog(dialog) {}
+    std::optional<SecretBytes> ask(const QString&) override {
+        const QWidget* page = m_dialog.findChild<QWidget*>(QStringLiteral("SecurityPage"));
+        for (const QWidget* part : page->findChildren<QWidget*>())
+            seenBehind += part->isVisible() ? 1 : 0;
+        ++asked;
+        return SecretBytes::copyOf(kOldPassword.toUtf8());
+    }
+    int asked = 0;
+    int seenBehind = 0;
+
+private:
+    const QWidget& m_dialog;
+};
+
 } // namespace
 
 class TestOptionsDialog : public QObject {
@@ -126,6 +147,10 @@ private Q_SLOTS:
     void optionsPromptRefusedOpensNothing();
     void securityPagePrompt_data();
     void securityPagePrompt();
+    void securityPageHiddenBehindItsPrompt();
+    void reopensOnTheLastPageUsed_data();
+    void reopensOnTheLastPageUsed();
+    void fontFieldsShowTheFontInUse();
     void promptsExcludeEachOther_data();
     void promptsExcludeEachOther();
     void enabledStatesFollowTheirSwitches();
@@ -402,6 +427,71 @@ void TestOptionsDialog::securityPagePrompt() {
     pages->setCurrentIndex(int(OptionsPage::General));
     pages->setCurrentIndex(int(OptionsPage::Security));
     QCOMPARE(m_data->entry.asked() > asked, !right); // once unlocked, it stays so
+    form->reject();
+}
+
+void TestOptionsDialog::securityPageHiddenBehindItsPrompt() {
+    givePassword(kOldPassword);
+    optionsRecord().set(opt::fClaveSeguridad, true);
+    const std::unique_ptr<TFormOpciones> form = openDialog(OptionsPage::General);
+    PeekingEntry entry(*form);
+    const ScopedService<PasswordEntry> scope(entry);
+    child<QTabWidget>(*form, "PageControl")->setCurrentIndex(int(OptionsPage::Security));
+    QCOMPARE(entry.asked, 1);
+    QCOMPARE(entry.seenBehind, 0);
+    QCOMPARE(form->currentPage(), OptionsPage::Security);
+    QVERIFY(child<QCheckBox>(*form, "chbPasswordGeneral")->isVisible());
+    form->reject();
+}
+
+void TestOptionsDialog::reopensOnTheLastPageUsed_data() {
+    QTest::addColumn<bool>("securityPrompt");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("the security page asks first: the page before it")
+        << true << int(OptionsPage::Appearance);
+    QTest::newRow("the security page asks nothing: the page itself")
+        << false << int(OptionsPage::Security);
+}
+
+// Ctrl+O asks for no page: the dialog opens where it was left, never on a password prompt.
+void TestOptionsDialog::reopensOnTheLastPageUsed() {
+    QFETCH(bool, securityPrompt);
+    QFETCH(int, expected);
+    givePassword(kOldPassword);
+    optionsRecord().set(opt::fClaveSeguridad, securityPrompt);
+    openDialog(OptionsPage::Appearance)->reject();
+    m_data->entry.answers = {kOldPassword};
+    openDialog(OptionsPage::Security)->reject(); // the status bar's padlock
+    const int askedBefore = m_data->entry.asked();
+    const std::unique_ptr<TFormOpciones> form = openDialog(std::nullopt);
+    QCOMPARE(int(form->currentPage()), expected);
+    QCOMPARE(m_data->entry.asked(), askedBefore);
+    form->reject();
+    openDialog(OptionsPage::General)->reject();
+    const std::unique_ptr<TFormOpciones> again = openDialog(std::nullopt);
+    QCOMPARE(again->currentPage(), OptionsPage::General);
+    again->reject();
+}
+
+// A family the desktop lacks: the field names the font drawn instead, and the font dialog opens
+// on that same font.
+void TestOptionsDialog::fontFieldsShowTheFontInUse() {
+    FontRecord missing = optionsRecord().get(opt::rFontGrids);
+    missing.name = QStringLiteral("No Such Family Here");
+    missing.size = 11;
+    optionsRecord().set(opt::rFontGrids, missing);
+    const std::unique_ptr<TFormOpciones> form = openDialog(OptionsPage::Appearance);
+    QFont offered;
+    form->chooseFont = [&offered](QWidget*, const QFont& initial, bool) -> std::optional<QFont> {
+        offered = initial;
+        return std::nullopt;
+    };
+    auto* field = child<QLineEdit>(*form, "edFontGrids");
+    QVERIFY(!field->text().contains(missing.name));
+    QVERIFY2(field->text().endsWith(QStringLiteral(", 11")), qPrintable(field->text()));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->text(), QStringLiteral(" %1, 11").arg(offered.family()));
+    QCOMPARE(QFontInfo(offered).family(), offered.family());
     form->reject();
 }
 

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void initTestCase() {
         Result<QList<LanguageRow>> rows = readLanguageSource(TOVIK_TRANSLATION_SOURCE);
         QVERIFY2(rows.ok(), qPrintable(rows.message()));
+        m_rows = *rows;
         m_table = LanguageTable(*rows);
         setLanguageTable(m_table); // the data modules translate themselves when made
         m_catalogue = std::make_unique<WindowCatalogue>();
@@ -120,6 +121,20 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
+    // One English throughout: the spelling of "minimise", the words the grid uses for a record's
+    // dates and document, and no sign a reader of English would not know.
+    void oneEnglishThroughout() {
+        static const QRegularExpression foreign(
+            QStringLiteral("minimiz|\\bUpdated\\b|RTF document|Nº"),
+            QRegularExpression::CaseInsensitiveOption);
+        QStringList faults;
+        for (const LanguageRow& row : std::as_const(m_rows)) {
+            if (foreign.match(row.sTraduccion).hasMatch())
+                faults << row.sForm + u'.' + row.sControl + QStringLiteral(": ") + row.sTraduccion;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     // The table built beside the executables holds the rows of its source, in their order.
     void theBuiltTableHoldsTheSource() {
         Result<LanguageTable> built = LanguageTable::read(languageTablePath());
@@ -143,6 +158,7 @@ private:
         });
     }
 
+    QList<LanguageRow> m_rows;
     LanguageTable m_table;
     std::unique_ptr<WindowCatalogue> m_catalogue;
 };
