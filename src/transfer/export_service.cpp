@@ -9,11 +9,11 @@
 #include "transfer/keepass_xml.h"
 #include "transfer/record_mapping.h"
 #include "transfer/stored_groups.h"
-#include "util/private_files.h"
+#include "util/replacement_file.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <functional>
 
 namespace tovik::transfer {
 
@@ -135,8 +135,11 @@ QByteArray exportBytes(QList<TransferEntry> entries, TransferFormat format, qsiz
     return keepassxcCsv(entries, moved);
 }
 
-Result<ExportSummary> exportFile(engine::Database& database, const QString& path,
-                                 TransferFormat format) {
+namespace {
+
+// The entries of every record in the format's bytes, handed to the writer, then wiped.
+Result<ExportSummary> exportWith(engine::Database& database, TransferFormat format,
+                                 const std::function<Result<void>(QByteArrayView)>& writer) {
     if (!canExport(format))
         return fail(QStringLiteral("Records are exported as keepassxc-csv or keepass-xml only."));
     ExportSummary summary;
@@ -145,29 +148,35 @@ Result<ExportSummary> exportFile(engine::Database& database, const QString& path
         return entries.failure();
     summary.entries = entries->size();
     QByteArray bytes = exportBytes(*entries, format, summary.movedToNotes);
-
-    const auto failed = [&path](const QString& reason) {
-        return fail(QStringLiteral("%1 could not be written: %2").arg(path, reason));
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (auto restricted = makeOpenFilePrivate(file); !restricted) {
-        file.cancelWriting();
-        return failed(restricted.message());
-    }
-    // A failed flush does not stop commit() from renaming a short file into place.
-    if (file.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        bytes.fill('\0');
-        return failed(reason);
-    }
+    const Result<void> written = writer(bytes);
     bytes.fill('\0');
-    if (!file.commit())
-        return failed(file.errorString());
+    if (!written)
+        return written.failure();
     return summary;
+}
+
+} // namespace
+
+Result<ExportSummary> exportFile(engine::Database& database, const QString& path,
+                                 TransferFormat format) {
+    ReplacementFile file(path);
+    // The target is refused before the records are read.
+    if (auto opened = file.open(); !opened)
+        return opened.failure();
+    return exportWith(database, format, [&file](QByteArrayView bytes) -> Result<void> {
+        if (auto written = file.write(bytes); !written)
+            return written;
+        return file.commit();
+    });
+}
+
+Result<ExportSummary> exportToStream(engine::Database& database, int fd, TransferFormat format) {
+    return exportWith(database, format, [fd](QByteArrayView bytes) -> Result<void> {
+        if (auto written = writeAll(fd, bytes); !written)
+            return fail(QStringLiteral("The standard output could not be written: %1.")
+                            .arg(written.message()));
+        return {};
+    });
 }
 
 } // namespace tovik::transfer
