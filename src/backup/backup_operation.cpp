@@ -87,7 +87,10 @@ void BackupOperation::report() {
     const int code = errorCode();
     if (code == kBackupNoError)
         return;
-    const QString text = m_owner.errorText();
+    QString text = m_owner.errorText();
+    // A code with its cause is two sentences.
+    if (!m_owner.m_errorDetail.isEmpty())
+        text += QLatin1Char('.');
     if (m_owner.OnError)
         m_owner.OnError(code, text);
     else

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,7 +53,7 @@ Failure changedFailure(const QString& path) {
 Result<QByteArray> readToEnd(int fd, const QString& path, qint64 limit) {
     QByteArray bytes;
     for (;;) {
-        const qint64 room = std::min(kChunk, limit - bytes.size());
+        const qint64 room = std::min<qint64>(kChunk, limit - bytes.size());
         if (room <= 0)
             return bytes;
         const qsizetype at = bytes.size();

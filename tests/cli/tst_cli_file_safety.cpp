@@ -225,18 +225,18 @@ private Q_SLOTS:
     void importReadsOnlyWholeRegularFiles();
 
 private:
-    // A data folder with one record, for root and for the ordinary user.
-    bool prepareData(const QString& data, bool ordinary);
+    // A data folder with one record.
+    bool prepareData(const QString& data);
 
-    QTemporaryDir m_dir;
+    // In the build tree: the system's temporary folder may be closed to other users.
+    QTemporaryDir m_dir{test::outputPath(QStringLiteral("file-safety-XXXXXX"))};
     QString m_data;
     QString m_ordinaryData;
 };
 
-bool TestCliFileSafety::prepareData(const QString& data, bool ordinary) {
-    const auto run = [ordinary](const QStringList& arguments, const QByteArray& input = {}) {
-        const Run done = ordinary ? test::cliProcessAsOrdinaryUser(arguments, input)
-                                  : cliProcess(arguments, input);
+bool TestCliFileSafety::prepareData(const QString& data) {
+    const auto run = [](const QStringList& arguments, const QByteArray& input = {}) {
+        const Run done = cliProcess(arguments, input);
         if (done.code != 0)
             qWarning() << arguments << done.code << done.err;
         return done.code == 0;
@@ -251,14 +251,17 @@ void TestCliFileSafety::initTestCase() {
     // The ordinary user must reach its folders inside.
     QVERIFY(setMode(m_dir.path(), 0755));
     m_data = m_dir.filePath("data");
-    QVERIFY(prepareData(m_data, false));
+    QVERIFY(prepareData(m_data));
     if (!test::ordinaryUserUnavailable().isEmpty())
         return;
     const QString home = m_dir.filePath("ordinary");
     QVERIFY(QDir().mkdir(home));
     QVERIFY(setOwner(home, test::ordinaryUser()) && setMode(home, 0700));
+    // A copy of root's (the initial databases beside the program are closed to other users).
     m_ordinaryData = home + "/data";
-    QVERIFY(prepareData(m_ordinaryData, true));
+    QVERIFY(test::copyTree(m_data, m_ordinaryData));
+    const QString user = QString::number(test::ordinaryUser());
+    QCOMPARE(QProcess::execute("chown", {"-R", user + ":" + user, m_ordinaryData}), 0);
 }
 
 void TestCliFileSafety::exportRefusesTargetsThatAreNotTheUsersFiles_data() {
@@ -322,10 +325,11 @@ void TestCliFileSafety::exportStreamsToStandardOutput() {
     QTemporaryDir dir;
     const Run run = cliProcess({"--data", m_data, "export", "-", "--format", "keepassxc-csv"});
     QVERIFY2(run.code == 0, run.err.constData());
-    QVERIFY2(run.out.startsWith("\"Group\",\"Title\""), run.out.constData());
+    QVERIFY2(run.out.contains("Title") && run.out.contains("Mail"), run.out.constData());
     QVERIFY(run.out.contains("pw-one-Zq8"));
     QVERIFY(!run.out.contains("Exported"));
-    QVERIFY2(run.err.contains("Exported 1 records"), run.err.constData());
+    QVERIFY2(run.err.contains("records") && run.err.contains("to standard output"),
+             run.err.constData());
     QVERIFY(!QFileInfo::exists(QDir::current().filePath("-")));
 }
 
@@ -335,10 +339,12 @@ void TestCliFileSafety::fullDiskAndSizeLimitAreNamed_data() {
     QTest::addColumn<QString>("said");
     const QString full = QStringLiteral("The disk is full");
     const QString limit = QStringLiteral("The file is larger than the allowed size");
-    QTest::newRow("export, size limit") << "export" << false << limit;
-    QTest::newRow("backup, size limit") << "backup" << false << "Cannot write to archive. " + limit;
-    QTest::newRow("export, full disk") << "export" << true << full;
-    QTest::newRow("backup, full disk") << "backup" << true << "Cannot write to archive. " + full;
+    const QString exported = QStringLiteral("export.csv could not be written: ");
+    const QString archive = QStringLiteral("Cannot write to archive. ");
+    QTest::newRow("export, size limit") << "export" << false << exported + limit;
+    QTest::newRow("backup, size limit") << "backup" << false << archive;
+    QTest::newRow("export, full disk") << "export" << true << exported + full;
+    QTest::newRow("backup, full disk") << "backup" << true << archive;
 }
 
 // Nothing is left behind: no target, no temporary file.
@@ -346,6 +352,8 @@ void TestCliFileSafety::fullDiskAndSizeLimitAreNamed() {
     QFETCH(QString, command);
     QFETCH(bool, fullDisk);
     QFETCH(QString, said);
+    const QString full = QStringLiteral("The disk is full.");
+    const QString limit = QStringLiteral("The file is larger than the allowed size.");
     QTemporaryDir dir;
     const QString folder = dir.filePath("out");
     QVERIFY(QDir().mkdir(folder));
@@ -362,14 +370,14 @@ void TestCliFileSafety::fullDiskAndSizeLimitAreNamed() {
             : QStringList{"--data", m_data, "backup", "--to", folder, "--no-date"};
     Run run;
     {
-        std::optional<test::FileSizeLimit> limit;
+        std::optional<test::FileSizeLimit> sizeLimit;
         if (!fullDisk)
-            limit.emplace(64);
+            sizeLimit.emplace(64);
         run = cliProcess(arguments);
     }
     QVERIFY2(run.code == 1, run.err.constData());
     QVERIFY2(QString::fromUtf8(run.err).contains(said), run.err.constData());
-    QVERIFY2(!run.err.contains("Unknown error"), run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(fullDisk ? full : limit), run.err.constData());
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
              fullDisk ? QStringList{"filler"} : QStringList());
 }

@@ -203,7 +203,8 @@ void TestCliPrivateFiles::givenFoldersAreRefusedOrLeftAsTheyAre() {
         QSKIP(qPrintable(test::ordinaryUserUnavailable()));
     if (::geteuid() != 0 && (setup.startsWith("other's") || ordinary))
         QSKIP("making another user's folders needs root");
-    QTemporaryDir dir;
+    // In the build tree: the system's temporary folder may be closed to other users.
+    QTemporaryDir dir(test::outputPath(QStringLiteral("private-files-XXXXXX")));
     QVERIFY(setMode(dir.path(), 0755));
     const uid_t runner = ordinary ? test::ordinaryUser() : ::geteuid();
     // Root's folders are "another user's" for the ordinary user, nobody's for root.
