@@ -1,6 +1,7 @@
 #include "util/file_errors.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace tovik {
 
@@ -38,6 +39,22 @@ QString fileErrorText(int error) {
     default:
         return qt_error_string(error);
     }
+}
+
+QString fileKindText(mode_t mode) {
+    if (S_ISREG(mode))
+        return QStringLiteral("a regular file");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe (FIFO)");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a file");
 }
 
 } // namespace tovik

@@ -67,18 +67,6 @@ Result<void> checkFolderPath(const QString& folder) {
     return {};
 }
 
-QString kindOf(mode_t mode) {
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a pipe (FIFO)");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
-}
-
 // The target as the folder holds it now (a link is not followed): refused unless it is absent
 // or a regular file this user may replace. `existed` tells which.
 Result<void> checkEntry(const QString& path, const struct stat* entry, const struct stat& folder) {
@@ -90,7 +78,7 @@ Result<void> checkEntry(const QString& path, const struct stat* entry, const str
                         .arg(shown(path)));
     if (!S_ISREG(entry->st_mode))
         return fail(QStringLiteral("%1 is %2, not a regular file; it is not replaced.")
-                        .arg(shown(path), kindOf(entry->st_mode)));
+                        .arg(shown(path), fileKindText(entry->st_mode)));
     if (plantedInSharedFolder(*entry, folder))
         return fail(QStringLiteral("%1 belongs to another user in a shared folder; it is not "
                                    "replaced.")

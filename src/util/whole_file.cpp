@@ -27,13 +27,8 @@ Failure readFailure(const QString& path, int error) {
 Result<void> checkRegular(const QString& path, const struct stat& info) {
     if (S_ISREG(info.st_mode))
         return {};
-    const QString kind = S_ISDIR(info.st_mode)    ? QStringLiteral("a folder")
-                         : S_ISFIFO(info.st_mode) ? QStringLiteral("a pipe (FIFO)")
-                         : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)
-                             ? QStringLiteral("a device")
-                         : S_ISSOCK(info.st_mode) ? QStringLiteral("a socket")
-                                                  : QStringLiteral("not a file");
-    return fail(QStringLiteral("%1 is %2; only a regular file is read.").arg(shown(path), kind),
+    return fail(QStringLiteral("%1 is %2; only a regular file is read.")
+                    .arg(shown(path), fileKindText(info.st_mode)),
                 kNotRegularFile);
 }
 
