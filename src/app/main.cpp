@@ -95,17 +95,23 @@ bool anotherCopyRuns(SingleInstance& instance) {
     return true;
 }
 
-// The program data folder chosen, made private and current.
-void enterDataFolder() {
+// The program data folder chosen, made private and current; false when it is not the user's
+// own (reported).
+bool enterDataFolder() {
     const QString dataFolder = Elegir_Directorio_Datos(Application::arguments().mid(1));
+    setDirectorioDatosPrograma(dataFolder);
+    if (auto own = checkDataFolderIsOwn(); !own) {
+        reportFailure(own.failure());
+        return false;
+    }
     if (auto made = makePrivateFolder(dataFolder); !made)
         reportFailure(made.failure(), QStringLiteral("The program data folder could not be made."));
-    setDirectorioDatosPrograma(dataFolder);
     // Folders and files left readable by others (by an older release, a copy, a wide umask).
     if (auto tightened = makeDataFolderPrivate(); !tightened)
         reportFailure(tightened.failure(),
                       QStringLiteral("The data folder could not be made private."));
     QDir::setCurrent(dataFolder);
+    return true;
 }
 
 // Reads the options; the two flags say whether they come from an older or a later release.
@@ -250,7 +256,8 @@ int main(int argc, char** argv) {
     if (anotherCopyRuns(instance))
         return 0;
 
-    enterDataFolder();
+    if (!enterDataFolder())
+        return 1;
     // A one-time start with the session has been used by this start.
     if (auto removed = removeRunOnceEntry(); !removed)
         reportFailure(removed.failure());

@@ -25,19 +25,24 @@ bool StreamOutput::commit() {
     return !file || file->flush();
 }
 
+bool VolumeFilesOutput::succeeded(const Result<void>& step) {
+    if (!step && m_failure.isEmpty())
+        m_failure = step.message();
+    return step.ok();
+}
+
 bool VolumeFilesOutput::write(QByteArrayView bytes) {
-    QFileDevice& file = m_volumes.back()->device();
-    return file.write(bytes.data(), bytes.size()) == bytes.size();
+    return succeeded(m_volumes.back()->write(bytes));
 }
 
 bool VolumeFilesOutput::startVolume(int volume) {
     // A finished volume is synced and closed at once: a long chain must not hold a file
     // handle per volume.
-    if (!m_volumes.empty() && !m_volumes.back()->sync())
+    if (!m_volumes.empty() && !succeeded(m_volumes.back()->sync()))
         return false;
     const QString path = volume == 1 ? m_archiveName : volumeFilePath(m_archiveName, volume);
-    auto pending = std::make_unique<PendingFile>(path);
-    if (!pending->open())
+    auto pending = std::make_unique<ReplacementFile>(path);
+    if (!succeeded(pending->open()))
         return false;
     m_volumes.push_back(std::move(pending));
     return true;
@@ -49,9 +54,9 @@ namespace {
 // copied) until the new ones are all in place, and put back when one cannot be.
 class PreviousVolumes {
 public:
-    explicit PreviousVolumes(const std::vector<std::unique_ptr<PendingFile>>& volumes) {
+    explicit PreviousVolumes(const std::vector<std::unique_ptr<ReplacementFile>>& volumes) {
         for (const auto& volume : volumes) {
-            const QString path = volume->finalPath();
+            const QString path = volume->target();
             if (!QFileInfo::exists(path))
                 continue;
             const QString kept = path + QStringLiteral(".tovik-previous");
@@ -84,12 +89,12 @@ private:
 
 bool VolumeFilesOutput::commit() {
     for (const auto& volume : m_volumes) {
-        if (!volume->sync())
+        if (!succeeded(volume->sync()))
             return false;
     }
     PreviousVolumes previous(m_volumes);
     for (auto volume = m_volumes.rbegin(); volume != m_volumes.rend(); ++volume) {
-        if (!(*volume)->putInPlace()) {
+        if (!succeeded((*volume)->putInPlace())) {
             // Volumes already renamed must not stay beside the old first one.
             previous.putBack();
             return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/pending_file.h"
+#include "util/replacement_file.h"
 
 #include <QByteArrayView>
 #include <QIODevice>
@@ -21,6 +21,8 @@ public:
     virtual bool startVolume(int volume) = 0;
     // Everything has been written: makes it durable and visible.
     virtual bool commit() = 0;
+    // Why the last step failed, in a sentence, when the output knows.
+    virtual QString failure() const { return {}; }
 };
 
 class StreamOutput final : public ArchiveOutput {
@@ -50,10 +52,14 @@ public:
     // an existing archive and its volumes are untouched; the destructor removes whatever
     // temporary files remain.
     bool commit() override;
+    QString failure() const override { return m_failure; }
 
 private:
+    bool succeeded(const Result<void>& step);
+
     QString m_archiveName;
-    std::vector<std::unique_ptr<PendingFile>> m_volumes;
+    std::vector<std::unique_ptr<ReplacementFile>> m_volumes;
+    QString m_failure;
 };
 
 } // namespace tovik::archive

@@ -36,7 +36,7 @@ ArchiveWriter::ArchiveWriter(BackupOperation& operation, ArchiveOutput& output, 
 
 bool ArchiveWriter::put(QByteArrayView bytes) {
     if (!m_output.write(bytes)) {
-        m_operation.fail(kBackupCannotWriteArchive);
+        m_operation.fail(kBackupCannotWriteArchive, m_output.failure());
         return false;
     }
     m_volumeBytes += bytes.size();
@@ -125,7 +125,7 @@ bool ArchiveWriter::nextVolume() {
     if (!m_operation.askForVolume(m_volume))
         return false;
     if (!m_output.startVolume(m_volume)) {
-        m_operation.fail(kBackupCannotWriteArchive);
+        m_operation.fail(kBackupCannotWriteArchive, m_output.failure());
         return false;
     }
     m_volumeBytes = 0;

@@ -23,6 +23,16 @@ QString backupErrorText(int code) {
     }
 }
 
+QString TBackupFile::errorText() const {
+    QString text = backupErrorText(m_errorCode);
+    if (m_errorCode == kBackupNoError || m_errorDetail.isEmpty())
+        return text;
+    QString detail = m_errorDetail;
+    if (detail.endsWith(QLatin1Char('.')))
+        detail.chop(1);
+    return text + QStringLiteral(". ") + detail;
+}
+
 void TBackupFile::setBackupMode(BackupMode mode) {
     m_backupMode = mode;
     if (mode == BackupMode::bmIncremental)

@@ -110,7 +110,9 @@ public:
     bool Verify(const QString& archiveName, QList<BackupEntry>* entries = nullptr);
 
     int errorCode() const { return m_errorCode; }
-    QString errorText() const { return backupErrorText(m_errorCode); }
+    // The code's text, followed by what caused it when that is known ("… The disk is full"),
+    // without a final full stop.
+    QString errorText() const;
     bool cancelled() const { return m_cancelled; }
     bool running() const { return m_running; }
 
@@ -119,6 +121,7 @@ private:
 
     BackupMode m_backupMode = BackupMode::bmAll;
     int m_errorCode = 0;
+    QString m_errorDetail;
     bool m_cancelled = false;
     bool m_running = false;
 };

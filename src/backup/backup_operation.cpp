@@ -10,6 +10,7 @@ namespace tovik::archive {
 BackupOperation::BackupOperation(TBackupFile& owner)
     : m_owner(owner) {
     m_owner.m_errorCode = kBackupNoError;
+    m_owner.m_errorDetail.clear();
     m_owner.m_cancelled = false;
     m_owner.m_running = true;
 }
@@ -18,14 +19,16 @@ BackupOperation::~BackupOperation() {
     m_owner.m_running = false;
 }
 
-void BackupOperation::fail(int code) {
-    note(code);
+void BackupOperation::fail(int code, const QString& detail) {
+    note(code, detail);
     m_owner.m_running = false;
 }
 
-void BackupOperation::note(int code) {
-    if (m_owner.m_errorCode == kBackupNoError)
-        m_owner.m_errorCode = code;
+void BackupOperation::note(int code, const QString& detail) {
+    if (m_owner.m_errorCode != kBackupNoError)
+        return;
+    m_owner.m_errorCode = code;
+    m_owner.m_errorDetail = detail;
 }
 
 void BackupOperation::cancel() {
@@ -84,7 +87,10 @@ void BackupOperation::report() {
     const int code = errorCode();
     if (code == kBackupNoError)
         return;
-    const QString text = backupErrorText(code);
+    QString text = m_owner.errorText();
+    // A code with its cause is two sentences.
+    if (!m_owner.m_errorDetail.isEmpty())
+        text += QLatin1Char('.');
     if (m_owner.OnError)
         m_owner.OnError(code, text);
     else

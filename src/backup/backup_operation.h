@@ -19,10 +19,11 @@ public:
     int errorCode() const { return m_owner.m_errorCode; }
     bool succeeded() const { return errorCode() == kBackupNoError && !m_owner.m_cancelled; }
 
-    // Stops the operation with the code (the first code given is the one reported).
-    void fail(int code);
+    // Stops the operation with the code (the first code given is the one reported), and what
+    // caused it when that is known.
+    void fail(int code, const QString& detail = {});
     // Keeps the code for the report without stopping: the operation goes on with what it can.
-    void note(int code);
+    void note(int code, const QString& detail = {});
     void cancel();
 
     // Fires OnProgress with done × 100 / total (100 when there is no total), held to 0–100.

@@ -70,8 +70,10 @@ public:
         if (plan.totalSize > std::numeric_limits<qint32>::max())
             return stop(kBackupCannotWriteArchive);
         const Result<QByteArray> title = cp1252::encode(m_component.BackupTitle);
-        if (!title || title->size() > archive::kMaxTitleLength || !output.open())
+        if (!title || title->size() > archive::kMaxTitleLength)
             return stop(kBackupCannotWriteArchive);
+        if (!output.open())
+            return stop(kBackupCannotWriteArchive, output.failure());
         archive::ArchiveWriter writer(m_operation, output, zlibLevel(m_component.compressionLevel),
                                       m_component.MaxSize, plan.totalSize);
         if (!writer.writeHeader(*title, static_cast<qint32>(plan.totalSize),
@@ -96,8 +98,8 @@ public:
     }
 
 private:
-    bool stop(int code) {
-        m_operation.fail(code);
+    bool stop(int code, const QString& detail = {}) {
+        m_operation.fail(code, detail);
         return false;
     }
 
@@ -156,7 +158,7 @@ bool TBackupFile::Backup(const QStringList& fileList, const QString& archiveName
     {
         archive::VolumeFilesOutput output(archiveName);
         if (run.write(fileList, archiveName, output) && !output.commit())
-            operation.fail(kBackupCannotWriteArchive);
+            operation.fail(kBackupCannotWriteArchive, output.failure());
     }
     if (operation.succeeded())
         run.markArchived();
@@ -169,7 +171,7 @@ bool TBackupFile::Backup(const QStringList& fileList, QIODevice& stream) {
     BackupRun run(*this, operation);
     archive::StreamOutput output(stream);
     if (run.write(fileList, QString(), output) && !output.commit())
-        operation.fail(kBackupCannotWriteArchive);
+        operation.fail(kBackupCannotWriteArchive, output.failure());
     if (operation.succeeded())
         run.markArchived();
     operation.finish();

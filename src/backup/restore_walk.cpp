@@ -83,7 +83,7 @@ int RestoreWalk::beginEntry(const QString& storedName, quint32 packedTime, bool&
         return kBackupNoError;
     if (!makePrivateFolder(QFileInfo(*target).absolutePath()))
         return kBackupCannotReadFile;
-    auto pending = std::make_unique<PendingFile>(*target);
+    auto pending = std::make_unique<ReplacementFile>(*target);
     if (!pending->open())
         return kBackupCannotReadFile;
     m_target = std::move(pending);
@@ -93,24 +93,20 @@ int RestoreWalk::beginEntry(const QString& storedName, quint32 packedTime, bool&
 }
 
 int RestoreWalk::writeBlock(QByteArrayView bytes) {
-    if (m_target->device().write(bytes.data(), bytes.size()) != bytes.size())
+    if (!m_target->write(bytes))
         return kBackupCannotReadFile;
     m_restored += bytes.size();
-    return operation().progress(m_target->finalPath(), m_restored, totalSize()) ? kBackupNoError
-                                                                                : kStopped;
+    return operation().progress(m_target->target(), m_restored, totalSize()) ? kBackupNoError
+                                                                             : kStopped;
 }
 
 int RestoreWalk::endEntry() {
-    const std::unique_ptr<PendingFile> target = std::move(m_target);
+    const std::unique_ptr<ReplacementFile> target = std::move(m_target);
     if (!target)
         return kBackupNoError;
-    QFileDevice& file = target->device();
-    if (!file.flush())
-        return kBackupCannotReadFile;
-    const QDateTime time = fromDosDateTime(m_packedTime);
-    if (time.isValid())
-        file.setFileTime(time, QFileDevice::FileModificationTime);
-    return target->sync() && target->putInPlace() ? kBackupNoError : kBackupCannotReadFile;
+    // The stored time is kept as well as it can be; the contents are what counts.
+    (void)target->setModificationTime(fromDosDateTime(m_packedTime));
+    return target->commit() ? kBackupNoError : kBackupCannotReadFile;
 }
 
 } // namespace tovik::archive

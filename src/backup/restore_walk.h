@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backup/archive_walk.h"
-#include "backup/pending_file.h"
+#include "util/replacement_file.h"
 
 #include <memory>
 
@@ -26,7 +26,7 @@ private:
     std::optional<QString> targetFor(const QString& storedName);
 
     QString m_folder;
-    std::unique_ptr<PendingFile> m_target;
+    std::unique_ptr<ReplacementFile> m_target;
     quint32 m_packedTime = 0;
     qint64 m_restored = 0;
 };

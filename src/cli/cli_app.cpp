@@ -149,6 +149,10 @@ int run(const QStringList& arguments, Streams streams) {
         return ExitUsage;
     }
     setDirectorioDatosPrograma(dataFolder.isEmpty() ? Elegir_Directorio_Datos({}) : dataFolder);
+    if (auto own = checkDataFolderIsOwn(); !own) {
+        streams.err << "tovik-cli: " << own.message() << Qt::endl;
+        return ExitFailure;
+    }
     if (auto tightened = makeDataFolderPrivate(); !tightened)
         streams.err << "tovik-cli: warning: " << tightened.message() << Qt::endl;
     // An error shown while the command ran means it did not do its work whole.

@@ -49,6 +49,13 @@ Result<void> checkSiteAccess(const QString& what) {
     return {};
 }
 
+// The export streamed: whatever the command printed before goes out first.
+Result<transfer::ExportSummary> exportToStandardOutput(engine::Database& database, Streams streams,
+                                                       TransferFormat format) {
+    streams.out.flush();
+    return transfer::exportToStream(database, STDOUT_FILENO, format);
+}
+
 int reportTransfer(Streams streams, const QString& command, Failure failure) {
     if (failure.code == transfer::kFileRefused)
         failure = Failure{failure.message, kRefusedInput};
@@ -186,10 +193,12 @@ int runExport(const QStringList& arguments, Streams streams) {
             "\n"
             "Formats: %1. One entry per site. The file is readable by its owner alone.\n"
             "keepassxc-csv has no column for a site's own name or its second password:\n"
-            "these go into the notes.")
+            "these go into the notes. FILE - writes to standard output; an existing FILE\n"
+            "that is not a regular file (a link, a device, a pipe) is not replaced.")
             .arg(formatList(formats)));
     command.addOption(kFormat);
-    command.addArgument(QStringLiteral("FILE"), QStringLiteral("The file to write."));
+    command.addArgument(QStringLiteral("FILE"),
+                        QStringLiteral("The file to write, or - for standard output."));
     command.takeArguments(1, 1);
     if (auto stop = command.parse(arguments, streams))
         return *stop;
@@ -204,20 +213,24 @@ int runExport(const QStringList& arguments, Streams streams) {
         return report(streams, "export", opened.failure());
     if (auto access = checkSiteAccess(QStringLiteral("export the sites")); !access)
         return report(streams, "export", access.failure());
-    streams.err << "tovik-cli export: warning: " << path
+    const bool toStdout = path == QLatin1String("-");
+    streams.err << "tovik-cli export: warning: " << (toStdout ? QStringLiteral("the output") : path)
                 << " holds every password in clear; keep it safe and delete it once imported."
                 << Qt::endl;
     const Result<transfer::ExportSummary> summary =
-        transfer::exportFile(program.database(), path, *format);
+        toStdout ? exportToStandardOutput(program.database(), streams, *format)
+                 : transfer::exportFile(program.database(), path, *format);
     if (!summary)
         return report(streams, "export", summary.failure());
-    streams.out << "Exported " << summary->records << " records (" << summary->entries
-                << " entries) to " << path << "." << Qt::endl;
+    // Standard output carries the records alone.
+    QTextStream& said = toStdout ? streams.err : streams.out;
+    said << "Exported " << summary->records << " records (" << summary->entries << " entries) to "
+         << (toStdout ? QStringLiteral("standard output") : path) << "." << Qt::endl;
     if (summary->movedToNotes > 0)
-        streams.out << summary->movedToNotes
-                    << " site names and second passwords have no column in this format and "
-                       "were written into the notes."
-                    << Qt::endl;
+        said << summary->movedToNotes
+             << " site names and second passwords have no column in this format and "
+                "were written into the notes."
+             << Qt::endl;
     return ExitOk;
 }
 

@@ -68,8 +68,7 @@ Result<QByteArray> pictureFileForStorage(const QString& path) {
 
 Result<void> exportPictureBytes(const QByteArray& bytes, const QString& path) {
     if (auto written = writePrivateFile(path, bytes); !written)
-        return fail(
-            QStringLiteral("The image could not be saved in %1: %2").arg(path, written.message()));
+        return fail(QStringLiteral("The image could not be saved. %1").arg(written.message()));
     return {};
 }
 

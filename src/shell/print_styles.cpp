@@ -87,8 +87,8 @@ Result<void> PrintStyles::save(const QString& path) const {
     root.insert(QStringLiteral("styles"), array);
     const QByteArray bytes = QJsonDocument(root).toJson();
     if (auto written = writePrivateFile(path, bytes); !written)
-        return fail(QStringLiteral("The print styles could not be saved in %1: %2")
-                        .arg(path, written.message()));
+        return fail(
+            QStringLiteral("The print styles could not be saved. %1").arg(written.message()));
     return {};
 }
 

@@ -9,12 +9,12 @@
 #include "transfer/keepass_xml.h"
 #include "transfer/record_mapping.h"
 #include "transfer/stored_groups.h"
-#include "util/private_files.h"
+#include "util/replacement_file.h"
 #include "util/shown_text.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <functional>
 
 namespace tovik::transfer {
 
@@ -183,8 +183,11 @@ Result<QByteArray> exportBytes(QList<TransferEntry> entries, TransferFormat form
     return writeKeepassXml(entries);
 }
 
-Result<ExportSummary> exportFile(engine::Database& database, const QString& path,
-                                 TransferFormat format) {
+namespace {
+
+// The entries of every record in the format's bytes, handed to the writer, then wiped.
+Result<ExportSummary> exportWith(engine::Database& database, TransferFormat format,
+                                 const std::function<Result<void>(QByteArrayView)>& writer) {
     if (!canExport(format))
         return fail(QStringLiteral("Records are exported as keepassxc-csv or keepass-xml only."));
     ExportSummary summary;
@@ -192,33 +195,39 @@ Result<ExportSummary> exportFile(engine::Database& database, const QString& path
     if (!entries)
         return entries.failure();
     summary.entries = entries->size();
-    Result<QByteArray> written = exportBytes(*entries, format, summary.movedToNotes);
+    Result<QByteArray> exported = exportBytes(*entries, format, summary.movedToNotes);
+    if (!exported)
+        return exported.failure();
+    QByteArray bytes = std::move(*exported);
+    const Result<void> written = writer(bytes);
+    bytes.fill('\0');
     if (!written)
         return written.failure();
-    QByteArray bytes = std::move(*written);
-
-    const auto failed = [&path](const QString& reason) {
-        return fail(QStringLiteral("%1 could not be written: %2").arg(path, reason));
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (auto restricted = makeOpenFilePrivate(file); !restricted) {
-        file.cancelWriting();
-        return failed(restricted.message());
-    }
-    // A failed flush does not stop commit() from renaming a short file into place.
-    if (file.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        bytes.fill('\0');
-        return failed(reason);
-    }
-    bytes.fill('\0');
-    if (!file.commit())
-        return failed(file.errorString());
     return summary;
+}
+
+} // namespace
+
+Result<ExportSummary> exportFile(engine::Database& database, const QString& path,
+                                 TransferFormat format) {
+    ReplacementFile file(path);
+    // The target is refused before the records are read.
+    if (auto opened = file.open(); !opened)
+        return opened.failure();
+    return exportWith(database, format, [&file](QByteArrayView bytes) -> Result<void> {
+        if (auto written = file.write(bytes); !written)
+            return written;
+        return file.commit();
+    });
+}
+
+Result<ExportSummary> exportToStream(engine::Database& database, int fd, TransferFormat format) {
+    return exportWith(database, format, [fd](QByteArrayView bytes) -> Result<void> {
+        if (auto written = writeAll(fd, bytes); !written)
+            return fail(QStringLiteral("The standard output could not be written: %1.")
+                            .arg(written.message()));
+        return {};
+    });
 }
 
 } // namespace tovik::transfer

@@ -33,8 +33,11 @@ Result<QByteArray> exportBytes(QList<TransferEntry> entries, TransferFormat form
                                qsizetype& moved);
 
 // Writes the file whole or not at all, readable by its owner alone (0600), through a temporary
-// file renamed over the destination.
+// file renamed over the destination (util/replacement_file.h): a destination that is a link, a
+// device, a pipe or another user's file in a shared folder is refused before anything is read.
 Result<ExportSummary> exportFile(engine::Database& database, const QString& path,
                                  TransferFormat format);
+// Writes the same bytes to an open descriptor (standard output), the way to stream an export.
+Result<ExportSummary> exportToStream(engine::Database& database, int fd, TransferFormat format);
 
 } // namespace tovik::transfer

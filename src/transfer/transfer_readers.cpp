@@ -2,8 +2,8 @@
 
 #include "transfer/csv_reader.h"
 #include "transfer/keepass_xml.h"
+#include "util/whole_file.h"
 
-#include <QFile>
 #include <QHash>
 #include <array>
 
@@ -238,18 +238,10 @@ Result<ReadEntries> readEntries(QByteArrayView bytes, TransferFormat format) {
 }
 
 Result<QByteArray> readTransferFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
-    // Read one byte more than allowed, so that a larger file (or a pipe) is told apart.
-    QByteArray bytes = file.read(kMaxTransferFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
-    if (bytes.size() > kMaxTransferFileBytes)
-        return fail(QStringLiteral("%1 is larger than %2 MiB; split it into smaller files.")
-                        .arg(path)
-                        .arg(kMaxTransferFileBytes / (1024 * 1024)),
-                    kFileRefused);
+    Result<QByteArray> bytes = readWholeFile(path, kMaxTransferFileBytes);
+    if (!bytes &&
+        (bytes.failure().code == kFileTooLarge || bytes.failure().code == kNotRegularFile))
+        return Failure{bytes.message(), kFileRefused};
     return bytes;
 }
 

@@ -16,7 +16,8 @@ inline constexpr qint64 kMaxTransferFileBytes = 64 * 1024 * 1024;
 // Reads the bytes in the format given; Auto chooses it from the header line or the root element.
 Result<ReadEntries> readEntries(QByteArrayView bytes, TransferFormat format);
 
-// Reads a file of at most kMaxTransferFileBytes.
+// Reads a regular file of at most kMaxTransferFileBytes whole (util/whole_file.h); a file that is
+// too large or not a regular file is refused with kFileRefused.
 Result<QByteArray> readTransferFile(const QString& path);
 
 } // namespace tovik::transfer

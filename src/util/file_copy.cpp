@@ -4,12 +4,12 @@
 #include "util/message_dialogs.h"
 #include "util/paths.h"
 #include "util/private_files.h"
+#include "util/replacement_file.h"
 #include "util/text_lists.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tovik {
 
@@ -22,26 +22,16 @@ bool sameExistingEntry(const QString& a, const QString& b) {
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
-Result<void> copyContents(QFile& in, QSaveFile& out) {
+Result<void> copyContents(QFile& in, ReplacementFile& out) {
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(kChunkSize);
         if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
             return fail(QStringLiteral("Cannot read %1: %2").arg(in.fileName(), in.errorString()));
-        if (out.write(buffer) != buffer.size())
-            return fail(
-                QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+        if (auto written = out.write(buffer); !written)
+            return written;
     }
     return {};
-}
-
-// The modification time goes with the contents, as the system copy does; the contents are what
-// counts, so a failure here does not fail the copy. The permissions do not: every copy is the
-// owner's alone.
-void copyAttributes(const QFileInfo& source, const QString& target) {
-    QFile written(target);
-    if (written.open(QIODevice::ReadWrite))
-        written.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
 }
 
 bool existsOrLink(const QString& path) {
@@ -142,21 +132,16 @@ Result<void> copyFileSafely(const QString& source, const QString& target) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
-    if (Result<void> restricted = makeOpenFilePrivate(out); !restricted) {
-        out.cancelWriting();
-        return restricted;
-    }
-    if (Result<void> copied = copyContents(in, out); !copied) {
-        out.cancelWriting();
+    ReplacementFile out(target);
+    if (Result<void> opened = out.open(); !opened)
+        return opened;
+    if (Result<void> copied = copyContents(in, out); !copied)
         return copied;
-    }
-    if (!out.commit())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
-    copyAttributes(sourceInfo, target);
-    return {};
+    // The modification time goes with the contents, as the system copy does; the contents are
+    // what counts, so a failure here does not fail the copy. The permissions do not: every copy
+    // is the owner's alone.
+    (void)out.setModificationTime(sourceInfo.lastModified());
+    return out.commit();
 }
 
 bool Copiar_Fichero(const QString& source, const QString& target, bool ask) {

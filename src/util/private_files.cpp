@@ -1,11 +1,12 @@
 #include "util/private_files.h"
 
+#include "util/replacement_file.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,12 +41,12 @@ Result<void> setMode(const QString& path, mode_t mode) {
 }
 
 // Takes the group's and others' bits off, and nothing else: a file the user made read-only
-// stays read-only.
+// stays read-only. Another user's entry is theirs to set, even for root.
 Result<void> removeOthersAccess(const QString& path) {
     struct stat info {};
     if (::lstat(native(path).constData(), &info) != 0)
         return modeFailure(path, errno);
-    if (S_ISLNK(info.st_mode) || (info.st_mode & 07077) == 0)
+    if (S_ISLNK(info.st_mode) || (info.st_mode & 07077) == 0 || info.st_uid != ::geteuid())
         return {};
     if (::chmod(native(path).constData(), info.st_mode & 0700) != 0)
         return modeFailure(path, errno);
@@ -110,23 +111,12 @@ Result<void> makeOpenFilePrivate(QFileDevice& file) {
 }
 
 Result<void> writePrivateFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (auto restricted = makeOpenFilePrivate(file); !restricted) {
-        file.cancelWriting();
-        return restricted;
-    }
-    // A failed flush does not stop commit() from renaming a short file into place.
-    if (file.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
-    return {};
+    ReplacementFile file(path);
+    if (auto opened = file.open(); !opened)
+        return opened;
+    if (auto written = file.write(bytes); !written)
+        return written;
+    return file.commit();
 }
 
 Result<void> createPrivateFile(const QString& path) {

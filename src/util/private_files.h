@@ -16,8 +16,9 @@ namespace tovik {
 // exists is left as it is (it may be one the user chose, such as a backup destination).
 Result<void> makePrivateFolder(const QString& path);
 
-// Takes every bit of the group and others (and set-id bits) off an existing folder or file; the
-// owner's bits stay, so a file the user made read-only stays so.
+// Takes every bit of the group and others (and set-id bits) off an existing folder or file of
+// this user; the owner's bits stay, so a file the user made read-only stays so. Another user's
+// entry is left as it is.
 Result<void> makeFolderPrivate(const QString& path);
 Result<void> makeFilePrivate(const QString& path);
 
@@ -25,9 +26,10 @@ Result<void> makeFilePrivate(const QString& path);
 // written to it.
 Result<void> makeOpenFilePrivate(QFileDevice& file);
 
-// Writes the bytes as the whole new content of a 0600 file: into a file beside it, renamed over
-// the old one only when everything was written, so a failure leaves the old file as it was. The
-// failure's message is the reason alone; callers say what could not be saved.
+// Writes the bytes as the whole new content of a 0600 file through a ReplacementFile
+// (util/replacement_file.h): a failure leaves the old file as it was, and a target that is a
+// link, a device or another user's file in a shared folder is refused. The failure names the
+// path.
 Result<void> writePrivateFile(const QString& path, const QByteArray& bytes);
 
 // Creates an empty 0600 file where none exists, so that a library which then fills it (SQLite)

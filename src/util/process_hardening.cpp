@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <cerrno>
+#include <csignal>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
 namespace tovik {
 
 Result<void> preventCoreDumps() {
+    std::signal(SIGXFSZ, SIG_IGN);
     if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
         return fail(QStringLiteral("The process could not be made non-dumpable: %1.")
                         .arg(qt_error_string(errno)));

@@ -7,7 +7,9 @@
 namespace tovik {
 
 // Called first thing in main(): marks the process non-dumpable and sets its core file size
-// limit to zero.
+// limit to zero. A write past the file size limit (ulimit -f) fails with EFBIG, to be reported,
+// instead of raising SIGXFSZ, which would end the process in the middle of the write and leave
+// its temporary file behind.
 Result<void> preventCoreDumps();
 
 } // namespace tovik

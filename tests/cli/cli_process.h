@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <unistd.h>
 
 // Runs the tovik-cli executable as a separate process, passwords on standard input, so that no
 // test ever waits at a terminal.
@@ -20,9 +23,11 @@ struct Run {
 };
 
 // Runs the program with the input on its standard input and waits for its end.
-inline Run runProcess(const QString& program, const QStringList& arguments,
-                      const QByteArray& input) {
+inline Run
+runProcess(const QString& program, const QStringList& arguments, const QByteArray& input,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
@@ -34,6 +39,34 @@ inline Run runProcess(const QString& program, const QStringList& arguments,
 
 inline Run cliProcess(const QStringList& arguments, const QByteArray& input = {}) {
     return runProcess(QStringLiteral(TOVIK_CLI_PATH), QStringList{"--password-stdin"} + arguments,
+                      input);
+}
+
+// The user that rows "as an ordinary user" run tovik-cli as: this one when it is not root, else
+// nobody. Permission bits and the kernel's rules hold for such a user, not for root.
+inline uid_t ordinaryUser() {
+    return ::geteuid() == 0 ? uid_t(65534) : ::geteuid();
+}
+
+// Why tovik-cli cannot be run as an ordinary user here (for a QSKIP); empty when it can.
+inline QString ordinaryUserUnavailable() {
+    if (::geteuid() != 0)
+        return {};
+    return QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()
+               ? QStringLiteral("the tests run as root and setpriv, to run as nobody, is missing")
+               : QString();
+}
+
+// tovik-cli as the ordinary user: as itself when this process is not root, else as nobody
+// through setpriv. The folders it is given must be open to that user.
+inline Run cliProcessAsOrdinaryUser(const QStringList& arguments, const QByteArray& input = {}) {
+    if (::geteuid() != 0)
+        return cliProcess(arguments, input);
+    const QString user = QString::number(ordinaryUser());
+    return runProcess(QStringLiteral("setpriv"),
+                      QStringList{"--reuid=" + user, "--regid=" + user, "--clear-groups", "--",
+                                  QStringLiteral(TOVIK_CLI_PATH), "--password-stdin"} +
+                          arguments,
                       input);
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -39,6 +40,30 @@ QStringList widerEntries(const QString& folder) {
     return wider;
 }
 
+bool setOwner(const QString& path, uid_t user) {
+    return ::lchown(QFile::encodeName(path).constData(), user, user) == 0;
+}
+
+// The mode and owner of every entry under the folder (the folder too), links not followed.
+QStringList modesAndOwners(const QString& folder) {
+    QStringList entries;
+    const auto note = [&](const QString& path) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+            entries.append(QStringLiteral("%1 %2 %3")
+                               .arg(QDir(folder).relativeFilePath(path))
+                               .arg(info.st_mode, 0, 8)
+                               .arg(info.st_uid));
+    };
+    note(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        note(it.next());
+    entries.sort();
+    return entries;
+}
+
 bool ran(const Run& run) {
     if (run.code != 0)
         qWarning() << run.code << run.err;
@@ -58,6 +83,8 @@ private Q_SLOTS:
     void everythingWrittenIsPrivate();
     void widerModesAreTightenedAtStart_data();
     void widerModesAreTightenedAtStart();
+    void givenFoldersAreRefusedOrLeftAsTheyAre_data();
+    void givenFoldersAreRefusedOrLeftAsTheyAre();
 
 private:
     mode_t m_umask = 022;
@@ -129,6 +156,87 @@ void TestCliPrivateFiles::widerModesAreTightenedAtStart() {
     QVERIFY(ran(cliProcess(QStringList{"--data", home} + command)));
     const QStringList wider = widerEntries(home);
     QVERIFY2(wider.isEmpty(), qPrintable(wider.join('\n')));
+}
+
+// A folder the program is merely given keeps its modes; one that is not the user's own (another
+// user's, writable by all, sticky) is refused before anything in it changes, and so is a
+// "Datos" of another user or a link to nothing.
+void TestCliPrivateFiles::givenFoldersAreRefusedOrLeftAsTheyAre_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("ordinary"); // run as an ordinary user, not as root
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    const QString notOwn =
+        QStringLiteral("the program keeps its data only in a folder of your own");
+    for (const bool ordinary : {false, true}) {
+        const char* who = ordinary ? "ordinary user" : "root";
+        QTest::addRow("given folder, generate, %s", who)
+            << "given"
+            << "generate" << ordinary << 0 << QString();
+        QTest::addRow("another user's folder, generate, %s", who)
+            << "other's"
+            << "generate" << ordinary << 1 << "belongs to another user; " + notOwn;
+        QTest::addRow("another user's Datos, init, %s", who)
+            << "other's Datos"
+            << "init" << ordinary << 1 << "Datos belongs to another user; it is not used";
+    }
+    QTest::newRow("writable by all, generate")
+        << "writable by all"
+        << "generate" << false << 1
+        << "is shared with other users (every user may write in it); " + notOwn;
+    QTest::newRow("sticky, list") << "sticky"
+                                  << "list" << false << 1
+                                  << "is shared with other users (it is sticky)";
+    QTest::newRow("Datos a link to nothing, init")
+        << "dangling Datos"
+        << "init" << false << 1 << "is a link to nothing";
+}
+
+void TestCliPrivateFiles::givenFoldersAreRefusedOrLeftAsTheyAre() {
+    QFETCH(QString, setup);
+    QFETCH(QString, command);
+    QFETCH(bool, ordinary);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    if (ordinary && !test::ordinaryUserUnavailable().isEmpty())
+        QSKIP(qPrintable(test::ordinaryUserUnavailable()));
+    if (::geteuid() != 0 && (setup.startsWith("other's") || ordinary))
+        QSKIP("making another user's folders needs root");
+    // In the build tree: the system's temporary folder may be closed to other users.
+    QTemporaryDir dir(test::outputPath(QStringLiteral("private-files-XXXXXX")));
+    QVERIFY(setMode(dir.path(), 0755));
+    const uid_t runner = ordinary ? test::ordinaryUser() : ::geteuid();
+    // Root's folders are "another user's" for the ordinary user, nobody's for root.
+    const uid_t other = ordinary ? 0 : 65534;
+    const QString given = dir.filePath("given");
+    QVERIFY(QDir().mkdir(given));
+    for (const char* name : {"Temp", "DatosTemp", "Temp/work"}) {
+        QVERIFY(QDir(given).mkdir(name));
+        QVERIFY(setMode(given + "/" + name, 0755));
+        QVERIFY(setOwner(given + "/" + name, runner));
+    }
+    QVERIFY(test::writeFile(given + "/Temp/work/notes.txt", "shared notes"));
+    QVERIFY(setMode(given + "/Temp/work/notes.txt", 0644));
+    QVERIFY(setOwner(given + "/Temp/work/notes.txt", runner));
+    QVERIFY(setOwner(given, setup == "other's" ? other : runner));
+    const QMap<QString, mode_t> modes{{"given", 0755},           {"other's", 0755},
+                                      {"writable by all", 0777}, {"sticky", 01755},
+                                      {"other's Datos", 0700},   {"dangling Datos", 0700}};
+    QVERIFY(setMode(given, modes.value(setup)));
+    if (setup == "other's Datos") {
+        QVERIFY(QDir(given).mkdir("Datos"));
+        QVERIFY(setOwner(given + "/Datos", other));
+    }
+    if (setup == "dangling Datos")
+        QVERIFY(QFile::link(dir.filePath("nowhere"), given + "/Datos"));
+    const QStringList before = modesAndOwners(given);
+
+    const QStringList arguments{"--data", given, command};
+    const Run run = ordinary ? test::cliProcessAsOrdinaryUser(arguments) : cliProcess(arguments);
+    QVERIFY2(run.code == code, run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(said), run.err.constData());
+    QCOMPARE(modesAndOwners(given), before);
 }
 
 QTEST_GUILESS_MAIN(TestCliPrivateFiles)
