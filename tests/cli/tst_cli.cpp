@@ -55,7 +55,7 @@ private Q_SLOTS:
     void initTablesAndList();
     void listFormats_data();
     void listFormats();
-    void wrongTablePasswordIsExitCodeThree();
+    void foreignKeyWithoutDerivationFileIsNamed();
     void programPasswordGuardsTheData();
     void addShowEditDelete();
     void maintenanceOnTheInitialDatabase_data();
@@ -242,7 +242,10 @@ void TestCli::listFormats() {
     QCOMPARE(cliProcess({"--data", dir.path(), "list", "--format", "xml"}).code, 2);
 }
 
-void TestCli::wrongTablePasswordIsExitCodeThree() {
+// Tables under a key that no key-derivation file beside them gives: no password can help, and
+// the message says which file is missing instead of calling the password wrong (a wrong password
+// with its file present is in the damaged-files suite).
+void TestCli::foreignKeyWithoutDerivationFileIsNamed() {
     QTemporaryDir dir;
     QCOMPARE(cliProcess({"--data", dir.path(), "init"}).code, 0);
     // The tables of a program password the command line does not know (the main table and the
@@ -254,11 +257,11 @@ void TestCli::wrongTablePasswordIsExitCodeThree() {
                     .ok());
     }
     const Run list = cliProcess({"--data", dir.path(), "list"});
-    QCOMPARE(list.code, 3);
+    QCOMPARE(list.code, 1);
     QVERIFY(list.out.isEmpty());
-    QVERIFY(list.err.contains("password"));
+    QVERIFY2(list.err.contains("key-derivation file"), list.err.constData());
     QCOMPARE(list.err.count('\n'), 1);
-    QCOMPARE(cliProcess({"--data", dir.path(), "tables"}).code, 3);
+    QCOMPARE(cliProcess({"--data", dir.path(), "tables"}).code, 1);
 }
 
 void TestCli::programPasswordGuardsTheData() {

@@ -360,15 +360,19 @@ void TestTableMaintenance::soundFileIsNotRepaired() {
 void TestTableMaintenance::unreadableFilesAreLeftAlone_data() {
     QTest::addColumn<bool>("fromTable"); // damage a real table rather than write the bytes alone
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("random bytes") << false << randomBytes(3 * 4096, 3);
-    QTest::newRow("shorter than a page") << false << randomBytes(100, 4);
-    QTest::newRow("empty file") << false << QByteArray();
-    QTest::newRow("first page destroyed") << true << randomBytes(4096, 5);
+    // A first page no key reads looks to the engine as a wrong key would: the caller tells the
+    // two apart with a second table under the same key.
+    QTest::addColumn<int>("code");
+    QTest::newRow("random bytes") << false << randomBytes(3 * 4096, 3) << kWrongPassword;
+    QTest::newRow("shorter than a page") << false << randomBytes(100, 4) << kWrongPassword;
+    QTest::newRow("empty file") << false << QByteArray() << kDamagedTable;
+    QTest::newRow("first page destroyed") << true << randomBytes(4096, 5) << kWrongPassword;
 }
 
 void TestTableMaintenance::unreadableFilesAreLeftAlone() {
     QFETCH(bool, fromTable);
     QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
     if (fromTable) {
         createRecords(m_folder, kTestKey, 50);
         overwrite(path(), 0, bytes);
@@ -379,7 +383,7 @@ void TestTableMaintenance::unreadableFilesAreLeftAlone() {
 
     const Result<RepairReport> repaired = repairTable(m_folder, kTable, kTestKey, true);
     QVERIFY(!repaired.ok());
-    QCOMPARE(repaired.failure().code, kDamagedTable);
+    QCOMPARE(repaired.failure().code, code);
     QVERIFY(!repaired.message().isEmpty());
     QVERIFY(!optimizeTable(m_folder, kTable, kTestKey, true).ok());
     QVERIFY(!changeTableKey(m_folder, kTable, kTestKey, QByteArray("other")).ok());

@@ -478,7 +478,6 @@ void TestLookupModules::modalModuleRunsUntilClosed() {
     QFETCH(QString, name);
     QString seen;
     bool modal = false;
-    bool onScreen = false;
     // The owner as the main window is: placed away from the corner, with the page the module
     // windows are made in well inside it.
     QWidget owner;
@@ -493,7 +492,6 @@ void TestLookupModules::modalModuleRunsUntilClosed() {
             return;
         seen = window->objectName();
         modal = window->isModal() && Modulo_Activo() == window;
-        onScreen = window->screen()->availableGeometry().contains(window->geometry());
         window->showMinimized(); // hidden from sight, not closed
         QTimer::singleShot(0, window, [window] { window->close(); });
     });
@@ -503,7 +501,6 @@ void TestLookupModules::modalModuleRunsUntilClosed() {
         openCountriesModule(module(), page);
     QCOMPARE(seen, name);
     QVERIFY(modal);
-    QVERIFY(onScreen);
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -620,9 +620,9 @@ void TestNavigator::firstStartQuestion() {
         QVERIFY(m_data->dialogs.last().caption.contains(QStringLiteral("Program startup")));
         QVERIFY(!m_data->dialogs.last().defaultIsOther); // Yes is the default
         const QString text = m_data->dialogs.last().text;
-        for (const char* part : {"can also be minimised to the System Tray",
-                                 "at any moment in the Options dialog.",
-                                 "contextual menu of the Navigator and from the program icon"})
+        for (const char* part :
+             {"can also be minimised to the System Tray", "at any moment in the Options dialog.",
+              "contextual menu of the Navigator and from the program icon"})
             QVERIFY2(text.contains(QString::fromLatin1(part)), part);
         QVERIFY(!text.contains(QStringLiteral("  ")));
     }

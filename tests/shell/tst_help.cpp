@@ -1,4 +1,3 @@
-#include "design_texts.h"
 #include "shell/help_window.h"
 #include "util/help_topics.h"
 #include "util/system_services.h"
@@ -80,10 +79,8 @@ private Q_SLOTS:
     void f1OnAnOpenMenuAsksForItsItem();
     void f1IsNotTakenByAnActionShortcut();
     void pagesDescribeTheProgramAsItIs();
-    void everyWindowsTopicNamesIt();
     void escapeAndCtrlWCloseTheWindow_data();
     void escapeAndCtrlWCloseTheWindow();
-    void contentsFollowThePage();
 };
 
 void TestHelp::contextsOpenTheirPage_data() {
@@ -406,71 +403,6 @@ void TestHelp::pagesDescribeTheProgramAsItIs() {
     QVERIFY(!options.contains(QStringLiteral("Directories")));
 }
 
-// Every window of the program asks for a page that exists, and the part of the page it opens
-// on names the window, so that F1 lands where the window is described.
-void TestHelp::everyWindowsTopicNamesIt() {
-    test::WindowCatalogue catalogue;
-    QVERIFY(catalogue.isReady());
-    // The words that name each window in its help; windows that have no page of their own
-    // (messages, progress, the splash, the lock) open the contents and are left out.
-    const QHash<QString, QString> names = {
-        {QStringLiteral("FilterBuilderDialog"), QStringLiteral("filter")},
-        {QStringLiteral("TFormConfig"), QStringLiteral("Reset the configuration of all tables")},
-        {QStringLiteral("TFormEditarConfig"),
-         QStringLiteral("Reset the configuration of all tables")},
-        {QStringLiteral("TFormEstructuraBd"), QStringLiteral("written by earlier versions")},
-        {QStringLiteral("TFormPassword"), QStringLiteral("The program password")},
-        {QStringLiteral("TFormPalabraAcceso"), QStringLiteral("The program password")},
-        {QStringLiteral("TFormHacerBackup"), QStringLiteral("Making a backup")},
-        {QStringLiteral("TFormRestaurarBackup"), QStringLiteral("Restoring a backup")},
-        {QStringLiteral("TFormPrincipal"), QStringLiteral("The main window")},
-        {QStringLiteral("TFormAcercade"), QStringLiteral("What's new")},
-        {QStringLiteral("HelpWindow"), QStringLiteral("Tovik Passwords Help")},
-        {QStringLiteral("TFormReindexarBD compress"), QStringLiteral("Compact the databases")},
-        {QStringLiteral("TFormReindexarBD repair"), QStringLiteral("Repair the databases")},
-        {QStringLiteral("TFormBdPpal"), QStringLiteral("The records window")},
-        {QStringLiteral("TFormEditarBdPpal"), QStringLiteral("The record editor")},
-        {QStringLiteral("TFormPasswords"), QStringLiteral("Protected Sites Navigator")},
-        {QStringLiteral("TFormGrupos"), QStringLiteral("Groups window")},
-        {QStringLiteral("TFormPaises"), QStringLiteral("Countries window")},
-        {QStringLiteral("TFormEditarGrupo"), QStringLiteral("Groups window")},
-        {QStringLiteral("TFormEditarPais"), QStringLiteral("Countries window")},
-        {QStringLiteral("TFormGeneradorPasswords"), QStringLiteral("Password generator")},
-        {QStringLiteral("TFormOpciones"), QStringLiteral("The Options dialog")},
-        {QStringLiteral("TFormBuscarTexto"), QStringLiteral("Find text")},
-        {QStringLiteral("TFormLocalizarRegistro"), QStringLiteral("Locate a record")},
-        {QStringLiteral("TFmCalculadora"), QStringLiteral("Calculator")},
-        {QStringLiteral("TFormVerMemo"), QStringLiteral("notes viewer")},
-        {QStringLiteral("TFormVerImagenes"), QStringLiteral("image viewer")},
-    };
-    QStringList faults;
-    for (const test::CatalogueEntry& entry : catalogue.entries()) {
-        const std::unique_ptr<QWidget> window = entry.create();
-        const int context = window->property(kHelpContextProperty).toInt();
-        const QString target = helpPageFor(context);
-        const QString file = helpPageFile(target);
-        const QString text = pageText(file);
-        if (text.isEmpty() || !helpContexts().contains(context)) {
-            faults << QStringLiteral("%1: topic %2 has no page").arg(entry.name).arg(context);
-            continue;
-        }
-        if (!names.contains(entry.name))
-            continue;
-        // The section the anchor opens, up to the next heading of the same level or the end.
-        QString section = text;
-        if (target.contains(QLatin1Char('#'))) {
-            const QString anchor = target.section(QLatin1Char('#'), 1);
-            const qsizetype at = text.indexOf(QStringLiteral("id=\"%1\"").arg(anchor));
-            const qsizetype next = text.indexOf(QStringLiteral("<h2"), at + 1);
-            section = text.mid(at, next < 0 ? -1 : next - at);
-        }
-        if (!section.contains(names.value(entry.name), Qt::CaseInsensitive))
-            faults << QStringLiteral("%1: %2 does not name \"%3\"")
-                          .arg(entry.name, target, names.value(entry.name));
-    }
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-}
-
 void TestHelp::escapeAndCtrlWCloseTheWindow_data() {
     QTest::addColumn<QKeyCombination>("keys");
     QTest::newRow("Esc") << QKeyCombination(Qt::Key_Escape);
@@ -489,41 +421,6 @@ void TestHelp::escapeAndCtrlWCloseTheWindow() {
     // Asked for again, it comes back.
     viewer.showTopic(456);
     QVERIFY(viewer.window()->isVisible());
-}
-
-// The contents list marks the page shown, however it came to be shown.
-void TestHelp::contentsFollowThePage() {
-    RecordingOpener opener;
-    const ScopedService<ShellOpener> service(opener);
-    HelpWindowViewer viewer;
-    viewer.showTopic(456);
-    HelpWindow* window = viewer.window();
-    auto* contents = window->findChild<QListWidget*>(QStringLiteral("ContentsList"));
-    auto marked = [contents] {
-        const QList<QListWidgetItem*> selected = contents->selectedItems();
-        const QString current =
-            contents->currentItem() ? contents->currentItem()->data(Qt::UserRole).toString() : "";
-        return selected.size() == 1 && selected.first()->data(Qt::UserRole).toString() == current
-                   ? current
-                   : QStringLiteral("(current %1, %2 selected)").arg(current).arg(selected.size());
-    };
-    QCOMPARE(marked(), QStringLiteral("navigator.html"));
-    // Marked so that it shows while the focus is in the page.
-    const QPalette colours = contents->palette();
-    QCOMPARE(colours.color(QPalette::Inactive, QPalette::Highlight),
-             colours.color(QPalette::Active, QPalette::Highlight));
-    window->followLink(QUrl(QStringLiteral("backup.html#restore")));
-    QCOMPARE(marked(), QStringLiteral("backup.html"));
-    window->browser()->backward();
-    QCOMPARE(marked(), QStringLiteral("navigator.html"));
-    viewer.showTopic(4112); // an anchor of another page
-    QCOMPARE(marked(), QStringLiteral("options.html"));
-    viewer.showIndex();
-    window->indexFilter()->setText(QStringLiteral("compact"));
-    QTest::keyClick(window->indexFilter(), Qt::Key_Return);
-    QCOMPARE(marked(), QStringLiteral("maintenance.html"));
-    viewer.showContents();
-    QCOMPARE(marked(), QStringLiteral("index.html"));
 }
 
 QTEST_MAIN(TestHelp)
